@@ -1,0 +1,10 @@
+#include "platform/Version.h"
+
+namespace platform {
+
+std::string programVersion()
+{
+    return KESTRO_VERSION;
+}
+
+}  // namespace platform
