@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+class QUdpSocket;
+
+namespace platform {
+
+// The error a send raises when the remote host name cannot be resolved.
+class HostLookupError : public std::runtime_error {
+public:
+    HostLookupError() : std::runtime_error("Host Lookup Canceled") {}
+};
+
+// A datagram socket in the manner of the cameras' programs: bound to every
+// local IPv4 address at a local port, each arriving datagram announced by its
+// own queued event on the GUI thread (byte count, dotted sender address,
+// sender port). A handler reads the datagram with readBuffer(); one it does
+// not read is dropped. Because each datagram is its own event, a handler may
+// open a modal prompt or run a pumped wait and later datagrams still arrive,
+// in order, inside that nested loop.
+class UdpSocket : public QObject {
+    Q_OBJECT
+public:
+    explicit UdpSocket(QObject* parent = nullptr);
+    ~UdpSocket() override;
+
+    // Binds to `port` (0 picks a free one). Returns false when the bind fails;
+    // bindError() then names the port and the reason. A socket that was bound
+    // is closed first.
+    bool setLocalPort(uint16_t port);
+    uint16_t localPort() const { return m_localPort; }
+    bool isBound() const;
+    QString bindError() const { return m_bindError; }
+    void close();
+
+    QString remoteHost() const { return m_remoteHost; }
+    void setRemoteHost(const QString& host) { m_remoteHost = host; }
+    uint16_t remotePort() const { return m_remotePort; }
+    void setRemotePort(uint16_t port) { m_remotePort = port; }
+
+    // Sends `length` bytes to remoteHost():remotePort(). Throws
+    // HostLookupError when the host name cannot be resolved.
+    void sendBuffer(const uint8_t* data, size_t length);
+
+    // Inside a dataReceived handler: copies up to `capacity` bytes of the
+    // datagram being delivered and returns the count copied.
+    size_t readBuffer(uint8_t* buffer, size_t capacity);
+
+signals:
+    void dataReceived(int byteCount, const QString& fromIp, int port);
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    struct Datagram {
+        std::vector<uint8_t> data;
+        QString fromIp;
+        int port = 0;
+    };
+    void drain();
+
+    QUdpSocket* m_socket = nullptr;
+    uint16_t m_localPort = 0;
+    QString m_bindError;
+    QString m_remoteHost;
+    uint16_t m_remotePort = 0;
+    std::deque<Datagram> m_pending;
+    std::vector<const Datagram*> m_delivering;  // nested deliveries
+};
+
+}  // namespace platform
