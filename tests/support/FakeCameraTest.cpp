@@ -1,0 +1,76 @@
+#include <QNetworkDatagram>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/FakeCamera.h"
+#include "viewer/link/CameraDatagram.h"
+
+using testsupport::FakeCamera;
+
+namespace {
+
+QNetworkDatagram receiveOne(QUdpSocket& s, int timeoutMs = 2000)
+{
+    if (!s.hasPendingDatagrams())
+        s.waitForReadyRead(timeoutMs);
+    return s.receiveDatagram();
+}
+
+void send(QUdpSocket& s, const FakeCamera& cam, const viewer::Datagram& d)
+{
+    s.writeDatagram(reinterpret_cast<const char*>(d.data()), static_cast<qint64>(d.size()),
+                    QHostAddress(QString::fromStdString(cam.address())), cam.port());
+}
+
+}  // namespace
+
+TEST(FakeCamera, AnswersScriptedRequestsFromItsOwnPortAndRecordsThem)
+{
+    FakeCamera cam("127.0.0.3");
+    cam.answerLogin({5, 3});
+    cam.answerNames("Front door", "Acme");
+    QUdpSocket viewerSocket;
+    ASSERT_TRUE(viewerSocket.bind(QHostAddress::LocalHost, 0));
+
+    send(viewerSocket, cam, viewer::BuildLoginRequest(viewer::PasswordKind::Public, {}));
+    QNetworkDatagram first = receiveOne(viewerSocket);
+    ASSERT_EQ(first.data().size(), 32);
+    EXPECT_EQ(first.senderAddress().toString(), "127.0.0.3");
+    EXPECT_EQ(first.senderPort(), cam.port());
+    EXPECT_EQ(uint8_t(first.data()[1]), 0x89);
+    EXPECT_EQ(uint8_t(first.data()[18]), 5);
+    send(viewerSocket, cam, viewer::BuildLoginRequest(viewer::PasswordKind::Public, viewer::MakePassword("pw")));
+    EXPECT_EQ(uint8_t(receiveOne(viewerSocket).data()[18]), 3);
+
+    send(viewerSocket, cam, viewer::BuildNameQuery());
+    QNetworkDatagram cameraName = receiveOne(viewerSocket);
+    QNetworkDatagram publisher = receiveOne(viewerSocket);
+    EXPECT_EQ(uint8_t(cameraName.data()[3]), 9);
+    EXPECT_EQ(cameraName.data().mid(7, 10), "Front door");
+    EXPECT_EQ(uint8_t(publisher.data()[3]), 13);
+
+    send(viewerSocket, cam, viewer::BuildStatusQuery());  // unscripted: silence
+    ASSERT_TRUE(cam.waitForRequests(1, 0x92, 8, 2000));
+    EXPECT_FALSE(viewerSocket.waitForReadyRead(100));
+
+    const auto logins = cam.received(0x8A);
+    ASSERT_EQ(logins.size(), 2u);
+    EXPECT_EQ(logins[0].fromPort, viewerSocket.localPort());
+    EXPECT_EQ(logins[1].byte(21), 'p');
+}
+
+TEST(FakeCamera, SendsUnsolicitedTraffic)
+{
+    FakeCamera cam;
+    QUdpSocket listener;
+    ASSERT_TRUE(listener.bind(QHostAddress::LocalHost, 0));
+    cam.sendAlarmPush("127.0.0.1", listener.localPort());
+    const QByteArray push = receiveOne(listener).data();
+    ASSERT_EQ(push.size(), 32);
+    EXPECT_EQ(uint8_t(push[0]), 0x61);
+    EXPECT_EQ(uint8_t(push[1]), 0xA0);
+    const uint8_t odd[33] = {0x21};
+    cam.sendTo("127.0.0.1", listener.localPort(), odd);
+    EXPECT_EQ(receiveOne(listener).data().size(), 33);
+}
