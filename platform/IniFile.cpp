@@ -41,7 +41,14 @@ std::string IniFile::readString(std::string_view section, std::string_view key,
 {
     const std::string s(section), k(key);
     const char* v = m_impl->ini.GetValue(s.c_str(), k.c_str(), nullptr);
-    return v ? std::string(v) : std::string(def);
+    if (!v)
+        return std::string(def);
+    // Values keep leading and trailing blanks only inside double quotes, as
+    // Windows profile files do; the quotes themselves are not part of it.
+    std::string value(v);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+    return value;
 }
 
 int IniFile::readInteger(std::string_view section, std::string_view key, int def) const
@@ -69,7 +76,12 @@ bool IniFile::readBool(std::string_view section, std::string_view key, bool def)
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    const std::string s(section), k(key), v(value);
+    const std::string s(section), k(key);
+    std::string v(value);
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    if (!v.empty() && (isBlank(v.front()) || isBlank(v.back()) ||
+                       (v.size() >= 2 && v.front() == '"' && v.back() == '"')))
+        v = '"' + v + '"';
     m_impl->ini.SetValue(s.c_str(), k.c_str(), v.c_str());
 }
 

@@ -9,7 +9,8 @@
 namespace platform {
 
 // An INI file held in memory. Section and key names match without regard to
-// case; sections keep the order of the file. Values are byte strings.
+// case; sections keep the order of the file. Values are byte strings; a value
+// with blanks at either end is kept between double quotes in the file.
 // Nothing reaches the disk until save(), which writes a temporary file in the
 // same folder and renames it over the old one, so a crash mid-save never
 // leaves half a settings file behind.

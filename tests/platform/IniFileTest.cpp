@@ -75,3 +75,18 @@ TEST(IniFile, MissingFileGivesDefaultsAndSaveFailureIsReported)
     EXPECT_FALSE(ini.save(&error));
     EXPECT_NE(error.find("x.ini"), std::string::npos);
 }
+
+TEST(IniFile, BlanksAtTheEndsSurviveOnlyInsideQuotes)
+{
+    TempDir dir;
+    dir.write("q.ini", "[S]\nplain=  text  \nquoted=\" text \"\n");
+    IniFile ini(dir / "q.ini");
+    EXPECT_EQ(ini.readString("S", "plain"), "text");
+    EXPECT_EQ(ini.readString("S", "quoted"), " text ");
+    ini.writeString("S", "written", "Port : ");
+    ini.writeString("S", "quotes", "\"a\"");
+    ASSERT_TRUE(ini.save());
+    IniFile again(dir / "q.ini");
+    EXPECT_EQ(again.readString("S", "written"), "Port : ");
+    EXPECT_EQ(again.readString("S", "quotes"), "\"a\"");
+}
