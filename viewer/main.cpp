@@ -1,16 +1,53 @@
-#include <QApplication>
-#include <QMainWindow>
+#include <exception>
 
-#include "viewer/link/LangFile.h"
+#include "platform/Application.h"
+#include "viewer/link/Globals.h"
+#include "viewer/link/TFormTriggerStatus.h"
+#include "viewer/link/TformServer.h"
+#include "viewer/panels/TChannelForm.h"
+#include "viewer/panels/TForm9903.h"
+#include "viewer/panels/TFormAbout.h"
+#include "viewer/panels/TFormDuskhare.h"
+#include "viewer/panels/TFormTestYUV.h"
+#include "viewer/panels/TSwitchForm.h"
+
+using namespace viewer;
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Kestro_AP");
-    QMainWindow window;
-    viewer::LangFile lang;
-    viewer::LoadLanguage(lang, {viewer::LangItem::caption(&window, 75)});
-    window.resize(800, 600);
-    window.show();
-    return app.exec();
+    LongTimeFormat = ShortTimeFormat = "hh:mm:ss";
+    LongDateFormat = ShortDateFormat = "yyyy/MM/dd";
+
+    platform::Application app(argc, argv);
+    QCoreApplication::setApplicationName("Kestro_AP");
+    try {
+        // The forms in the order the rest of the viewer expects them. The
+        // motion warning, the recording browser, the folder settings and the
+        // file splitter join with their own parts.
+        new TformServer;  // becomes formServer
+        SwitchForm = new TSwitchForm;
+        ChannelForm = new TChannelForm;
+        Form9903 = new TForm9903;
+        FormTriggerStatus = new TFormTriggerStatus;
+        FormDuskhare = new TFormDuskhare;
+        FormTestYUV = new TFormTestYUV;
+        FormAbout = new TFormAbout;
+        formServer->show();
+        app.exec();
+    } catch (const std::exception& e) {
+        platform::Application::showException(e);
+    } catch (...) {
+        platform::Application::showUnknownException();
+    }
+
+    // The main window goes last: the panels reach it to the end.
+    delete FormAbout;
+    delete FormTestYUV;
+    delete FormDuskhare;
+    delete FormTriggerStatus;
+    delete Form9903;
+    delete ChannelForm;
+    delete SwitchForm;
+    delete formServer;
+    return 0;
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace viewer {
+
+class TformServer;
+
+// An RZ62 name block: 224 bytes holding the controller's ID code (packed
+// BCD at 12-13), five names of 40 bytes from byte 14 and the block number at
+// 214. Block 0 names devices 1 to 5, block 1 devices 6 to 10, block 2 the
+// macros 6 to 10.
+namespace RZ62Block {
+inline constexpr size_t Size = 224;
+inline constexpr size_t IdOffset = 12;
+inline constexpr size_t FirstNameOffset = 14;
+inline constexpr size_t NameSlot = 40;
+inline constexpr size_t BlockNumberOffset = 214;
+}  // namespace RZ62Block
+
+// Takes a name block of data (reply type 1) into the switch panel: the block
+// counts as received, the ID code and the block's names are shown, and the
+// main window's status text tells how far the reading is. A datagram shorter
+// than a name block is dropped.
+void ProcessRZ62NameBlock(TformServer* server, std::span<const unsigned char> data);
+
+}  // namespace viewer

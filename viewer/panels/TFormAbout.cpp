@@ -1,0 +1,34 @@
+#include "viewer/panels/TFormAbout.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "viewer/link/Globals.h"
+#include "viewer/link/TformServer.h"
+
+namespace viewer {
+
+TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
+{
+    setObjectName("FormAbout");
+    labVersion = new QLabel(this);
+    labVersion->setTextFormat(Qt::PlainText);
+    Button1 = new QPushButton("OK", this);
+    Button1->setObjectName("Button1");
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(labVersion);
+    column->addWidget(Button1);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    LoadLanguage(LangFile_, {LangItem::caption(this, 65), LangItem::text(Button1, 360)});
+}
+
+void TFormAbout::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (formServer)
+        labVersion->setText(formServer->VersionText);
+}
+
+}  // namespace viewer
