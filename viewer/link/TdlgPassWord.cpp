@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "platform/Application.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/TformServer.h"
 
@@ -41,7 +42,7 @@ TdlgPassWord::TdlgPassWord(QWidget* owner) : QDialog(owner)
     column->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &TdlgPassWord::CancelBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, platform::guarded([this] { CancelBtnClick(); }));
 
     LoadLanguage(LangFile_, {LangItem::caption(this, 6), LangItem::text(labHint, 7),
                              LangItem::text(labMsg, 10), LangItem::text(OKBtn, 360),

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/Application.h"
 #include "platform/Interaction.h"
 #include "viewer/link/Convert.h"
 
@@ -80,7 +81,7 @@ TformAddSite::TformAddSite(QWidget* owner) : QDialog(owner)
 
     editIP->installEventFilter(this);
     editPort->installEventFilter(this);
-    connect(btnOk, &QPushButton::clicked, this, &TformAddSite::btnOkClick);
+    connect(btnOk, &QPushButton::clicked, this, platform::guarded([this] { btnOkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     LoadLanguage(LangFile_, {LangItem::caption(this, 24), LangItem::text(labCameraIPAddress, 25),

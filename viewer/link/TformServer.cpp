@@ -18,9 +18,11 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "platform/Application.h"
 #include "platform/Interaction.h"
 #include "platform/Latin1.h"
 #include "platform/Marker.h"
@@ -161,7 +163,7 @@ void TformServer::BuildMenus()
 
     mmFile = submenu(this, "mmFile", "&File");
     mmExit = action(mmFile, "mmExit", "&Exit");
-    connect(mmExit, &QAction::triggered, this, &TformServer::mmExitClick);
+    connect(mmExit, &QAction::triggered, this, platform::guarded([this] { mmExitClick(); }));
 
     mmFunction = submenu(this, "mmFunction", "Function");
     mmConnect = action(mmFunction, "mmConnect", "Connect");
@@ -192,7 +194,7 @@ void TformServer::BuildMenus()
     mmSetRecTime = action(mmSettings, "mmSetRecTime", "Set Recording Time ...");
     Set1 = action(mmSettings, "Set1", "Set AVI Options");
     mmSetPort = action(mmSettings, "mmSetPort", "Set Computer Incoming Port ...");
-    connect(mmSetPort, &QAction::triggered, this, &TformServer::mmSetPortClick);
+    connect(mmSetPort, &QAction::triggered, this, platform::guarded([this] { mmSetPortClick(); }));
     mmPCAlarm = action(mmSettings, "mmPCAlarm", "PC Alarm Settings");
     miViewModelForVormis = submenu(mmSettings, "miViewModelForVormis", "Change View Model for Vormis");
     mmSettings->addMenu(miViewModelForVormis);
@@ -216,7 +218,7 @@ void TformServer::BuildMenus()
 
     mmHelp = submenu(this, "mmHelp", "&Help");
     mmAbout = action(mmHelp, "mmAbout", "&About ...");
-    connect(mmAbout, &QAction::triggered, this, &TformServer::mmAboutClick);
+    connect(mmAbout, &QAction::triggered, this, platform::guarded([this] { mmAboutClick(); }));
 
     for (QMenu* m : {mmFile, mmFunction, mmBookmark, mmSettings, mmCamera, mmImageSize, mmHelp})
         menuBar()->addMenu(m);
@@ -246,30 +248,33 @@ void TformServer::BuildToolBar()
     ToolBar1 = addToolBar(QString());
     ToolBar1->setObjectName("ToolBar1");
     ToolBar1->setMovable(false);
-    auto button = [this](const char* name, const QString& hint) {
-        auto* a = ToolBar1->addAction(QString::fromLatin1(name));
-        a->setObjectName(name);
-        a->setToolTip(hint);
-        return a;
+    // The faces are short words until the tool bar gets its images.
+    auto button = [this](const char* name, const QString& face, const QString& hint) {
+        auto* b = new QToolButton(ToolBar1);
+        b->setObjectName(name);
+        b->setText(face);
+        b->setToolTip(hint);
+        ToolBar1->addWidget(b);
+        return b;
     };
-    tbFullSize = button("tbFullSize", "Full Size 320 X 240");
-    tbHalfSize = button("tbHalfSize", "Half Size 160 X 120");
-    tbSmallerSize = button("tbSmallerSize", "Minimum Size 120 X 96");
-    tbNormal = button("tbNormal", QString());
-    tbDouble = button("tbDouble", QString());
+    tbFullSize = button("tbFullSize", "Full", "Full Size 320 X 240");
+    tbHalfSize = button("tbHalfSize", "Half", "Half Size 160 X 120");
+    tbSmallerSize = button("tbSmallerSize", "Small", "Minimum Size 120 X 96");
+    tbNormal = button("tbNormal", "x1", QString());
+    tbDouble = button("tbDouble", "x2", QString());
     ToolBar1->addSeparator();
-    tbSetup = button("tbSetup", "Change Camera Setting");
-    tbDisconnect = button("tbDisconnect", "Disconnect");
-    tbRecord = button("tbRecord", "Record Images");
+    tbSetup = button("tbSetup", "Setup", "Change Camera Setting");
+    tbDisconnect = button("tbDisconnect", "Disconnect", "Disconnect");
+    tbRecord = button("tbRecord", "Record", "Record Images");
     tbRecord->setCheckable(true);
-    ToolButton2 = button("ToolButton2", "Play Recorded Images");
-    ToolButton4 = button("ToolButton4", "Close PC Alarm");
-    tbJpeg = button("tbJpeg", QString());
-    tbLooping = button("tbLooping", "Video out looping/stop ");
-    tbTriggerOut = button("tbTriggerOut", "Turn on Trigger Out");
-    tbTriggout2B = button("tbTriggout2B", "Turn on Trigger Out  For 2B");
-    tbTriggout3B = button("tbTriggout3B", "Turn on Trigger Out  For 3B");
-    tbTriggout4B = button("tbTriggout4B", "Turn on Trigger Out  For 4B");
+    ToolButton2 = button("ToolButton2", "Play", "Play Recorded Images");
+    ToolButton4 = button("ToolButton4", "Alarm", "Close PC Alarm");
+    tbJpeg = button("tbJpeg", "JPEG", QString());
+    tbLooping = button("tbLooping", "Loop", "Video out looping/stop ");
+    tbTriggerOut = button("tbTriggerOut", "Out", "Turn on Trigger Out");
+    tbTriggout2B = button("tbTriggout2B", "2B", "Turn on Trigger Out  For 2B");
+    tbTriggout3B = button("tbTriggout3B", "3B", "Turn on Trigger Out  For 3B");
+    tbTriggout4B = button("tbTriggout4B", "4B", "Turn on Trigger Out  For 4B");
 }
 
 void TformServer::BuildPages()

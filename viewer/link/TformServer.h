@@ -23,6 +23,7 @@ class QStatusBar;
 class QTabWidget;
 class QTimer;
 class QToolBar;
+class QToolButton;
 class QTreeWidget;
 class QWidget;
 
@@ -188,22 +189,22 @@ public:
     QAction* pmDisconnect1;
 
     QToolBar* ToolBar1;
-    QAction* tbFullSize;
-    QAction* tbHalfSize;
-    QAction* tbSmallerSize;
-    QAction* tbNormal;
-    QAction* tbDouble;
-    QAction* tbSetup;
-    QAction* tbDisconnect;
-    QAction* tbRecord;
-    QAction* ToolButton2;
-    QAction* ToolButton4;
-    QAction* tbJpeg;
-    QAction* tbLooping;
-    QAction* tbTriggerOut;
-    QAction* tbTriggout2B;
-    QAction* tbTriggout3B;
-    QAction* tbTriggout4B;
+    QToolButton* tbFullSize;
+    QToolButton* tbHalfSize;
+    QToolButton* tbSmallerSize;
+    QToolButton* tbNormal;
+    QToolButton* tbDouble;
+    QToolButton* tbSetup;
+    QToolButton* tbDisconnect;
+    QToolButton* tbRecord;
+    QToolButton* ToolButton2;
+    QToolButton* ToolButton4;
+    QToolButton* tbJpeg;
+    QToolButton* tbLooping;
+    QToolButton* tbTriggerOut;
+    QToolButton* tbTriggout2B;
+    QToolButton* tbTriggout3B;
+    QToolButton* tbTriggout4B;
 
     QTabWidget* PageControl1;
     QWidget* tsBookmark;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/Application.h"
 #include "platform/Interaction.h"
 #include "viewer/link/Convert.h"
 
@@ -37,7 +38,7 @@ TfrmPort::TfrmPort(QWidget* owner, int currentPort) : QDialog(owner)
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
     editPort->installEventFilter(this);
-    connect(btnOk, &QPushButton::clicked, this, &TfrmPort::btnOkClick);
+    connect(btnOk, &QPushButton::clicked, this, platform::guarded([this] { btnOkClick(); }));
     connect(tbnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     // The buttons keep their own captions.

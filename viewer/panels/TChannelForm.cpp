@@ -6,6 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/Application.h"
 #include "platform/UdpSocket.h"
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/link/Globals.h"
@@ -24,10 +25,10 @@ TChannelForm::TChannelForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Fra
         button->setText(QString("Channel %1").arg(i + 1));
         button->setCheckable(true);
         // A radio group without a button down at first.
-        connect(button, &QToolButton::clicked, this, [this, i] {
-            SetChannelDown(i);
-            Channel1fcImageBtnClick(ChannelButtons[i]);
-        });
+        connect(button, &QToolButton::clicked, this, platform::guarded([this, i] {
+                    SetChannelDown(i);
+                    Channel1fcImageBtnClick(ChannelButtons[i]);
+                }));
         column->addWidget(button);
         ChannelButtons[i] = button;
     }

@@ -1,0 +1,312 @@
+#include <algorithm>
+#include <array>
+#include <memory>
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "platform/Marker.h"
+#include "platform/UdpSocket.h"
+#include "tests/support/FakeCamera.h"
+#include "tests/viewer/ViewerTestEnvironment.h"
+#include "viewer/link/Convert.h"
+#include "viewer/link/Globals.h"
+#include "viewer/link/ScreenCursor.h"
+#include "viewer/link/TformServer.h"
+#include "viewer/panels/RZ62NameBlock.h"
+#include "viewer/panels/TChannelForm.h"
+#include "viewer/panels/TForm9903.h"
+#include "viewer/panels/TFormAbout.h"
+#include "viewer/panels/TFormDuskhare.h"
+#include "viewer/panels/TFormTestYUV.h"
+#include "viewer/panels/TSwitchForm.h"
+
+using testsupport::Bytes;
+using testsupport::FakeCamera;
+using testsupport::T;
+using testsupport::ViewerTestEnvironment;
+using namespace viewer;
+
+namespace {
+
+// The panels with the main window they send through, and a camera at the
+// other end.
+class Panels : public ::testing::Test {
+protected:
+    Panels()
+    {
+        server = std::make_unique<TformServer>();
+        server->RequestTerminate = [] {};
+        SwitchForm = new TSwitchForm;
+        ChannelForm = new TChannelForm;
+        Form9903 = new TForm9903;
+    }
+    ~Panels() override
+    {
+        delete SwitchForm;
+        delete ChannelForm;
+        delete Form9903;
+        SwitchForm = nullptr;
+        ChannelForm = nullptr;
+        Form9903 = nullptr;
+        server.reset();
+        InstanceMutex.reset();
+        PortMutex.reset();
+        SupervisorPassword.fill(0);
+    }
+
+    void pointPanelAtCamera()
+    {
+        SwitchForm->PanelHost = QString::fromStdString(camera.address());
+        SwitchForm->PanelPort = QString::number(camera.port());
+    }
+
+    // A name block of data for block `n` with the ID bytes and names.
+    static std::array<uint8_t, 224> nameBlock(uint8_t n, uint8_t id1, uint8_t id2,
+                                              const std::array<std::string, 5>& names)
+    {
+        std::array<uint8_t, 224> b{};
+        b[0] = 0x27;
+        b[1] = 0xB1;
+        b[3] = 1;
+        b[12] = id1;
+        b[13] = id2;
+        for (size_t i = 0; i < names.size(); ++i)
+            std::copy_n(names[i].begin(), std::min<size_t>(names[i].size(), 40), b.begin() + 14 + 40 * i);
+        b[214] = n;
+        return b;
+    }
+
+    ViewerTestEnvironment env;
+    FakeCamera camera;
+    std::unique_ptr<TformServer> server;
+};
+
+// ------------------------------------------------------------ RZ62 panel
+
+TEST_F(Panels, NameBlockRequestCarriesThePanelPasswordAndTheBlockNumber)
+{
+    pointPanelAtCamera();
+    SwitchForm->PanelPassword = Password{'p', 'a', 's', 's', 'w', 'o', 'r', 'd'};
+    SwitchForm->RequestNameBlock(2);
+    EXPECT_TRUE(SwitchForm->NameBlockBusy);
+    EXPECT_FALSE(SwitchForm->BlockReceived[2]);
+    EXPECT_TRUE(SwitchForm->BlockReceived[0]);
+
+    ASSERT_TRUE(camera.waitForRequests(1, Kind::NameBlockRequest, 0, 5000));
+    const Bytes sent = camera.received(Kind::NameBlockRequest).front().data;
+    Bytes expected(224, 0);
+    expected[0] = 0x27;
+    expected[1] = 0xB2;
+    std::copy_n("password", 8, expected.begin() + 4);
+    expected[214] = 2;
+    expected[223] = 1;
+    EXPECT_EQ(sent, expected);
+}
+
+TEST_F(Panels, NameBlockRequestWithoutAPortSendsNothing)
+{
+    SwitchForm->PanelHost = QString::fromStdString(camera.address());
+    SwitchForm->PanelPort.clear();
+    EXPECT_THROW(SwitchForm->RequestNameBlock(0), ConvertError);
+    EXPECT_TRUE(SwitchForm->BlockReceived[0]);
+}
+
+TEST_F(Panels, NameBlockDataFillsTheBlocksNamesAndTheId)
+{
+    SwitchForm->BlockReceived.fill(false);
+    SwitchForm->NameBlockBusy = true;
+    SetHourglassCursor();
+    const auto block = nameBlock(1, 0x12, 0x34, {"Gate", "Pump", "Lamp", "Fan", "Door"});
+    ProcessRZ62NameBlock(server.get(), block);
+
+    EXPECT_FALSE(HourglassCursorShown());
+    EXPECT_FALSE(SwitchForm->NameBlockBusy);
+    EXPECT_EQ(SwitchForm->BlockReceived, (std::array<bool, 3>{false, true, false}));
+    EXPECT_EQ(SwitchForm->RZ62IDEdit->text(), "1234");
+    EXPECT_EQ(SwitchForm->Device6Edit->text(), "Gate");
+    EXPECT_EQ(SwitchForm->Device10fcImageBtn->text(), "Door");
+    EXPECT_EQ(SwitchForm->Device1Edit->text(), "");  // block 0 untouched
+    EXPECT_EQ(server->StatusText(), T(559));
+
+    ProcessRZ62NameBlock(server.get(), nameBlock(2, 0x00, 0x05, {"M6", "M7", "M8", "M9", "M10"}));
+    EXPECT_EQ(SwitchForm->RZ62IDEdit->text(), "0005");
+    EXPECT_EQ(SwitchForm->Macro8fcImageBtn->text(), "M8");
+    EXPECT_EQ(server->StatusText(), T(560));
+}
+
+TEST_F(Panels, NameBlockOdditiesStayInBounds)
+{
+    // A nibble above 9 makes the ID longer than four characters.
+    ProcessRZ62NameBlock(server.get(), nameBlock(0, 0xA1, 0x00, {"", "", "", "", ""}));
+    EXPECT_EQ(SwitchForm->RZ62IDEdit->text(), "10100");
+
+    // A name that fills its slot without a zero ends at the slot.
+    const std::string full(40, 'x');
+    ProcessRZ62NameBlock(server.get(), nameBlock(0, 0, 0, {full, "next", "", "", ""}));
+    EXPECT_EQ(SwitchForm->Device1Edit->text(), QString(40, 'x'));
+    EXPECT_EQ(SwitchForm->Device2Edit->text(), "next");
+
+    // A block number beyond the three marks nothing and names nothing.
+    SwitchForm->BlockReceived.fill(false);
+    server->SetStatusText("before");
+    ProcessRZ62NameBlock(server.get(), nameBlock(7, 0x99, 0x99, {"A", "B", "C", "D", "E"}));
+    EXPECT_EQ(SwitchForm->BlockReceived, (std::array<bool, 3>{false, false, false}));
+    EXPECT_EQ(SwitchForm->RZ62IDEdit->text(), "9999");
+    EXPECT_EQ(SwitchForm->Device1Edit->text(), QString(40, 'x'));
+    EXPECT_EQ(server->StatusText(), "before");
+
+    // Too short to be a name block.
+    const auto block = nameBlock(1, 0x11, 0x11, {"A", "B", "C", "D", "E"});
+    ProcessRZ62NameBlock(server.get(), std::span(block).first(100));
+    EXPECT_EQ(SwitchForm->RZ62IDEdit->text(), "9999");
+}
+
+TEST_F(Panels, ClosingTheSwitchPanelRestoresTheDefaultNames)
+{
+    ProcessRZ62NameBlock(server.get(), nameBlock(2, 0x12, 0x34, {"A", "B", "C", "D", "E"}));
+    SwitchForm->Device4fcImageBtn->click();
+    SwitchForm->NameBlockBusy = true;
+    SwitchForm->BlockReceived.fill(false);
+    SwitchForm->show();
+    SwitchForm->close();
+    EXPECT_FALSE(SwitchForm->NameBlockBusy);
+    EXPECT_EQ(SwitchForm->RZ62IDEdit->text(), "0000");
+    EXPECT_TRUE(SwitchForm->Device1fcImageBtn->isChecked());
+    EXPECT_FALSE(SwitchForm->Device4fcImageBtn->isChecked());
+    EXPECT_EQ(SwitchForm->Macro8Edit->text(), "Macro 8");
+    EXPECT_EQ(SwitchForm->Macro8fcImageBtn->text(), "Macro 8");
+    EXPECT_EQ(SwitchForm->Device7fcImageBtn->text(), "7");
+    // Block flags live on.
+    EXPECT_EQ(SwitchForm->BlockReceived, (std::array<bool, 3>{false, false, false}));
+}
+
+// ------------------------------------------------------ channel selector
+
+TEST_F(Panels, ChannelButtonsSendTheirCodesWithTheSupervisorPassword)
+{
+    server->udpServer->setRemoteHost(QString::fromStdString(camera.address()));
+    server->udpServer->setRemotePort(camera.port());
+    SupervisorPassword = Password{'s', 'u', 'p', 'e', 'r', 0, 0, 0};
+    server->fcLabelMessage->show();
+    const std::array<uint8_t, 4> codes{2, 3, 0, 1};
+    for (int i = 0; i < 4; ++i)
+        ChannelForm->ChannelButtons[i]->click();
+    ASSERT_TRUE(camera.waitForRequests(4, Kind::CommandRequest, Cmd::ChannelSelect, 5000));
+    const auto sent = camera.received(Kind::CommandRequest, Cmd::ChannelSelect);
+    for (int i = 0; i < 4; ++i) {
+        Bytes expected(32, 0);
+        expected[0] = 0x21;
+        expected[1] = 0x92;
+        expected[2] = 0x55;
+        std::copy_n("super", 5, expected.begin() + 7);
+        expected[15] = codes[i];
+        expected[31] = 1;
+        EXPECT_EQ(sent[i].data, expected) << "channel " << i + 1;
+    }
+    EXPECT_TRUE(ChannelForm->Channel4fcImageBtn->isChecked());
+    EXPECT_FALSE(ChannelForm->Channel1fcImageBtn->isChecked());
+    EXPECT_TRUE(server->fcLabelMessage->isHidden());
+}
+
+TEST_F(Panels, ChannelCommandWithNoButtonDownSendsCodeZeroAndNeedsACamera)
+{
+    ChannelForm->SetChannelDown(-1);
+    ChannelForm->Channel1fcImageBtnClick(server.get());  // no camera yet: nothing goes out
+    server->udpServer->setRemoteHost(QString::fromStdString(camera.address()));
+    server->udpServer->setRemotePort(camera.port());
+    ChannelForm->Channel1fcImageBtnClick(server.get());
+    ASSERT_TRUE(camera.waitForRequests(1, Kind::CommandRequest, Cmd::ChannelSelect, 5000));
+    const auto sent = camera.received(Kind::CommandRequest, Cmd::ChannelSelect);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].byte(15), 0);
+}
+
+// --------------------------------------------------------- decoder panel
+
+TEST_F(Panels, RegisterRepliesMoveTheDecoderSliders)
+{
+    const struct {
+        uint8_t reg;
+        uint8_t value;
+        QSlider* TForm9903::*slider;
+        QLabel* TForm9903::*label;
+        int position;
+        const char* shown;
+    } cases[] = {
+        {0x10, 0x80, &TForm9903::tbBrightness, &TForm9903::labelBrightness, 0, "1"},
+        {0x10, 0x7F, &TForm9903::tbBrightness, &TForm9903::labelBrightness, 100, "100"},
+        {0x10, 0x00, &TForm9903::tbBrightness, &TForm9903::labelBrightness, 50, "50"},
+        {0x10, 0xFF, &TForm9903::tbBrightness, &TForm9903::labelBrightness, 49, "50"},
+        {0x10, 0x02, &TForm9903::tbBrightness, &TForm9903::labelBrightness, 50, "50"},
+        {0x15, 0x80, &TForm9903::tbHue, &TForm9903::labelHue, 0, "1"},
+        {0x11, 0xFF, &TForm9903::tbContrast, &TForm9903::labelContrast, 100, "101"},
+        {0x11, 0x00, &TForm9903::tbContrast, &TForm9903::labelContrast, 0, "1"},
+    };
+    for (const auto& c : cases) {
+        Bytes reply = FakeCamera::reply(Kind::CommandReply, 0, CmdReply::RegisterValue,
+                                        {{15, c.reg}, {16, c.value}});
+        Form9903->HandleRegisterValue(reply);
+        EXPECT_EQ((Form9903->*c.slider)->value(), c.position) << int(c.reg) << "=" << int(c.value);
+        EXPECT_EQ((Form9903->*c.label)->text(), c.shown) << int(c.reg) << "=" << int(c.value);
+        EXPECT_FALSE(Form9903->Muted);
+    }
+    EXPECT_TRUE(Form9903->BrightnessAnswered);
+    EXPECT_TRUE(Form9903->HueAnswered);
+    EXPECT_TRUE(Form9903->ContrastAnswered);
+    EXPECT_FALSE(Form9903->SaturationAnswered);
+}
+
+TEST_F(Panels, SaturationRepliesAreAnsweredButNotShown)
+{
+    Form9903->tbSaturation->setValue(75);
+    Form9903->HandleRegisterValue(
+        FakeCamera::reply(Kind::CommandReply, 0, CmdReply::RegisterWritten, {{15, 0x13}, {16, 0x10}}));
+    EXPECT_TRUE(Form9903->SaturationAnswered);
+    EXPECT_EQ(Form9903->tbSaturation->value(), 75);
+
+    // Too short to hold register and value.
+    Form9903->tbBrightness->setValue(33);
+    const Bytes shortReply{0x21, 0x91, 0, 0x41, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10};
+    Form9903->HandleRegisterValue(shortReply);
+    EXPECT_EQ(Form9903->tbBrightness->value(), 33);
+}
+
+// ------------------------------------------------------------ the others
+
+TEST_F(Panels, PanelsTakeTheirTextsFromTheLanguageFile)
+{
+    TFormDuskhare ptz;
+    TFormTestYUV luma;
+    TFormAbout about;
+    EXPECT_EQ(ChannelForm->Channel1fcImageBtn->text(), T(495));
+    EXPECT_EQ(ChannelForm->Channel4fcImageBtn->text(), T(498));
+    EXPECT_EQ(Form9903->Label3->text(), T(501));
+    EXPECT_EQ(Form9903->DefualtfcImageBtn->text(), T(428));
+    EXPECT_EQ(ptz.ButtonReset->text(), T(522));
+    EXPECT_EQ(ptz.Label3->text(), T(200));
+    EXPECT_EQ(luma.GroupBoxColor->title(), T(525));
+    EXPECT_EQ(luma.RadioButtonDiagCross->text(), T(532));
+    EXPECT_EQ(luma.Button2->text(), T(534));
+    EXPECT_EQ(about.windowTitle(), T(65));
+    EXPECT_EQ(about.Button1->text(), T(360));
+}
+
+TEST_F(Panels, TheLumaWindowKeepsItsDesignChoicesAndIgnoresYData)
+{
+    TFormTestYUV luma;
+    EXPECT_TRUE(luma.RadioButtonRed->isChecked());
+    EXPECT_TRUE(luma.RadioButtonDiagCross->isChecked());
+    const Bytes yData(992, 0xC5);
+    luma.AddYPacket(yData);
+    EXPECT_FALSE(luma.isVisible());
+    EXPECT_TRUE(luma.RadioButtonRed->isChecked());
+}
+
+}  // namespace
