@@ -222,3 +222,20 @@ TEST_F(Dialogs, PortDialogRefusesTheAlarmPortWithAMessage)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShippedLanguageFile, HoldsTheDialogAndPanelTexts)
+{
+    const LangFile lang(std::filesystem::path(KESTRO_SOURCE_DATA_DIR) / "Kestro_AP_Lang.ini");
+    EXPECT_EQ(lang.GetLangString(25), "Camera IP Address : ");  // trailing blank kept
+    EXPECT_EQ(lang.GetLangString(501), "Hue : ");
+    const int numbers[] = {6,   7,   9,   10,  24,  26,  27,  28,  29,  30,  31,  65,  200, 201,
+                           202, 221, 222, 223, 224, 428, 430, 495, 496, 497, 498, 499, 500, 502,
+                           516, 517, 518, 519, 520, 521, 522, 523, 524, 525, 526, 527, 528, 529,
+                           530, 531, 532, 533, 534, 559, 560};
+    for (int n : numbers)
+        EXPECT_FALSE(lang.GetLangString(n).isEmpty()) << n;
+}
+
+}  // namespace
