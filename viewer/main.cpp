@@ -18,6 +18,8 @@ int main(int argc, char** argv)
     LongTimeFormat = ShortTimeFormat = "hh:mm:ss";
     LongDateFormat = ShortDateFormat = "yyyy/MM/dd";
 
+    // Shows exceptions that escape handlers; prompts use Qt's own dialogs
+    // (the interaction seam's default).
     platform::Application app(argc, argv);
     QCoreApplication::setApplicationName("Kestro_AP");
     try {

@@ -21,8 +21,7 @@ using testsupport::ScriptedInteraction;
 
 namespace {
 
-// Runs `act` on the modal dialog once its loop runs; a watchdog closes it
-// should the dialog never appear, so a broken test fails instead of hanging.
+// Runs `act` on the modal dialog of type Dialog once its loop runs.
 template <typename Dialog, typename Act>
 void whenModal(Act act)
 {
