@@ -11,8 +11,9 @@ namespace common {
 
 // The largest picture side the programs decode. Cameras send at most
 // 640 x 480; a frame header beyond this is taken as damage and refused
-// before anything is allocated for it.
-constexpr int MaxJpegSide = 4096;
+// before anything is allocated for it, which keeps one decode to a few tens
+// of megabytes whatever a file or datagram declares.
+constexpr int MaxJpegSide = 2048;
 
 struct JpegDecodeResult {
     QImage Image;      // RGB888; null when decoding failed

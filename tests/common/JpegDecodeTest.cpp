@@ -76,9 +76,9 @@ TEST(DecodeJpeg, FrameHeaderOfAbsurdOrEmptySizeIsRefused)
     const qsizetype sof = jpeg.indexOf(QByteArray("\xFF\xC0", 2));
     ASSERT_GT(sof, 0);
     const struct {
-        uint16_t height, width;
+        int height, width;
         bool ok;
-    } cases[] = {{65000, 65000, false}, {240, 4097, false}, {0, 320, false}, {240, 0, false}, {240, 320, true}};
+    } cases[] = {{65000, 65000, false}, {240, common::MaxJpegSide + 1, false}, {common::MaxJpegSide + 1, 320, false}, {0, 320, false}, {240, 0, false}, {240, 320, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
         QByteArray data = jpeg;

@@ -109,7 +109,7 @@ TEST(StoredJpegHeaders, OtherSizeCodeGivesThePayloadAlone)
     EXPECT_FALSE(common::DecodeJpeg(headers.Rebuild('Z', pic)).ok());
 }
 
-TEST(StoredJpegHeaders, MissingOrShortHeaderFileIsAnErrorUntilTheFileIsThere)
+TEST(StoredJpegHeaders, MissingOrShortHeaderFileIsAnErrorUntilTheFileIsThereAndOnlyItsHeaderIsUsed)
 {
     TempDir dir;
     const auto picture = testsupport::EncodeCameraPicture('2', 4);
@@ -120,6 +120,11 @@ TEST(StoredJpegHeaders, MissingOrShortHeaderFileIsAnErrorUntilTheFileIsThere)
     EXPECT_THROW(headers.Rebuild('2', pic), JpegHeaderFileError);
     ASSERT_TRUE(common::WriteJpegHeaderFiles(dir.path()));
     EXPECT_TRUE(headers.Rebuild('2', pic) == picture.Jpeg);
+
+    // Only the file's first bytes up to the offset go in front of the payload.
+    dir.write("JpgHeader.dat", dir.read("JpgHeader.dat") + std::string(100, 'z'));
+    const auto newer = testsupport::EncodeCameraPicture('A', 4);
+    EXPECT_TRUE(headers.Rebuild('A', filed(testsupport::SplitIntoFragments(newer))) == newer.Jpeg);
 }
 
 TEST(StoredJpegHeaders, HeaderFileNameMatchesWithoutRegardToCase)
