@@ -8,31 +8,17 @@
 
 namespace viewer {
 
-bool ImageFragmentHeader::IsFragmentKind(uint8_t kind)
-{
-    switch (FragmentKind(kind)) {
-    case FragmentKind::Middle:
-    case FragmentKind::Final:
-    case FragmentKind::First:
-    case FragmentKind::Single:
-        return true;
-    }
-    return false;
-}
-
 std::optional<ImageFragmentHeader> ImageFragmentHeader::Parse(std::span<const uint8_t> datagram)
 {
+    if (!IsWholeBlockPacket(datagram))
+        return std::nullopt;
     const common::ByteReader r(datagram);
     const size_t length = datagram.size();
-    if (length < 32 || length > MaxDatagram || length % 32 != 0)
-        return std::nullopt;
     ImageFragmentHeader h;
     h.Length = length;
     h.BlockByte = r.u8(0);
-    if (size_t(h.BlockByte & BlockMask) * 32 != length)
-        return std::nullopt;
     h.Kind = r.u8(1);
-    if (!IsFragmentKind(h.Kind))
+    if (!IsImageFragmentKind(h.Kind))
         return std::nullopt;
     h.Number = r.be16(2);
     h.FrameId = r.be32(4);

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include "viewer/link/CameraDatagram.h"
+
 namespace viewer {
 
 // Message kinds of picture fragments. Bit 7 marks the first, bit 6 the final
@@ -23,11 +25,9 @@ enum class FragmentKind : uint8_t {
 // The header of one picture fragment datagram, read from a received datagram
 // whose framing has been checked.
 struct ImageFragmentHeader {
-    static constexpr size_t MaxDatagram = 992;
+    static constexpr size_t MaxDatagram = kMaxDatagram;
     static constexpr size_t PayloadOffset = 12;
     static constexpr size_t UnpaddedPayload = MaxDatagram - PayloadOffset;  // 980
-    static constexpr uint8_t PadFlag = 0x20;
-    static constexpr uint8_t BlockMask = 0x1F;
 
     uint8_t BlockByte = 0;
     uint8_t Kind = 0;
@@ -40,9 +40,7 @@ struct ImageFragmentHeader {
 
     bool IsFirst() const { return (Kind & 0x80) != 0; }
     bool IsFinal() const { return Kind == uint8_t(FragmentKind::Final) || Kind == uint8_t(FragmentKind::Single); }
-    bool IsPadded() const { return (BlockByte & PadFlag) != 0; }
-
-    static bool IsFragmentKind(uint8_t kind);
+    bool IsPadded() const { return (BlockByte & Block::PadFlag) != 0; }
 
     // Nothing when the datagram is not a well-framed picture fragment: its
     // length is not its block count times 32 (at most 992), its kind is not a
