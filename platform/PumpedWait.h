@@ -17,5 +17,7 @@ bool pumpUntil(const std::function<bool()>& done, int timeoutMs);
 // loop quits.
 void requestTerminate();
 bool terminating();
+// Forgets a termination request, for tests that run on after one.
+void clearTerminate();
 
 }  // namespace platform

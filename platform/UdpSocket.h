@@ -36,24 +36,29 @@ public:
 
     // Binds to `port` (0 picks a free one). Returns false when the bind fails;
     // bindError() then names the port and the reason. A socket that was bound
-    // is closed first.
+    // is closed first, and datagrams it received but had not delivered yet
+    // are dropped.
     bool setLocalPort(uint16_t port);
+    // The port asked for, or the one the system chose for 0.
     uint16_t localPort() const { return m_localPort; }
     bool isBound() const;
     QString bindError() const { return m_bindError; }
     void close();
 
     QString remoteHost() const { return m_remoteHost; }
-    void setRemoteHost(const QString& host) { m_remoteHost = host; }
+    void setRemoteHost(const QString& host);
     uint16_t remotePort() const { return m_remotePort; }
     void setRemotePort(uint16_t port) { m_remotePort = port; }
 
     // Sends `length` bytes to remoteHost():remotePort(). Throws
-    // HostLookupError when the host name cannot be resolved.
-    void sendBuffer(const uint8_t* data, size_t length);
+    // HostLookupError when the host name cannot be resolved. An unbound
+    // socket binds a free port first, so replies can reach it. Returns false
+    // when the system refuses the datagram.
+    bool sendBuffer(const uint8_t* data, size_t length);
 
     // Inside a dataReceived handler: copies up to `capacity` bytes of the
-    // datagram being delivered and returns the count copied.
+    // datagram being delivered and returns the count copied. Outside a
+    // handler there is nothing to read and it returns 0.
     size_t readBuffer(uint8_t* buffer, size_t capacity);
 
 signals:
@@ -64,19 +69,33 @@ protected:
 
 private:
     struct Datagram {
+        uint64_t seq = 0;
         std::vector<uint8_t> data;
         QString fromIp;
         int port = 0;
     };
     void drain();
+    void deliver(uint64_t seq);
+    bool ensureBound();
+    QString dottedSender(const QHostAddress& address);
 
     QUdpSocket* m_socket = nullptr;
     uint16_t m_localPort = 0;
     QString m_bindError;
     QString m_remoteHost;
     uint16_t m_remotePort = 0;
+    QHostAddress m_resolved;  // m_remoteHost's address, once looked up
+
+    // Datagrams read from the socket whose events have not run yet. Each
+    // event names its datagram by sequence number, so an event whose
+    // datagram was dropped by close() finds nothing and does nothing.
     std::deque<Datagram> m_pending;
+    uint64_t m_nextSeq = 1;
     std::vector<const Datagram*> m_delivering;  // nested deliveries
+    std::vector<std::vector<uint8_t>> m_spare;  // buffers for reuse
+    std::vector<char> m_readBuffer;
+    QHostAddress m_lastSender;  // saves a text conversion per datagram
+    QString m_lastSenderText;
 };
 
 }  // namespace platform

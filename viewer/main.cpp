@@ -1,11 +1,13 @@
-#include <QApplication>
 #include <QMainWindow>
 
+#include "platform/Application.h"
 #include "viewer/link/LangFile.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // Shows exceptions that escape handlers; prompts use Qt's own dialogs
+    // (the interaction seam's default).
+    platform::Application app(argc, argv);
     QApplication::setApplicationName("Kestro_AP");
     QMainWindow window;
     viewer::LangFile lang;

@@ -1,12 +1,16 @@
-// Test entry shared by every test executable: a QApplication on the offscreen
-// platform, so forms and sockets work without a display.
+// Test entry shared by every test executable: the program's application
+// object on the offscreen platform, so forms and sockets work without a
+// display and exceptions escaping handlers are shown as the program shows
+// them.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include <QApplication>
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include "platform/Application.h"
+#include "tests/support/ScriptedInteraction.h"
 
 int main(int argc, char** argv)
 {
@@ -20,6 +24,10 @@ int main(int argc, char** argv)
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     }
     testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    platform::Application app(argc, argv);
+    // A prompt that a test did not script fails that test at once, where a
+    // real modal dialog would wait for a click that never comes.
+    testsupport::ScriptedInteraction noPrompts;
+    testsupport::ScopedInteraction guard(&noPrompts);
     return RUN_ALL_TESTS();
 }
