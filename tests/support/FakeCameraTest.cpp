@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "common/JpegDecode.h"
+#include "common/JpegHeaders.h"
+#include "tests/support/CameraPictures.h"
 #include "tests/support/FakeCamera.h"
+#include "tests/support/TempDir.h"
+#include "viewer/link/StoredJpegHeaders.h"
+#include "viewer/link/TPic.h"
 #include "viewer/link/CameraDatagram.h"
 
 using testsupport::FakeCamera;
@@ -73,4 +79,31 @@ TEST(FakeCamera, SendsUnsolicitedTraffic)
     const uint8_t odd[33] = {0x21};
     cam.sendTo("127.0.0.1", listener.localPort(), odd);
     EXPECT_EQ(receiveOne(listener).data().size(), 33);
+}
+
+TEST(FakeCamera, ServesPicturesThatRebuildAndDecode)
+{
+    FakeCamera cam;
+    cam.answerPictures([] {
+        std::vector<testsupport::Bytes> out;
+        for (const QByteArray& f : testsupport::CameraPictureDatagrams('0', 42))
+            out.emplace_back(f.begin(), f.end());
+        return out;
+    });
+    QUdpSocket viewerSocket;
+    ASSERT_TRUE(viewerSocket.bind(QHostAddress::LocalHost, 0));
+    send(viewerSocket, cam, viewer::BuildNextPictureRequest());
+
+    viewer::TPic pic(42);
+    while (!pic.IsComplete()) {
+        const QByteArray d = receiveOne(viewerSocket).data();
+        ASSERT_FALSE(d.isEmpty()) << "picture incomplete";
+        pic.AddFragment({reinterpret_cast<const uint8_t*>(d.data()), size_t(d.size())}, {});
+    }
+    testsupport::TempDir folder;
+    ASSERT_TRUE(common::WriteJpegHeaderFiles(folder.path()));
+    viewer::StoredJpegHeaders headers(folder.path());
+    const auto decoded = common::DecodeJpeg(headers.Rebuild('0', pic));
+    ASSERT_TRUE(decoded.ok()) << decoded.Error.toStdString();
+    EXPECT_EQ(decoded.Image.size(), QSize(320, 240));
 }

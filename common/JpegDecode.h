@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace common {
+
+// The largest picture side the programs decode. Cameras send at most
+// 640 x 480; a frame header beyond this is taken as damage and refused
+// before anything is allocated for it, which keeps one decode to a few tens
+// of megabytes whatever a file or datagram declares.
+constexpr int MaxJpegSide = 2048;
+
+struct JpegDecodeResult {
+    QImage Image;      // RGB888; null when decoding failed
+    QString Error;     // why it failed
+    int Warnings = 0;  // libjpeg's warnings (corrupt or truncated data)
+
+    bool ok() const { return !Image.isNull(); }
+};
+
+// Decodes a complete JPEG stream. Damaged data fails instead of yielding a
+// partly grey picture: libjpeg only warns about corrupt or truncated data,
+// so any warning makes the result a failure too.
+JpegDecodeResult DecodeJpeg(std::span<const uint8_t> data);
+JpegDecodeResult DecodeJpeg(const QByteArray& data);
+
+}  // namespace common
