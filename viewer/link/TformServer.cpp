@@ -482,9 +482,10 @@ void TformServer::OpenViewingSocket()
             mmSetPortClick();
             return;
         }
-        auto marker = platform::Marker::create(PortMarkerName(IncomingPort));
+        std::string error;
+        auto marker = platform::Marker::create(PortMarkerName(IncomingPort), &error);
         if (!marker) {
-            ShowPortTakenMessage(IncomingPort);
+            platform::interaction().messageBox(this, QString::fromStdString(error), GetLangString(369));
             mmSetPortClick();
             return;
         }
@@ -748,9 +749,10 @@ void TformServer::mmSetPortClick()
             ShowPortTakenMessage(port);
             continue;
         }
-        auto marker = platform::Marker::create(PortMarkerName(port));
+        std::string error;
+        auto marker = platform::Marker::create(PortMarkerName(port), &error);
         if (!marker) {
-            ShowPortTakenMessage(port);
+            platform::interaction().messageBox(this, QString::fromStdString(error), GetLangString(369));
             continue;
         }
         const bool wasBound = udpServer->isBound();

@@ -1,0 +1,10 @@
+#include "viewer/panels/TfrmColorCorr.h"
+
+namespace viewer {
+
+TfrmColorCorr::TfrmColorCorr(QWidget* owner) : QDialog(owner)
+{
+    setObjectName("frmColorCorr");
+}
+
+}  // namespace viewer

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDialog>
+
+#include "viewer/link/LangFile.h"
+
+namespace viewer {
+
+// The four-input decoder adjustment dialog of model 0xA6 cameras. The main
+// window builds it for each use, with CameraHost and CameraPort set, and
+// shows it modally.
+class TfrmColorCorrVormis : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY(TfrmColorCorrVormis)
+public:
+    explicit TfrmColorCorrVormis(QWidget* owner);
+
+private:
+    LangFile LangFile_;
+};
+
+}  // namespace viewer
