@@ -447,7 +447,7 @@ void TformServer::FormCreate()
     OpenViewingSocket();
     // 8.
     StartNamePolling();
-    PicturePanel->setAttribute(Qt::WA_OpaquePaintEvent);
+    // Qt paints every widget double-buffered already.
     PaintBox2->setGeometry(PicturePanel->rect());
 }
 
