@@ -60,7 +60,7 @@ QTreeWidget* makeCameraList(QWidget* parent, const char* name)
     list->setHeaderLabels({"No.", "Camera Name", "Publisher Name", "IP Address", "Port"});
     list->setRootIsDecorated(false);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->header()->resizeSection(0, 0);
+    list->hideColumn(0);  // the row number column has no width
     return list;
 }
 
