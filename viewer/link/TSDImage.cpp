@@ -1,5 +1,6 @@
 #include "viewer/link/TSDImage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -120,6 +121,7 @@ TSDImage::TSDImage(size_t size, int width, int height)
         for (int u = 0; u < 8; ++u) {
             const double cu = u == 0 ? 1.0 / std::sqrt(8.0) : 0.5;
             CosTable[x][u] = cu * std::cos((2 * x + 1) * u * std::numbers::pi / 16);
+            m_cosByFrequency[u][x] = CosTable[x][u];
         }
     }
     std::memset(Block, 0, sizeof Block);
@@ -204,6 +206,8 @@ void TSDImage::DecodeBlock()
 {
     std::memset(Block, 0, sizeof Block);
     int16_t* block = &Block[0][0];
+    m_rowsUsed = 1;
+    std::memset(m_lastColumn, 0, sizeof m_lastColumn);
 
     const int s = DecodeHuffman(*m_dcTable);
     if (s != 0)
@@ -233,65 +237,65 @@ void TSDImage::DecodeBlock()
         k += run;
         const int pos = ZigZag[k];
         block[pos] = static_cast<int16_t>(Extend(size) * QuantTable[pos]);
+        const int row = pos >> 3;
+        m_rowsUsed |= static_cast<uint8_t>(1u << row);
+        m_lastColumn[row] = std::max<uint8_t>(m_lastColumn[row], static_cast<uint8_t>(pos & 7));
         ++k;
     }
 }
 
 void TSDImage::Idct()
 {
-    // The two passes of the separable transform in double precision, summed
-    // in index order. A row of zero coefficients contributes exact zeros, so
-    // skipping it changes no sample.
-    double t[8][8];   // t[u][x]: first pass for coefficient row u
-    bool rowUsed[8];
+    // The two passes of the separable transform in double precision, each
+    // sum taken in index order. Coefficients that are zero add exact zeros,
+    // so leaving them out changes no sample: only the rows that hold a
+    // coefficient, and only up to their last one, are summed.
+    if (m_rowsUsed == 1 && m_lastColumn[0] == 0) {
+        // Only DC: every sample is the same.
+        const double value = 128.0 + CosTable[0][0] * (Block[0][0] * CosTable[0][0]);
+        const auto sample = static_cast<int16_t>(std::min(std::max(value, 0.0), 255.0));
+        for (auto& row : Block)
+            std::fill(std::begin(row), std::end(row), sample);
+        return;
+    }
+
+    double t[8][8];   // t[u][x]: first pass over coefficient row u
+    int used[8];
+    int count = 0;
     for (int u = 0; u < 8; ++u) {
-        rowUsed[u] = false;
-        for (int v = 0; v < 8; ++v)
-            rowUsed[u] = rowUsed[u] || Block[u][v] != 0;
-        if (!rowUsed[u])
+        if (!(m_rowsUsed & (1u << u)))
             continue;
-        for (int x = 0; x < 8; ++x) {
-            double sum = 0.0;
-            for (int v = 0; v < 8; ++v)
-                sum += Block[u][v] * CosTable[x][v];
-            t[u][x] = sum;
+        used[count++] = u;
+        double sum[8] = {};
+        for (int v = 0; v <= m_lastColumn[u]; ++v) {
+            const double b = Block[u][v];
+            for (int x = 0; x < 8; ++x)
+                sum[x] += b * m_cosByFrequency[v][x];
         }
+        std::memcpy(t[u], sum, sizeof sum);
     }
     for (int y = 0; y < 8; ++y) {
         double sum[8] = {};
-        for (int u = 0; u < 8; ++u) {
-            if (!rowUsed[u])
-                continue;
+        for (int i = 0; i < count; ++i) {
+            const int u = used[i];
             const double c = CosTable[y][u];
             for (int x = 0; x < 8; ++x)
                 sum[x] += c * t[u][x];
         }
-        for (int x = 0; x < 8; ++x) {
-            const double value = 128.0 + sum[x];
-            Block[y][x] = value < 0.0 ? 0 : value > 255.0 ? 255 : static_cast<int16_t>(value);
-        }
+        for (int x = 0; x < 8; ++x)
+            Block[y][x] = static_cast<int16_t>(std::min(std::max(128.0 + sum[x], 0.0), 255.0));
     }
 }
 
 void TSDImage::StoreBlock(int x)
 {
     // Pixel pairs are packed Y0, Cr, Y1, Cb.
+    const int first = Component == ComponentY ? 2 * x : Component == ComponentCb ? 2 * x + 3 : 2 * x + 1;
+    const int step = Component == ComponentY ? 2 : 4;
     for (int i = 0; i < 8; ++i) {
-        uint8_t* row = LineBuffer[i];
-        for (int j = 0; j < 8; ++j) {
-            const auto sample = static_cast<uint8_t>(Block[i][j]);
-            switch (Component) {
-            case ComponentY:
-                row[2 * (x + j)] = sample;
-                break;
-            case ComponentCb:
-                row[2 * x + 4 * j + 3] = sample;
-                break;
-            default:
-                row[2 * x + 4 * j + 1] = sample;
-                break;
-            }
-        }
+        uint8_t* out = LineBuffer[i] + first;
+        for (int j = 0; j < 8; ++j)
+            out[step * j] = static_cast<uint8_t>(Block[i][j]);
     }
 }
 
@@ -303,12 +307,14 @@ void TSDImage::StoreMcuRow(int y)
     for (int r = 0; r < 8; ++r) {
         const uint8_t* row = LineBuffer[r];
         const size_t base = static_cast<size_t>(y + r) * w;
-        for (int q = 0; 4 * q < 2 * m_width; ++q) {
-            const size_t p = base + 2 * static_cast<size_t>(q);
-            YPlane[p] = row[4 * q];
-            YPlane[p + 1] = row[4 * q + 2];
-            CrPlane[p] = CrPlane[p + 1] = row[4 * q + 1];
-            CbPlane[p] = CbPlane[p + 1] = row[4 * q + 3];
+        uint8_t* __restrict luma = YPlane.data() + base;
+        uint8_t* __restrict cr = CrPlane.data() + base;
+        uint8_t* __restrict cb = CbPlane.data() + base;
+        for (size_t p = 0; p < w; p += 2) {
+            luma[p] = row[2 * p];
+            luma[p + 1] = row[2 * p + 2];
+            cr[p] = cr[p + 1] = row[2 * p + 1];
+            cb[p] = cb[p + 1] = row[2 * p + 3];
         }
     }
 }

@@ -96,8 +96,12 @@ private:
     Result m_error = Result::Ok;
     std::array<int16_t, 3> DcPredictor{};
 
-    double CosTable[8][8];
+    double CosTable[8][8];            // [x][u]
+    double m_cosByFrequency[8][8];    // the same, [u][x]
     int16_t Block[8][8];
+    // Rows of Block that hold a coefficient, and the last column that does.
+    uint8_t m_rowsUsed = 0;
+    uint8_t m_lastColumn[8] = {};
     const uint8_t* QuantTable = nullptr;
     const HuffmanTable* m_dcTable = nullptr;
     const HuffmanTable* m_acTable = nullptr;
