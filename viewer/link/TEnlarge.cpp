@@ -1,5 +1,6 @@
 #include "viewer/link/TEnlarge.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -7,14 +8,12 @@ namespace viewer {
 
 namespace {
 
+// Truncating before limiting gives the same bytes as limiting first (a value
+// between -1 and 0 becomes 0 either way) and lets the compiler convert
+// several at once.
 inline uint8_t ToSample(double value)
 {
-    value += TEnlarge::Epsilon;
-    if (value < 0.0)
-        return 0;
-    if (value > 255.0)
-        return 255;
-    return static_cast<uint8_t>(static_cast<int>(value));
+    return static_cast<uint8_t>(std::clamp(static_cast<int>(value + TEnlarge::Epsilon), 0, 255));
 }
 
 inline bool Snapped(const TEnlarge::Tap& tap)

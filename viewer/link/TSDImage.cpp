@@ -1,6 +1,7 @@
 #include "viewer/link/TSDImage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -66,16 +67,20 @@ constexpr uint8_t ZigZag[64] = {
 
 }  // namespace
 
-// HUFFVAL with MINCODE, MAXCODE and VALPTR for code lengths 1 to 16.
+// HUFFVAL with MINCODE, MAXCODE and VALPTR for code lengths 1 to 16, and a
+// lookup of the codes up to 9 bits long by their next 9 bits.
 struct TSDImage::HuffmanTable {
+    static constexpr int LookupBits = 9;
+
     const uint8_t* values;
     int32_t minCode[17];
     int32_t maxCode[17];   // -1 where a length has no codes
     int32_t valPtr[17];
     int longest;
+    uint16_t lookup[1 << LookupBits];   // length << 8 | value; 0 for longer codes
 
     constexpr HuffmanTable(const uint8_t (&bits)[16], const uint8_t* huffValues)
-        : values(huffValues), minCode{}, maxCode{}, valPtr{}, longest(0)
+        : values(huffValues), minCode{}, maxCode{}, valPtr{}, longest(0), lookup{}
     {
         int32_t code = 0;
         int32_t index = 0;
@@ -86,6 +91,11 @@ struct TSDImage::HuffmanTable {
             } else {
                 valPtr[length] = index;
                 minCode[length] = code;
+                for (int i = 0; i < count && length <= LookupBits; ++i) {
+                    const int shift = LookupBits - length;
+                    for (int32_t prefix = (code + i) << shift; prefix < (code + i + 1) << shift; ++prefix)
+                        lookup[prefix] = static_cast<uint16_t>(length << 8 | huffValues[index + i]);
+                }
                 code += count;
                 index += count;
                 maxCode[length] = code - 1;
@@ -132,10 +142,12 @@ TSDImage::TSDImage(size_t size, int width, int height)
 void TSDImage::ResetReader()
 {
     ReadPos = 0;
-    BitMask = 0x80;
-    CurrentByte = 0;
     DcPredictor = {0, 0, 0};
     m_error = Result::Ok;
+    m_bits.clear();
+    m_bitPos = 0;
+    m_goodBits = 0;
+    m_prepared = false;
 }
 
 void TSDImage::Fail(Result error)
@@ -144,32 +156,62 @@ void TSDImage::Fail(Result error)
         m_error = error;
 }
 
-inline uint8_t TSDImage::NextByte()
+uint8_t TSDImage::NextByte()
 {
-    if (ReadPos < Size)
-        return m_data[ReadPos++];
-    Fail(Result::InputEnded);
-    return 0;
+    return m_data[ReadPos++];
 }
 
-inline int TSDImage::ReadBit()
+void TSDImage::Unstuff()
 {
-    if (BitMask == 0x80) {
-        CurrentByte = NextByte();
-        if (CurrentByte == 0xFF && NextByte() != 0x00)
-            Fail(Result::Marker);
+    // The bytes of the scan with the stuffing removed, up to the first byte
+    // that cannot be read: the end of the input, a 0xFF at the very end, or a
+    // 0xFF that starts a marker. The decoder fails with that fault when it
+    // needs the first bit of that byte, the moment a byte-by-byte reader
+    // would meet it, and reads ahead freely before then.
+    m_bits.reserve(Size + sizeof(uint64_t));
+    m_fault = Result::InputEnded;
+    while (ReadPos < Size) {
+        const uint8_t byte = NextByte();
+        if (byte == 0xFF) {
+            if (ReadPos == Size)
+                break;
+            if (NextByte() != 0x00) {
+                m_fault = Result::Marker;
+                break;
+            }
+        }
+        m_bits.push_back(byte);
     }
-    const int bit = (CurrentByte & BitMask) ? 1 : 0;
-    BitMask = BitMask == 0x01 ? 0x80 : static_cast<uint8_t>(BitMask >> 1);
-    return bit;
+    m_goodBits = m_bits.size() * 8;
+    // Room for an 8-byte read at any position up to the end.
+    m_bits.insert(m_bits.end(), sizeof(uint64_t), 0);
+    m_prepared = true;
+}
+
+inline uint32_t TSDImage::Peek16() const
+{
+    uint64_t window;
+    std::memcpy(&window, m_bits.data() + (m_bitPos >> 3), sizeof window);
+    if constexpr (std::endian::native == std::endian::little)
+        window = __builtin_bswap64(window);
+    return static_cast<uint32_t>((window << (m_bitPos & 7)) >> 48);
+}
+
+inline bool TSDImage::Consume(int n)
+{
+    if (m_bitPos + static_cast<size_t>(n) > m_goodBits) {
+        Fail(m_fault);
+        m_bitPos = m_goodBits;
+        return false;
+    }
+    m_bitPos += static_cast<size_t>(n);
+    return true;
 }
 
 inline unsigned TSDImage::ReadBits(int n)
 {
-    unsigned v = 0;
-    for (int i = 0; i < n; ++i)
-        v = (v << 1) | static_cast<unsigned>(ReadBit());
-    return v;
+    const unsigned v = Peek16() >> (16 - n);
+    return Consume(n) ? v : 0;
 }
 
 inline int TSDImage::Extend(int s)
@@ -180,17 +222,22 @@ inline int TSDImage::Extend(int s)
 
 inline int TSDImage::DecodeHuffman(const HuffmanTable& table)
 {
-    int32_t code = ReadBit();
-    int length = 1;
-    while (code > table.maxCode[length]) {
-        if (length == table.longest) {
-            Fail(Result::BadCode);
-            return 0;
-        }
-        code = 2 * code + ReadBit();
-        ++length;
+    const uint32_t bits = Peek16();
+    const uint16_t hit = table.lookup[bits >> (16 - HuffmanTable::LookupBits)];
+    if (hit != 0)
+        return Consume(hit >> 8) ? (hit & 0xFF) : 0;
+    // DECODE of T.81 F.16 for the longer codes.
+    for (int length = HuffmanTable::LookupBits + 1; length <= table.longest; ++length) {
+        const auto code = static_cast<int32_t>(bits >> (16 - length));
+        if (code <= table.maxCode[length])
+            return Consume(length) ? table.values[table.valPtr[length] + code - table.minCode[length]] : 0;
     }
-    return table.values[table.valPtr[length] + code - table.minCode[length]];
+    // No code of the table starts with these bits; a reader taking one bit at
+    // a time would have met a fault in them first.
+    if (!Consume(table.longest))
+        return 0;
+    Fail(Result::BadCode);
+    return 0;
 }
 
 void TSDImage::SelectComponent(ComponentId component)
@@ -206,8 +253,10 @@ void TSDImage::DecodeBlock()
 {
     std::memset(Block, 0, sizeof Block);
     int16_t* block = &Block[0][0];
-    m_rowsUsed = 1;
-    std::memset(m_lastColumn, 0, sizeof m_lastColumn);
+    // Kept in locals: byte-sized members would make the compiler reload the
+    // reader's state after every store.
+    unsigned rowsUsed = 1;
+    unsigned lastColumn[8] = {};
 
     const int s = DecodeHuffman(*m_dcTable);
     if (s != 0)
@@ -218,30 +267,32 @@ void TSDImage::DecodeBlock()
     // runs only move the position.
     for (int k = 1; k < 64;) {
         const int rs = DecodeHuffman(*m_acTable);
-        if (rs == 0x00)
+        if (rs == 0x00 || m_error != Result::Ok)
             break;
         const int run = rs >> 4;
         const int size = rs & 0x0F;
         if (rs == 0xF0) {
             if (k + 16 > 64) {
                 Fail(Result::RunPastBlock);
-                return;
+                break;
             }
             k += 16;
             continue;
         }
         if (k + run > 63) {
             Fail(Result::RunPastBlock);
-            return;
+            break;
         }
         k += run;
         const int pos = ZigZag[k];
         block[pos] = static_cast<int16_t>(Extend(size) * QuantTable[pos]);
-        const int row = pos >> 3;
-        m_rowsUsed |= static_cast<uint8_t>(1u << row);
-        m_lastColumn[row] = std::max<uint8_t>(m_lastColumn[row], static_cast<uint8_t>(pos & 7));
+        const unsigned row = static_cast<unsigned>(pos) >> 3;
+        rowsUsed |= 1u << row;
+        lastColumn[row] = std::max(lastColumn[row], static_cast<unsigned>(pos) & 7u);
         ++k;
     }
+    m_rowsUsed = rowsUsed;
+    std::copy(std::begin(lastColumn), std::end(lastColumn), m_lastColumn);
 }
 
 void TSDImage::Idct()
@@ -267,7 +318,7 @@ void TSDImage::Idct()
             continue;
         used[count++] = u;
         double sum[8] = {};
-        for (int v = 0; v <= m_lastColumn[u]; ++v) {
+        for (unsigned v = 0; v <= m_lastColumn[u]; ++v) {
             const double b = Block[u][v];
             for (int x = 0; x < 8; ++x)
                 sum[x] += b * m_cosByFrequency[v][x];
@@ -282,8 +333,14 @@ void TSDImage::Idct()
             for (int x = 0; x < 8; ++x)
                 sum[x] += c * t[u][x];
         }
+        // Truncating before limiting gives the same samples as limiting
+        // first (a value between -1 and 0 becomes 0 either way) and lets
+        // the compiler convert several at once.
+        int32_t samples[8];
         for (int x = 0; x < 8; ++x)
-            Block[y][x] = static_cast<int16_t>(std::min(std::max(128.0 + sum[x], 0.0), 255.0));
+            samples[x] = static_cast<int32_t>(128.0 + sum[x]);
+        for (int x = 0; x < 8; ++x)
+            Block[y][x] = static_cast<int16_t>(std::clamp(samples[x], 0, 255));
     }
 }
 
@@ -329,6 +386,7 @@ TSDImage::Result TSDImage::Decode(std::span<uint8_t> yPlane, std::span<uint8_t> 
     CrPlane = crPlane;
     CbPlane = cbPlane;
     ResetReader();
+    Unstuff();
 
     for (int y = 0; y < m_height; y += 8) {
         for (int x = 0; x < m_width; x += 16) {
@@ -350,6 +408,8 @@ TSDImage::Result TSDImage::Decode(std::span<uint8_t> yPlane, std::span<uint8_t> 
 
 TSDImage::Result TSDImage::DecodeCoefficients(ComponentId component, Coefficients& out)
 {
+    if (!m_prepared)
+        Unstuff();
     if (m_error != Result::Ok)
         return m_error;
     SelectComponent(component);

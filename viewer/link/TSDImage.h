@@ -68,7 +68,9 @@ private:
 
     void ResetReader();
     uint8_t NextByte();
-    int ReadBit();
+    void Unstuff();
+    uint32_t Peek16() const;
+    bool Consume(int n);
     unsigned ReadBits(int n);
     int Extend(int s);
     int DecodeHuffman(const HuffmanTable& table);
@@ -89,8 +91,14 @@ private:
     std::span<uint8_t> CbPlane;
 
     uint8_t Component = 0;
-    uint8_t CurrentByte = 0;
-    uint8_t BitMask = 0x80;
+    // The input without its stuffing, as far as it can be read, then eight
+    // zero bytes; the bits of it that are data, and the fault that stops the
+    // reading after them.
+    std::vector<uint8_t> m_bits;
+    size_t m_bitPos = 0;
+    size_t m_goodBits = 0;
+    Result m_fault = Result::InputEnded;
+    bool m_prepared = false;
     // Set by the first fault; from then on reads yield zero bits and the
     // decoder stops after the block in hand.
     Result m_error = Result::Ok;
@@ -100,8 +108,8 @@ private:
     double m_cosByFrequency[8][8];    // the same, [u][x]
     int16_t Block[8][8];
     // Rows of Block that hold a coefficient, and the last column that does.
-    uint8_t m_rowsUsed = 0;
-    uint8_t m_lastColumn[8] = {};
+    unsigned m_rowsUsed = 0;
+    unsigned m_lastColumn[8] = {};
     const uint8_t* QuantTable = nullptr;
     const HuffmanTable* m_dcTable = nullptr;
     const HuffmanTable* m_acTable = nullptr;

@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -121,6 +123,66 @@ TEST(TSDImage, SamplesTruncateWhereLibjpegsFloatTransformRounds)
             }
         }
         EXPECT_GT(differing, 0);   // truncation shows somewhere in a picture like this
+    }
+}
+
+TEST(TSDImage, SamplesAreTheTwoPassTransformTruncated)
+{
+    // The plain two-pass transform in double precision over all 64
+    // coefficients, every sum in index order, limited to 0..255 and then
+    // truncated: the decoder's shortcuts must not change one sample.
+    double c[8][8];
+    for (int x = 0; x < 8; ++x)
+        for (int u = 0; u < 8; ++u)
+            c[x][u] = (u == 0 ? 1.0 / std::sqrt(8.0) : 0.5) * std::cos((2 * x + 1) * u * std::numbers::pi / 16);
+    auto transform = [&](const std::array<int, 64>& block) {
+        double t[8][8];
+        for (int u = 0; u < 8; ++u)
+            for (int x = 0; x < 8; ++x) {
+                double sum = 0;
+                for (int v = 0; v < 8; ++v)
+                    sum += block[static_cast<size_t>(u * 8 + v)] * c[x][v];
+                t[x][u] = sum;
+            }
+        std::array<uint8_t, 64> out{};
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) {
+                double sum = 0;
+                for (int u = 0; u < 8; ++u)
+                    sum += c[y][u] * t[x][u];
+                const double value = std::clamp(128 + sum, 0.0, 255.0);
+                out[static_cast<size_t>(y * 8 + x)] = static_cast<uint8_t>(value);
+            }
+        return out;
+    };
+
+    for (const Size size : {Size{320, 240}, Size{120, 96}}) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        const auto jpeg = testsupport::EncodeCameraJpeg(testsupport::TestPicture(size.width, size.height, 17));
+        const auto blocks = testsupport::DequantisedBlocksInScanOrder(jpeg);
+        Planes expected(size.width, size.height);
+        const int units = (size.width + 15) / 16;
+        for (size_t b = 0; b < blocks.size(); ++b) {
+            const auto samples = transform(blocks[b]);
+            const int unit = static_cast<int>(b / 4) % units;
+            const int top = static_cast<int>(b / 4) / units * 8;
+            const int kind = static_cast<int>(b % 4);   // Y, Y, Cb, Cr
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < (kind < 2 ? 8 : 16); ++x) {
+                    const int px = unit * 16 + (kind == 1 ? 8 : 0) + x;
+                    if (px >= size.width)
+                        continue;
+                    const size_t at = static_cast<size_t>((top + y) * size.width + px);
+                    const uint8_t v = samples[static_cast<size_t>(y * 8 + (kind < 2 ? x : x / 2))];
+                    (kind < 2 ? expected.y : kind == 2 ? expected.cb : expected.cr)[at] = v;
+                }
+            }
+        }
+        Planes planes(size.width, size.height);
+        ASSERT_EQ(DecodeInto(testsupport::ScanData(jpeg), size.width, size.height, planes), Result::Ok);
+        EXPECT_TRUE(planes.y == expected.y);
+        EXPECT_TRUE(planes.cr == expected.cr);
+        EXPECT_TRUE(planes.cb == expected.cb);
     }
 }
 
