@@ -53,7 +53,7 @@ TEnlarge::TEnlarge(int outWidth, int outHeight, std::span<const uint8_t> plane0,
 
 void TEnlarge::ComputeWeights(int n, int m, std::span<Tap> taps)
 {
-    for (int i = 0; i < m; ++i) {
+    for (int i = 0; i < m && static_cast<size_t>(i) < taps.size(); ++i) {
         Tap& tap = taps[static_cast<size_t>(i)];
         const double d = static_cast<double>(static_cast<long double>(i) * (n - 1) / (m - 1));
         const int f = static_cast<int>(d);

@@ -41,7 +41,8 @@ public:
     // a position sum to 1 only up to rounding, so without it a flat area or a
     // ramp that lands on whole numbers loses 1 here and there. It is smaller
     // than any true distance below a whole number for lines up to 1000
-    // outputs (1 / (6 x 999^3)), so it lifts nothing else.
+    // outputs (1 / (6 x 999^3)), so it lifts nothing else; the rounding error
+    // of a value stays near 1e-11.
     static constexpr double Epsilon = 1e-10;
 
     struct Tap {
@@ -50,7 +51,8 @@ public:
         double w[4];
     };
 
-    // The taps of every output position for n input and m output samples.
+    // The taps of the output positions 0 to m - 1 (as many as `taps` holds)
+    // for n input and m output samples.
     static void ComputeWeights(int n, int m, std::span<Tap> taps);
 
 private:

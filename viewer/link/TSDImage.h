@@ -22,7 +22,7 @@ class TSDImage {
 public:
     enum class Result {
         Ok = 0,
-        BadCode = 1,          // a Huffman code longer than 16 bits
+        BadCode = 1,          // bits that start no code of the table (longer than its longest)
         RunPastBlock = 2,     // a run of coefficients past the 64th
         PlanesTooSmall = 3,   // an output plane smaller than width x height
         InputEnded = 77,      // the data ended before the picture
@@ -56,11 +56,12 @@ public:
     // rest is untouched.
     Result Decode(std::span<uint8_t> yPlane, std::span<uint8_t> crPlane, std::span<uint8_t> cbPlane);
 
-    // Block by block, from the current read position: the dequantised
-    // coefficients of the next block of `component` in
-    // natural (row by row) order. The caller follows the scan's order: two
-    // luma blocks, one Cb, one Cr per unit.
     enum ComponentId : uint8_t { ComponentY = 0, ComponentCb = 1, ComponentCr = 2 };
+
+    // Block by block, from the current read position: the dequantised
+    // coefficients of the next block of `component` in natural (row by row)
+    // order. The caller follows the scan's order: two luma blocks, one Cb,
+    // one Cr per unit.
     Result DecodeCoefficients(ComponentId component, Coefficients& out);
 
 private:
@@ -99,8 +100,7 @@ private:
     size_t m_goodBits = 0;
     Result m_fault = Result::InputEnded;
     bool m_prepared = false;
-    // Set by the first fault; from then on reads yield zero bits and the
-    // decoder stops after the block in hand.
+    // The first fault; the decoder stops after the block in hand.
     Result m_error = Result::Ok;
     std::array<int16_t, 3> DcPredictor{};
 
