@@ -11,27 +11,8 @@
 namespace common {
 
 // The cameras leave the start of their JPEG pictures out: the tables they
-// use never change, so the programs hold them and put them in front of the
-// camera's data. All cameras code with the example tables of the JPEG
-// standard (ITU-T T.81 Annex K), unscaled.
-namespace annexk {
-// Quantisation tables K.1 (luminance) and K.2 (chrominance), natural order.
-extern const std::array<uint8_t, 64> LuminanceQuant;
-extern const std::array<uint8_t, 64> ChrominanceQuant;
-// Position in natural order of each coefficient in zig-zag order.
-extern const std::array<uint8_t, 64> ZigZag;
-
-// A Huffman table as a DHT segment carries it: code counts per length 1..16,
-// then the values.
-struct HuffmanTable {
-    std::array<uint8_t, 16> Bits;
-    std::span<const uint8_t> Values;
-};
-extern const HuffmanTable LuminanceDc;    // K.3
-extern const HuffmanTable ChrominanceDc;  // K.4
-extern const HuffmanTable LuminanceAc;    // K.5
-extern const HuffmanTable ChrominanceAc;  // K.6
-}  // namespace annexk
+// use never change (common/AnnexK.h), so the programs hold them and put them
+// in front of the camera's data.
 
 // Start-of-image marker, the four Huffman tables and the two quantisation
 // tables, as marker segments; no frame or scan header. Alarm recordings and

@@ -8,6 +8,7 @@
 
 #include "common/Bytes.h"
 #include "platform/PumpedWait.h"
+#include "platform/Widgets.h"
 
 namespace viewer {
 
@@ -26,14 +27,6 @@ QSlider* makeSlider(QWidget* parent, const char* name, const QString& hint)
     slider->setRange(0, 100);
     slider->setToolTip(hint);
     return slider;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
 }
 
 }  // namespace
@@ -58,14 +51,14 @@ TForm9903::TForm9903(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Frameless
     tbSaturation = makeSlider(this, "tbSaturation", "Saturation");
     tbSaturation->setEnabled(false);
     tbHue = makeSlider(this, "tbHue", "Hue");
-    labelBrightness = makeLabel(this, "labelBrightness", "0");
-    labelContrast = makeLabel(this, "labelContrast", "0");
-    labelSaturation = makeLabel(this, "labelSaturation", "0");
-    labelHue = makeLabel(this, "labelHue", "0");
-    Label1 = makeLabel(this, "Label1", "Brightness :");
-    Label2 = makeLabel(this, "Label2", "Contrast :");
-    Label4 = makeLabel(this, "Label4", "Saturation : ");
-    Label3 = makeLabel(this, "Label3", "Hue : ");
+    labelBrightness = platform::plainLabel(this, "labelBrightness", "0");
+    labelContrast = platform::plainLabel(this, "labelContrast", "0");
+    labelSaturation = platform::plainLabel(this, "labelSaturation", "0");
+    labelHue = platform::plainLabel(this, "labelHue", "0");
+    Label1 = platform::plainLabel(this, "Label1", "Brightness :");
+    Label2 = platform::plainLabel(this, "Label2", "Contrast :");
+    Label4 = platform::plainLabel(this, "Label4", "Saturation : ");
+    Label3 = platform::plainLabel(this, "Label3", "Hue : ");
     DefualtfcImageBtn = new QToolButton(this);
     DefualtfcImageBtn->setObjectName("DefualtfcImageBtn");
     DefualtfcImageBtn->setText("Defualt");

@@ -6,47 +6,30 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "platform/Widgets.h"
+
 namespace viewer {
-
-namespace {
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    return button;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-}  // namespace
 
 TFormDuskhare::TFormDuskhare(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName("FormDuskhare");
     setFixedSize(290, 218);
-    ButtonUp = makeButton(this, "ButtonUp", "Up");
-    ButtonDown = makeButton(this, "ButtonDown", "Down");
-    ButtonLeft = makeButton(this, "ButtonLeft", "Left");
-    ButtonRight = makeButton(this, "ButtonRight", "Right");
-    ButtonZoomIn = makeButton(this, "ButtonZoomIn", "Zoom in");
-    ButtonZoomOut = makeButton(this, "ButtonZoomOut", "Zoom Out");
-    ButtonReset = makeButton(this, "ButtonReset", "Reset");
+    ButtonUp = platform::named(new QPushButton("Up", this), "ButtonUp");
+    ButtonDown = platform::named(new QPushButton("Down", this), "ButtonDown");
+    ButtonLeft = platform::named(new QPushButton("Left", this), "ButtonLeft");
+    ButtonRight = platform::named(new QPushButton("Right", this), "ButtonRight");
+    ButtonZoomIn = platform::named(new QPushButton("Zoom in", this), "ButtonZoomIn");
+    ButtonZoomOut = platform::named(new QPushButton("Zoom Out", this), "ButtonZoomOut");
+    ButtonReset = platform::named(new QPushButton("Reset", this), "ButtonReset");
     TrackBar1 = new QSlider(Qt::Horizontal, this);
     TrackBar1->setObjectName("TrackBar1");
     TrackBar1->setRange(0, 3);
-    Label5 = makeLabel(this, "Label5", "Speed ");
-    Label1 = makeLabel(this, "Label1", "Oneshot");
-    Label4 = makeLabel(this, "Label4", "LOW");
-    Label2 = makeLabel(this, "Label2", "MID");
-    Label3 = makeLabel(this, "Label3", "HIGH");
+    Label5 = platform::plainLabel(this, "Label5", "Speed ");
+    Label1 = platform::plainLabel(this, "Label1", "Oneshot");
+    Label4 = platform::plainLabel(this, "Label4", "LOW");
+    Label2 = platform::plainLabel(this, "Label2", "MID");
+    Label3 = platform::plainLabel(this, "Label3", "HIGH");
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(ButtonUp, 0, 1);
