@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <span>
 
+#include "viewer/link/CameraDatagram.h"
+
 namespace viewer {
 
 class TformServer;
@@ -12,11 +14,11 @@ class TformServer;
 // 214. Block 0 names devices 1 to 5, block 1 devices 6 to 10, block 2 the
 // macros 6 to 10.
 namespace RZ62Block {
-inline constexpr size_t Size = 224;
+inline constexpr size_t Size = 224;  // a NameBlockReply
 inline constexpr size_t IdOffset = 12;
 inline constexpr size_t FirstNameOffset = 14;
 inline constexpr size_t NameSlot = 40;
-inline constexpr size_t BlockNumberOffset = 214;
+inline constexpr size_t BlockNumberOffset = NameBlock::BlockNumberOffset;
 }  // namespace RZ62Block
 
 // Takes a name block of data (reply type 1) into the switch panel: the block
