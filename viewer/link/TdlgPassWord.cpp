@@ -1,6 +1,7 @@
 #include "viewer/link/TdlgPassWord.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,6 +55,17 @@ void TdlgPassWord::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!event->spontaneous())
         FormShow();
+}
+
+void TdlgPassWord::keyPressEvent(QKeyEvent* event)
+{
+    // Escape is the Cancel button's key: it cancels as a click on it does,
+    // list selection included.
+    if (event->matches(QKeySequence::Cancel)) {
+        CancelBtn->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TdlgPassWord::FormShow()

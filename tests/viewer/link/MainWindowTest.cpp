@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -445,10 +446,19 @@ TEST_F(MainWindow, CancellingThePasswordPromptClearsTheListSelection)
 {
     start();
     auto* item = new QTreeWidgetItem(viewer->lvCam, {"1", "Cam", "Pub", "10.0.0.2", "80"});
-    item->setSelected(true);
-    dlgPassWord->CancelBtnClick();
-    EXPECT_FALSE(item->isSelected());
-    EXPECT_EQ(dlgPassWord->result(), QDialog::Rejected);
+    PasswordPromptReason = PasswordReasonPublic;
+    // Escape is the Cancel button's key and cancels the same way.
+    for (const bool byEscape : {false, true}) {
+        item->setSelected(true);
+        dlgPassWord->show();
+        if (byEscape)
+            QTest::keyClick(dlgPassWord->Password, Qt::Key_Escape);
+        else
+            dlgPassWord->CancelBtn->click();
+        EXPECT_FALSE(item->isSelected()) << byEscape;
+        EXPECT_EQ(dlgPassWord->result(), QDialog::Rejected) << byEscape;
+        EXPECT_FALSE(dlgPassWord->isVisible()) << byEscape;
+    }
 }
 
 class Docking : public MainWindow {
