@@ -88,8 +88,11 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
     connect(udpServer1, &platform::UdpSocket::dataReceived, this, &TformServer::udpServerDataReceived);
 
     Timer2 = new QTimer(this);  // picture timer, off until pictures flow
+    // The connect countdown's timer runs from the start; its handler does
+    // nothing until a connection is being made.
     timerMsg = new QTimer(this);
     timerMsg->setInterval(1000);
+    timerMsg->start();
     CheckTimer = new QTimer(this);
     CheckTimer->setInterval(1000);
 

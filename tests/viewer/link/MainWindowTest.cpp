@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -116,6 +117,13 @@ TEST_F(MainWindow, FirstViewerListensOnTheStartPortsAndHoldsBothMarkers)
     EXPECT_FALSE(w.tbSetup->isEnabled());
     EXPECT_TRUE(w.mmKestroFormat->isChecked());
     EXPECT_TRUE(std::filesystem::is_directory(env.programDir() / "Image"));
+    // The connect countdown's timer runs from the start; the picture timer
+    // and the device-information keep-alive wait for a camera.
+    EXPECT_TRUE(w.timerMsg->isActive());
+    EXPECT_EQ(w.timerMsg->interval(), 1000);
+    EXPECT_FALSE(w.Timer2->isActive());
+    EXPECT_FALSE(w.CheckTimer->isActive());
+    EXPECT_EQ(w.CheckTimer->interval(), 1000);
 }
 
 TEST_F(MainWindow, SecondViewerTakesTheSecondAlarmPortAndARandomViewingPort)
