@@ -42,7 +42,7 @@ ViewerSettings ViewerSettings::Read(const std::filesystem::path& programFolder, 
     platform::IniFile ini(FilePath(programFolder));
     ViewerSettings s;
 
-    const std::filesystem::path defaultFolder = programFolder / "Image";
+    const std::filesystem::path defaultFolder = platform::resolveUnder(programFolder, "Image");
     s.RecordFolder = ini.readString(kSetup, "File Dir", defaultFolder.string());
     if (!isFolder(s.RecordFolder)) {
         platform::ensureFolder(defaultFolder);

@@ -103,6 +103,12 @@ TEST_F(Settings, AStoredFolderThatIsGoneGivesWayToImage)
     EXPECT_EQ(ViewerSettings::Read(program(), true).RecordFolder, program() / "Image");
     EXPECT_TRUE(fs::is_directory(program() / "Image"));
     EXPECT_FALSE(fs::exists(dir / "gone"));
+
+    // An existing folder of another case serves as the default one.
+    fs::remove_all(program() / "Image");
+    fs::create_directories(program() / "image");
+    EXPECT_EQ(ViewerSettings::Read(program(), true).RecordFolder, program() / "image");
+    EXPECT_FALSE(fs::exists(program() / "Image"));
 }
 
 TEST_F(Settings, SearchItemIsTheCategoryIndexOrTheSearchText)
