@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 
 #include "platform/Application.h"
 #include "platform/Interaction.h"
@@ -57,7 +58,11 @@ TformAddSite::TformAddSite(QWidget* owner) : QDialog(owner)
     LabPort = new QLabel("Port", this);
     editPort = new QLineEdit("80", this);
     editPort->setObjectName("editPort");
-    editPort->setMaxLength(4);
+    // Four characters limit what the user types; a port the caller puts in
+    // is shown whole, so a longer one meets the port check rather than
+    // being cut to another port.
+    editPort->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,4}")), editPort));
     labEx = new QLabel("Ex: 192.168.0.100", this);
     labPortShould = new QLabel("Port should be 80 or 1000-2000", this);
     btnOk = new QPushButton("OK", this);

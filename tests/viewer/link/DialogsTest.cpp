@@ -119,6 +119,20 @@ TEST_F(Dialogs, AddSitePortTakesOnlyDigitsAndAtMostFour)
     EXPECT_EQ(dialog.editPort->text(), "123");
 }
 
+TEST_F(Dialogs, ALongerPortFromTheCallerIsShownWholeAndRefused)
+{
+    // Cut to four characters, 10000 would pass as port 1000.
+    TformAddSite dialog(nullptr);
+    dialog.editIP->setText("192.168.0.10");
+    dialog.editPort->setText("10000");
+    EXPECT_EQ(dialog.editPort->text(), "10000");
+    env.script.answer(Answer::Ok);
+    dialog.btnOkClick();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(env.script.messages(), QStringList{T(31)});
+    EXPECT_EQ(dialog.editPort->text(), "80");
+}
+
 // ---------------------------------------------------------------- password
 
 TEST_F(Dialogs, PasswordPromptHintAndWarningFollowTheReason)
