@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -312,7 +313,10 @@ void TformServer::BuildPages()
     cbCategoryItem->setObjectName("cbCategoryItem");
     editSearch = new QLineEdit(tsInfoServer);
     editSearch->setObjectName("editSearch");
-    editSearch->setMaxLength(23);
+    // 23 characters limit typing only: a longer stored search text is kept
+    // whole through the settings file.
+    editSearch->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,23}")), editSearch));
     editSearch->hide();
     btnSearch = new QPushButton("Search", tsInfoServer);
     btnReset = new QPushButton("Reset", tsInfoServer);

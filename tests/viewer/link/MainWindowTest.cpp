@@ -236,6 +236,25 @@ TEST_F(MainWindow, SettingsAreReadAtStartAndWrittenWhenTheWindowGoes)
     EXPECT_EQ(ini.readString("Info Server Setup", "Info Server"), "-1");  // no directory entries
 }
 
+TEST_F(MainWindow, AStoredSearchTextLongerThanCanBeTypedIsKeptWhole)
+{
+    const std::string text = "Harbour and quay cameras north";  // 30 characters
+    env.writeSettings("[Setup]\nPort=" + std::to_string(env.viewingPort) +
+                      "\n[Info Server Setup]\nSearch By=2\nSearch Item=" + text + "\n");
+    TformServer& w = start();
+    EXPECT_EQ(w.editSearch->text().toStdString(), text);
+    viewer.reset();
+    EXPECT_EQ(platform::IniFile(env.settingsFile()).readString("Info Server Setup", "Search Item"),
+              text);
+}
+
+TEST_F(MainWindow, ATypedSearchTextStopsAt23Characters)
+{
+    TformServer& w = start();
+    QTest::keyClicks(w.editSearch, "Harbour and quay cameras north");
+    EXPECT_EQ(w.editSearch->text(), "Harbour and quay camera");
+}
+
 // ---------------------------------------------------------- incoming port
 
 TEST_F(MainWindow, SetPortMovesTheViewingSocketAndKeepsTheOldPortMarked)
