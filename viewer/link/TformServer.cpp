@@ -830,18 +830,23 @@ void TformServer::FormCloseQuery(bool& CanClose)
 
 void TformServer::FormClose()
 {
+    CloseRecordingWindows();
+    WMTriggerSlotDone();
+}
+
+void TformServer::CloseRecordingWindows()
+{
     // Every running alarm recording ends through its window's own close,
-    // which writes the recording's end record.
+    // which writes the recording's end record; a finished one has closed
+    // already.
     for (stRecStatus& slot : TriggerSlots) {
-        if (!slot.InUse)
-            continue;
         if (QWidget* window = slot.Window.data()) {
-            window->close();
+            if (slot.InUse && !slot.Done)
+                window->close();
             delete slot.Window.data();
         }
         slot = {};
     }
-    WMTriggerSlotDone();
 }
 
 void TformServer::FormDestroy()
@@ -850,10 +855,9 @@ void TformServer::FormDestroy()
         return;
     Destroyed_ = true;
     SidePanelsDocked = false;
-    for (stRecStatus& slot : TriggerSlots) {
-        delete slot.Window.data();
-        slot = {};
-    }
+    // A close refused during the stop wait ends the program without
+    // FormClose; the recordings still get their end records.
+    CloseRecordingWindows();
     StoredCommand.fill(0);
     delete dlgPassWord;
     dlgPassWord = nullptr;

@@ -260,6 +260,7 @@ private:
     void RequestDirectoryB();
     void StartNamePolling();
     void CloseRecording();
+    void CloseRecordingWindows();
 
     std::unique_ptr<LangFile> LangFile_;
     QLabel* StatusPanels_[3] = {};

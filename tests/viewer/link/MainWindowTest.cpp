@@ -403,6 +403,20 @@ TEST_F(MainWindow, ClosingFinishesEveryRunningAlarmRecording)
     }
 }
 
+TEST_F(MainWindow, ARefusedCloseStillFinishesTheRecordingsWhenTheWindowGoes)
+{
+    TformServer& w = start();
+    int closed = 0;
+    w.TriggerSlots[2].InUse = true;
+    w.TriggerSlots[2].Window = new RecordingWindowStandIn(&closed);
+    w.WaitingForStop = true;
+    EXPECT_FALSE(w.close());
+    EXPECT_EQ(terminateRequests, 1);
+    EXPECT_EQ(closed, 0);
+    viewer.reset();  // the program ends
+    EXPECT_EQ(closed, 1);
+}
+
 TEST_F(MainWindow, AFinishedRecordingSlotIsFreedOnePerMessage)
 {
     TformServer& w = start();
@@ -416,6 +430,10 @@ TEST_F(MainWindow, AFinishedRecordingSlotIsFreedOnePerMessage)
     QCoreApplication::sendEvent(&w, &done);
     EXPECT_FALSE(w.TriggerSlots[1].InUse);
     EXPECT_TRUE(w.TriggerSlots[2].InUse);
+    // A finished recording's window is not closed a second time when the
+    // main window goes.
+    viewer.reset();
+    EXPECT_EQ(closed, 0);
 }
 
 // ------------------------------------------------------------ the window
