@@ -461,11 +461,16 @@ void TformServer::FormCreate()
 void TformServer::TakeInstanceMarker()
 {
     FirstInstance = false;
+    std::string error;
     if (!platform::Marker::exists(InstanceMarkerName))
-        InstanceMutex = platform::Marker::create(InstanceMarkerName);
+        InstanceMutex = platform::Marker::create(InstanceMarkerName, &error);
     // Another viewer that took the marker between the look and the take
     // makes this one the second.
     FirstInstance = InstanceMutex != nullptr;
+    // A marker folder that cannot be used makes every viewer a second one,
+    // deaf to alarms on the first viewer's port: the user is told why.
+    if (!FirstInstance && !error.empty() && !platform::Marker::exists(InstanceMarkerName))
+        platform::interaction().messageBox(this, QString::fromStdString(error), GetLangString(369));
 }
 
 void TformServer::OpenAlarmListener()

@@ -143,6 +143,23 @@ TEST_F(MainWindow, SecondViewerTakesTheSecondAlarmPortAndARandomViewingPort)
     EXPECT_EQ(PortMutex, nullptr);
 }
 
+TEST_F(MainWindow, AMarkerFolderThatCannotBeUsedIsReported)
+{
+    // Open to others, the folder could let another user fake markers.
+    std::filesystem::permissions(env.markers(), std::filesystem::perms::owner_all |
+                                                    std::filesystem::perms::group_read |
+                                                    std::filesystem::perms::group_exec,
+                                 std::filesystem::perm_options::replace);
+    env.script.answer(Answer::Ok);
+    TformServer& w = start();
+    ASSERT_EQ(env.script.prompts().size(), 1u);
+    EXPECT_TRUE(env.script.prompts()[0].text.contains(QString::fromStdString(env.markers().string())));
+    EXPECT_EQ(env.script.prompts()[0].title, T(369));
+    // It runs on as a further viewer.
+    EXPECT_FALSE(w.FirstInstance);
+    EXPECT_TRUE(w.udpServer->isBound());
+}
+
 TEST(SecondViewerPort, DrawsStayInRangeAndSpreadOverIt)
 {
     // glibc's rand() alone gives numbers far above 32767; the draw keeps to
