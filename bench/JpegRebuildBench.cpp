@@ -76,8 +76,8 @@ int main()
         std::fprintf(stderr, "cannot write the header files into %s\n", folder.c_str());
         return 1;
     }
-    viewer::StoredJpegHeaders headers(folder);
-    const viewer::StampDevice device{0xA1, false, false, false};
+    viewer::link::StoredJpegHeaders headers(folder);
+    const viewer::link::StampDevice device{0xA1, false, false, false};
     constexpr int Pictures = 8;
     constexpr int Rounds = 15;
 
@@ -89,7 +89,7 @@ int main()
                 "rebuild+dec us", "rebuild us", "ratio");
     for (char code : {'0', '1', '2', 'A', 'B'}) {
         std::vector<testsupport::CameraPicture> originals;
-        std::vector<viewer::TPic> pics;
+        std::vector<viewer::link::TPic> pics;
         size_t bytes = 0;
         for (int seed = 0; seed < Pictures; ++seed) {
             originals.push_back(testsupport::EncodeCameraPicture(code, seed));

@@ -11,8 +11,8 @@
 #include <jpeglib.h>
 
 #include "tests/support/JpegFixtures.h"
-#include "viewer/link/TEnlarge.h"
-#include "viewer/link/TSDImage.h"
+#include "viewer/picture/TEnlarge.h"
+#include "viewer/picture/TSDImage.h"
 
 namespace {
 
@@ -140,9 +140,9 @@ int main()
         std::vector<uint8_t> y(Width * Height), cr(Width * Height), cb(Width * Height);
 
         const double ours = Rate([&] {
-            auto decoder = viewer::TSDImage::Create(scan.size(), Width, Height);
+            auto decoder = viewer::picture::TSDImage::Create(scan.size(), Width, Height);
             std::copy(scan.begin(), scan.end(), decoder->Data().begin());
-            if (decoder->Decode(y, cr, cb) != viewer::TSDImage::Result::Ok)
+            if (decoder->Decode(y, cr, cb) != viewer::picture::TSDImage::Result::Ok)
                 std::abort();
         });
         LibjpegYcc libjpeg;
@@ -157,8 +157,8 @@ int main()
     const auto rgb = testsupport::TestPicture(Width, Height, 2);
     std::vector<uint8_t> out(4 * Width * Height);
     const double enlarge = Rate([&] {
-        viewer::TEnlarge e(2 * Width, 2 * Height, rgb.y, rgb.cb, rgb.cr);
-        if (e.Run() != viewer::TEnlarge::Result::Ok)
+        viewer::picture::TEnlarge e(2 * Width, 2 * Height, rgb.y, rgb.cb, rgb.cr);
+        if (e.Run() != viewer::picture::TEnlarge::Result::Ok)
             std::abort();
     });
     const double bilinear = Rate([&] {

@@ -2,8 +2,10 @@
 
 #include "platform/Application.h"
 #include "viewer/link/Globals.h"
-#include "viewer/link/TFormTriggerStatus.h"
-#include "viewer/link/TformServer.h"
+#include "viewer/mainwindow/MainWindowGlobals.h"
+#include "viewer/mainwindow/TFormTriggerStatus.h"
+#include "viewer/mainwindow/TformServer.h"
+#include "viewer/panels/PanelForms.h"
 #include "viewer/panels/TChannelForm.h"
 #include "viewer/panels/TForm9903.h"
 #include "viewer/panels/TFormAbout.h"
@@ -11,7 +13,9 @@
 #include "viewer/panels/TFormTestYUV.h"
 #include "viewer/panels/TSwitchForm.h"
 
-using namespace viewer;
+using namespace viewer::link;
+using namespace viewer::mainwindow;
+using namespace viewer::panels;
 
 int main(int argc, char** argv)
 {
@@ -22,11 +26,12 @@ int main(int argc, char** argv)
     // (the interaction seam's default).
     platform::Application app(argc, argv);
     QCoreApplication::setApplicationName("Kestro_AP");
+    TformServer* mainWindow = nullptr;
     try {
         // The forms in the order the rest of the viewer expects them. The
         // motion warning, the recording browser, the folder settings and the
         // file splitter join with their own parts.
-        new TformServer;  // becomes formServer
+        mainWindow = new TformServer;  // becomes formServer once whole
         SwitchForm = new TSwitchForm;
         ChannelForm = new TChannelForm;
         Form9903 = new TForm9903;
@@ -34,7 +39,7 @@ int main(int argc, char** argv)
         FormDuskhare = new TFormDuskhare;
         FormTestYUV = new TFormTestYUV;
         FormAbout = new TFormAbout;
-        formServer->show();
+        mainWindow->show();
         app.exec();
     } catch (const std::exception& e) {
         platform::Application::showException(e);
@@ -50,6 +55,6 @@ int main(int argc, char** argv)
     delete Form9903;
     delete ChannelForm;
     delete SwitchForm;
-    delete formServer;
+    delete mainWindow;
     return 0;
 }

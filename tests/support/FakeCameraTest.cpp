@@ -23,7 +23,7 @@ QNetworkDatagram receiveOne(QUdpSocket& s, int timeoutMs = 2000)
     return s.receiveDatagram();
 }
 
-void send(QUdpSocket& s, const FakeCamera& cam, const viewer::Datagram& d)
+void send(QUdpSocket& s, const FakeCamera& cam, const viewer::link::Datagram& d)
 {
     s.writeDatagram(reinterpret_cast<const char*>(d.data()), static_cast<qint64>(d.size()),
                     QHostAddress(QString::fromStdString(cam.address())), cam.port());
@@ -39,24 +39,24 @@ TEST(FakeCamera, AnswersScriptedRequestsFromItsOwnPortAndRecordsThem)
     QUdpSocket viewerSocket;
     ASSERT_TRUE(viewerSocket.bind(QHostAddress::LocalHost, 0));
 
-    send(viewerSocket, cam, viewer::BuildLoginRequest(viewer::PasswordKind::Public, {}));
+    send(viewerSocket, cam, viewer::link::BuildLoginRequest(viewer::link::PasswordKind::Public, {}));
     QNetworkDatagram first = receiveOne(viewerSocket);
     ASSERT_EQ(first.data().size(), 32);
     EXPECT_EQ(first.senderAddress().toString(), "127.0.0.3");
     EXPECT_EQ(first.senderPort(), cam.port());
     EXPECT_EQ(uint8_t(first.data()[1]), 0x89);
     EXPECT_EQ(uint8_t(first.data()[18]), 5);
-    send(viewerSocket, cam, viewer::BuildLoginRequest(viewer::PasswordKind::Public, viewer::MakePassword("pw")));
+    send(viewerSocket, cam, viewer::link::BuildLoginRequest(viewer::link::PasswordKind::Public, viewer::link::MakePassword("pw")));
     EXPECT_EQ(uint8_t(receiveOne(viewerSocket).data()[18]), 3);
 
-    send(viewerSocket, cam, viewer::BuildNameQuery());
+    send(viewerSocket, cam, viewer::link::BuildNameQuery());
     QNetworkDatagram cameraName = receiveOne(viewerSocket);
     QNetworkDatagram publisher = receiveOne(viewerSocket);
     EXPECT_EQ(uint8_t(cameraName.data()[3]), 9);
     EXPECT_EQ(cameraName.data().mid(7, 10), "Front door");
     EXPECT_EQ(uint8_t(publisher.data()[3]), 13);
 
-    send(viewerSocket, cam, viewer::BuildStatusQuery());  // unscripted: silence
+    send(viewerSocket, cam, viewer::link::BuildStatusQuery());  // unscripted: silence
     ASSERT_TRUE(cam.waitForRequests(1, 0x92, 8, 2000));
     EXPECT_FALSE(viewerSocket.waitForReadyRead(100));
 
@@ -92,9 +92,9 @@ TEST(FakeCamera, ServesPicturesThatRebuildAndDecode)
     });
     QUdpSocket viewerSocket;
     ASSERT_TRUE(viewerSocket.bind(QHostAddress::LocalHost, 0));
-    send(viewerSocket, cam, viewer::BuildNextPictureRequest());
+    send(viewerSocket, cam, viewer::link::BuildNextPictureRequest());
 
-    viewer::TPic pic(42);
+    viewer::link::TPic pic(42);
     while (!pic.IsComplete()) {
         const QByteArray d = receiveOne(viewerSocket).data();
         ASSERT_FALSE(d.isEmpty()) << "picture incomplete";
@@ -102,7 +102,7 @@ TEST(FakeCamera, ServesPicturesThatRebuildAndDecode)
     }
     testsupport::TempDir folder;
     ASSERT_TRUE(common::WriteJpegHeaderFiles(folder.path()));
-    viewer::StoredJpegHeaders headers(folder.path());
+    viewer::link::StoredJpegHeaders headers(folder.path());
     const auto decoded = common::DecodeJpeg(headers.Rebuild('0', pic));
     ASSERT_TRUE(decoded.ok()) << decoded.Error.toStdString();
     EXPECT_EQ(decoded.Image.size(), QSize(320, 240));

@@ -4,7 +4,7 @@
 
 #include "common/Bytes.h"
 
-namespace viewer {
+namespace viewer::link {
 
 namespace {
 
@@ -255,4 +255,4 @@ Datagram BuildNameBlockRequest(uint8_t sub, const Password& panelPassword, uint8
     return d;
 }
 
-}  // namespace viewer
+}  // namespace viewer::link

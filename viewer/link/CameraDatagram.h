@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace viewer {
+namespace viewer::link {
 
 inline constexpr size_t kBlockSize = 32;
 inline constexpr size_t kMaxDatagram = 992;  // 31 blocks
@@ -297,4 +297,4 @@ Datagram BuildGprsRequest(uint8_t sub, const Password& pw);
 // number 0 to 2 at 214.
 Datagram BuildNameBlockRequest(uint8_t sub, const Password& panelPassword, uint8_t block);
 
-}  // namespace viewer
+}  // namespace viewer::link

@@ -1,12 +1,10 @@
 #include "viewer/link/Globals.h"
 
 #include "platform/Latin1.h"
-#include "platform/Marker.h"
 
-namespace viewer {
+namespace viewer::link {
 
-TformServer* formServer = nullptr;
-TdlgPassWord* dlgPassWord = nullptr;
+MainWindowServices* formServer = nullptr;
 
 QString CameraHost;
 int CameraPort = 0;
@@ -19,19 +17,6 @@ int PasswordPromptReason = 0;
 QString AlarmSoundFile;
 int AlarmPlayTime = 0;
 
-AviWriterRecord* AviWriter = nullptr;
-
-std::unique_ptr<platform::Marker> InstanceMutex;
-std::unique_ptr<platform::Marker> PortMutex;
-
-TSwitchForm* SwitchForm = nullptr;
-TChannelForm* ChannelForm = nullptr;
-TForm9903* Form9903 = nullptr;
-TFormTriggerStatus* FormTriggerStatus = nullptr;
-TFormDuskhare* FormDuskhare = nullptr;
-TFormTestYUV* FormTestYUV = nullptr;
-TFormAbout* FormAbout = nullptr;
-
 QString ShortDateFormat;
 QString LongDateFormat;
 QString ShortTimeFormat;
@@ -42,4 +27,4 @@ Password PasswordFromText(const QString& text)
     return MakePassword(platform::toLatin1(text));
 }
 
-}  // namespace viewer
+}  // namespace viewer::link

@@ -1,35 +1,20 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <memory>
 
 #include <QString>
 
 #include "viewer/link/CameraDatagram.h"
 
-namespace platform {
-class Marker;
-}
+namespace viewer::link {
 
-namespace viewer {
-
-class TformServer;
-class TdlgPassWord;
-class TSwitchForm;
-class TChannelForm;
-class TForm9903;
-class TFormDuskhare;
-class TFormTestYUV;
-class TFormAbout;
-class TFormTriggerStatus;
-struct AviWriterRecord;
+class MainWindowServices;
 
 // Process-wide state that the main window owns and the setup dialogs and
 // control panels read and write. One instance each for the whole program.
 
-extern TformServer* formServer;
-extern TdlgPassWord* dlgPassWord;
+// The one main window, as the other forms see it; null until it is built.
+extern MainWindowServices* formServer;
 
 // The camera that a setup dialog, the flow-control window or a
 // colour-adjustment dialog talks to.
@@ -55,23 +40,6 @@ extern QString AlarmSoundFile;
 extern int AlarmPlayTime;
 constexpr int AlarmPlayRepeat = 10000000;
 
-// The running main-window AVI recording; null when none.
-extern AviWriterRecord* AviWriter;
-
-// The marker of the first running viewer, and the marker that reserves the
-// viewing socket's local port. Held until the main window closes.
-extern std::unique_ptr<platform::Marker> InstanceMutex;
-extern std::unique_ptr<platform::Marker> PortMutex;
-
-// The forms that the start-up creates and that live as long as the program.
-extern TSwitchForm* SwitchForm;
-extern TChannelForm* ChannelForm;
-extern TForm9903* Form9903;
-extern TFormTriggerStatus* FormTriggerStatus;
-extern TFormDuskhare* FormDuskhare;
-extern TFormTestYUV* FormTestYUV;
-extern TFormAbout* FormAbout;
-
 // The application's date and time formats (Qt patterns), set by the program
 // entry before any form is built.
 extern QString ShortDateFormat;
@@ -82,4 +50,4 @@ extern QString LongTimeFormat;
 // A typed password as it travels: its first 8 bytes (Latin-1), zero-padded.
 Password PasswordFromText(const QString& text);
 
-}  // namespace viewer
+}  // namespace viewer::link

@@ -6,7 +6,7 @@
 #include "common/Bytes.h"
 #include "platform/Latin1.h"
 
-namespace viewer {
+namespace viewer::link {
 
 std::optional<ImageFragmentHeader> ImageFragmentHeader::Parse(std::span<const uint8_t> datagram)
 {
@@ -123,4 +123,4 @@ QString ImageStamp::OverlayText(const StampDevice& device, const QString& captio
     return TimeText() + " Name: " + caption;
 }
 
-}  // namespace viewer
+}  // namespace viewer::link

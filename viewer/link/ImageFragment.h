@@ -11,7 +11,7 @@
 
 #include "viewer/link/CameraDatagram.h"
 
-namespace viewer {
+namespace viewer::link {
 
 // Message kinds of picture fragments. Bit 7 marks the first, bit 6 the final
 // fragment; the viewer takes "final" as 0x60 or 0xE0 exactly.
@@ -100,4 +100,4 @@ struct ImageStamp {
     QString OverlayText(const StampDevice& device, const QString& caption) const;
 };
 
-}  // namespace viewer
+}  // namespace viewer::link

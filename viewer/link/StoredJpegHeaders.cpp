@@ -7,7 +7,7 @@
 #include "platform/Paths.h"
 #include "viewer/link/TPic.h"
 
-namespace viewer {
+namespace viewer::link {
 
 namespace {
 
@@ -69,4 +69,4 @@ QByteArray StoredJpegHeaders::Rebuild(char sizeCode, const TPic& picture)
     return stream;
 }
 
-}  // namespace viewer
+}  // namespace viewer::link

@@ -7,7 +7,7 @@
 
 #include <QByteArray>
 
-namespace viewer {
+namespace viewer::link {
 
 class TPic;
 
@@ -53,4 +53,4 @@ private:
     std::map<std::string, QByteArray> m_loaded;
 };
 
-}  // namespace viewer
+}  // namespace viewer::link

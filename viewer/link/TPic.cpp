@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace viewer {
+namespace viewer::link {
 
 TPic::TPic(uint32_t frameId)
     : m_frameId(frameId)
@@ -76,4 +76,4 @@ void TPic::WriteToStream(QByteArray& stream) const
                       qsizetype(f->PayloadLength));
 }
 
-}  // namespace viewer
+}  // namespace viewer::link

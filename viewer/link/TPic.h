@@ -11,7 +11,7 @@
 
 #include "viewer/link/ImageFragment.h"
 
-namespace viewer {
+namespace viewer::link {
 
 // Collects the fragments of one camera picture, ordered by fragment number,
 // and writes their JPEG data (without the stored header) into a stream.
@@ -65,4 +65,4 @@ private:
     uint32_t m_frameId;
 };
 
-}  // namespace viewer
+}  // namespace viewer::link

@@ -1,15 +1,15 @@
 #include "viewer/panels/PanelEndpoint.h"
 
-#include "viewer/link/Convert.h"
+#include "common/Convert.h"
 
-namespace viewer {
+namespace viewer::panels {
 
 uint16_t PortFromText(const QString& text)
 {
-    const int port = StrToInt(text);
+    const int port = common::StrToInt(text);
     if (port < 0 || port > 65535)
-        throw ConvertError(text);
+        throw common::ConvertError(text);
     return static_cast<uint16_t>(port);
 }
 
-}  // namespace viewer
+}  // namespace viewer::panels

@@ -4,10 +4,10 @@
 
 #include <QString>
 
-namespace viewer {
+namespace viewer::panels {
 
 // The port of a panel's camera, kept as text. A text that is no port number
 // fails the conversion (ConvertError) and nothing is sent.
 uint16_t PortFromText(const QString& text);
 
-}  // namespace viewer
+}  // namespace viewer::panels

@@ -8,13 +8,16 @@
 #include "common/Bytes.h"
 #include "platform/Latin1.h"
 #include "viewer/link/Globals.h"
-#include "viewer/link/ScreenCursor.h"
-#include "viewer/link/TformServer.h"
+#include "platform/ScreenCursor.h"
+#include "viewer/link/MainWindowServices.h"
+#include "viewer/panels/PanelForms.h"
 #include "viewer/panels/TSwitchForm.h"
 
-namespace viewer {
+namespace viewer::panels {
 
-void ProcessRZ62NameBlock(TformServer* server, std::span<const unsigned char> data)
+using namespace viewer::link;
+
+void ProcessRZ62NameBlock(MainWindowServices* server, std::span<const unsigned char> data)
 {
     TSwitchForm* panel = SwitchForm;
     if (!panel || data.size() < RZ62Block::Size)
@@ -26,7 +29,7 @@ void ProcessRZ62NameBlock(TformServer* server, std::span<const unsigned char> da
     // not taken, nor is anything marked.
     if (n < TSwitchForm::BlockCount)
         panel->BlockReceived[n] = true;
-    SetNormalCursor();
+    platform::SetNormalCursor();
     panel->NameBlockBusy = false;
 
     // Each nibble as its own decimal number: a nibble above 9 makes the ID
@@ -56,4 +59,4 @@ void ProcessRZ62NameBlock(TformServer* server, std::span<const unsigned char> da
         server->SetStatusText(server->GetLangString(560));
 }
 
-}  // namespace viewer
+}  // namespace viewer::panels

@@ -5,9 +5,11 @@
 
 #include "viewer/link/CameraDatagram.h"
 
-namespace viewer {
+namespace viewer::link {
+class MainWindowServices;
+}
 
-class TformServer;
+namespace viewer::panels {
 
 // An RZ62 name block: 224 bytes holding the controller's ID code (packed
 // BCD at 12-13), five names of 40 bytes from byte 14 and the block number at
@@ -18,13 +20,13 @@ inline constexpr size_t Size = 224;  // a NameBlockReply
 inline constexpr size_t IdOffset = 12;
 inline constexpr size_t FirstNameOffset = 14;
 inline constexpr size_t NameSlot = 40;
-inline constexpr size_t BlockNumberOffset = NameBlock::BlockNumberOffset;
+inline constexpr size_t BlockNumberOffset = link::NameBlock::BlockNumberOffset;
 }  // namespace RZ62Block
 
 // Takes a name block of data (reply type 1) into the switch panel: the block
 // counts as received, the ID code and the block's names are shown, and the
 // main window's status text tells how far the reading is. A datagram shorter
 // than a name block is dropped.
-void ProcessRZ62NameBlock(TformServer* server, std::span<const unsigned char> data);
+void ProcessRZ62NameBlock(link::MainWindowServices* server, std::span<const unsigned char> data);
 
-}  // namespace viewer
+}  // namespace viewer::panels

@@ -10,9 +10,11 @@
 #include "platform/UdpSocket.h"
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/link/Globals.h"
-#include "viewer/link/TformServer.h"
+#include "viewer/link/MainWindowServices.h"
 
-namespace viewer {
+namespace viewer::panels {
+
+using namespace viewer::link;
 
 TChannelForm::TChannelForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
 {
@@ -37,8 +39,8 @@ TChannelForm::TChannelForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Fra
     Channel3fcImageBtn = ChannelButtons[2];
     Channel4fcImageBtn = ChannelButtons[3];
 
-    LoadLanguage(LangFile_, {LangItem::text(Channel1fcImageBtn, 495), LangItem::text(Channel2fcImageBtn, 496),
-                             LangItem::text(Channel3fcImageBtn, 497), LangItem::text(Channel4fcImageBtn, 498)});
+    common::LoadLanguage(LangFile_, {common::LangItem::text(Channel1fcImageBtn, 495), common::LangItem::text(Channel2fcImageBtn, 496),
+                             common::LangItem::text(Channel3fcImageBtn, 497), common::LangItem::text(Channel4fcImageBtn, 498)});
 }
 
 uint8_t TChannelForm::DownChannelCode() const
@@ -58,18 +60,18 @@ void TChannelForm::SetChannelDown(int index)
 void TChannelForm::Channel1fcImageBtnClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    TformServer* server = formServer;
+    MainWindowServices* server = formServer;
     if (!server)
         return;
     // Built in the main window's buffer, as its other commands are.
     const Datagram command = BuildChannelSelectRequest(DownChannelCode(), SupervisorPassword);
     std::fill_n(server->IoBuffer.begin(), kBlockSize, 0);
     std::copy(command.begin(), command.end(), server->IoBuffer.begin());
-    server->fcLabelMessage->hide();
-    platform::UdpSocket* socket = server->udpServer;
+    server->HideNoSignal();
+    platform::UdpSocket& socket = server->ViewingSocket();
     // Before any camera is connected there is nobody to tell.
-    if (!socket->remoteHost().isEmpty())
-        socket->sendBuffer(server->IoBuffer.data(), kBlockSize);
+    if (!socket.remoteHost().isEmpty())
+        socket.sendBuffer(server->IoBuffer.data(), kBlockSize);
 }
 
-}  // namespace viewer
+}  // namespace viewer::panels

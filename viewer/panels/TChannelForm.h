@@ -5,11 +5,11 @@
 
 #include <QWidget>
 
-#include "viewer/link/LangFile.h"
+#include "common/LangFile.h"
 
 class QToolButton;
 
-namespace viewer {
+namespace viewer::panels {
 
 // The channel selector of a video server: four buttons that choose which
 // video input the camera sends. It owns no socket; it sends through the main
@@ -39,7 +39,7 @@ public:
     std::array<QToolButton*, 4> ChannelButtons;
 
 private:
-    LangFile LangFile_;
+    common::LangFile LangFile_;
 };
 
-}  // namespace viewer
+}  // namespace viewer::panels

@@ -10,7 +10,7 @@
 #include "platform/PumpedWait.h"
 #include "platform/Widgets.h"
 
-namespace viewer {
+namespace viewer::panels {
 
 namespace {
 
@@ -83,9 +83,9 @@ TForm9903::TForm9903(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::Frameless
     grid->addWidget(DefualtfcImageBtn, row, 0);
     grid->addWidget(ExitfcImageBtn, row, 2);
 
-    LoadLanguage(LangFile_, {LangItem::text(Label1, 499), LangItem::text(Label2, 500),
-                             LangItem::text(Label3, 501), LangItem::text(Label4, 502),
-                             LangItem::text(DefualtfcImageBtn, 428), LangItem::text(ExitfcImageBtn, 430)});
+    common::LoadLanguage(LangFile_, {common::LangItem::text(Label1, 499), common::LangItem::text(Label2, 500),
+                             common::LangItem::text(Label3, 501), common::LangItem::text(Label4, 502),
+                             common::LangItem::text(DefualtfcImageBtn, 428), common::LangItem::text(ExitfcImageBtn, 430)});
 }
 
 void TForm9903::HandleRegisterValue(std::span<const uint8_t> datagram)
@@ -134,4 +134,4 @@ void TForm9903::HandleRegisterValue(std::span<const uint8_t> datagram)
     Muted = false;
 }
 
-}  // namespace viewer
+}  // namespace viewer::panels

@@ -6,14 +6,14 @@
 
 #include <QWidget>
 
-#include "viewer/link/LangFile.h"
+#include "common/LangFile.h"
 
 class QLabel;
 class QSlider;
 class QTimer;
 class QToolButton;
 
-namespace viewer {
+namespace viewer::panels {
 
 // The TW9903 decoder panel of a four-channel server or a Duskhare camera:
 // brightness, contrast, saturation and hue, each a slider of 0 to 100. Its
@@ -72,7 +72,7 @@ public:
     static int ContrastPosition(uint8_t value);
 
 private:
-    LangFile LangFile_;
+    common::LangFile LangFile_;
 };
 
-}  // namespace viewer
+}  // namespace viewer::panels

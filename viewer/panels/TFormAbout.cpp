@@ -6,9 +6,11 @@
 #include <QVBoxLayout>
 
 #include "viewer/link/Globals.h"
-#include "viewer/link/TformServer.h"
+#include "viewer/link/MainWindowServices.h"
 
-namespace viewer {
+namespace viewer::panels {
+
+using namespace viewer::link;
 
 TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
 {
@@ -21,7 +23,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
     column->addWidget(labVersion);
     column->addWidget(Button1);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-    LoadLanguage(LangFile_, {LangItem::caption(this, 65), LangItem::text(Button1, 360)});
+    common::LoadLanguage(LangFile_, {common::LangItem::caption(this, 65), common::LangItem::text(Button1, 360)});
 }
 
 void TFormAbout::showEvent(QShowEvent* event)
@@ -31,4 +33,4 @@ void TFormAbout::showEvent(QShowEvent* event)
         labVersion->setText(formServer->VersionText);
 }
 
-}  // namespace viewer
+}  // namespace viewer::panels

@@ -2,12 +2,12 @@
 
 #include <QDialog>
 
-#include "viewer/link/LangFile.h"
+#include "common/LangFile.h"
 
 class QLabel;
 class QPushButton;
 
-namespace viewer {
+namespace viewer::panels {
 
 // The About window. The main window's About command shows the version in a
 // message box instead, so nothing opens this one.
@@ -24,7 +24,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    LangFile LangFile_;
+    common::LangFile LangFile_;
 };
 
-}  // namespace viewer
+}  // namespace viewer::panels

@@ -8,7 +8,7 @@
 
 #include "platform/Widgets.h"
 
-namespace viewer {
+namespace viewer::panels {
 
 TFormDuskhare::TFormDuskhare(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -46,12 +46,12 @@ TFormDuskhare::TFormDuskhare(QWidget* parent)
         scale->addWidget(l);
     grid->addLayout(scale, 4, 1, 1, 3);
 
-    LoadLanguage(LangFile_, {LangItem::text(ButtonUp, 516), LangItem::text(ButtonDown, 517),
-                             LangItem::text(ButtonLeft, 518), LangItem::text(ButtonRight, 519),
-                             LangItem::text(ButtonZoomIn, 520), LangItem::text(ButtonZoomOut, 521),
-                             LangItem::text(ButtonReset, 522), LangItem::text(Label5, 523),
-                             LangItem::text(Label1, 524), LangItem::text(Label4, 202),
-                             LangItem::text(Label2, 201), LangItem::text(Label3, 200)});
+    common::LoadLanguage(LangFile_, {common::LangItem::text(ButtonUp, 516), common::LangItem::text(ButtonDown, 517),
+                             common::LangItem::text(ButtonLeft, 518), common::LangItem::text(ButtonRight, 519),
+                             common::LangItem::text(ButtonZoomIn, 520), common::LangItem::text(ButtonZoomOut, 521),
+                             common::LangItem::text(ButtonReset, 522), common::LangItem::text(Label5, 523),
+                             common::LangItem::text(Label1, 524), common::LangItem::text(Label4, 202),
+                             common::LangItem::text(Label2, 201), common::LangItem::text(Label3, 200)});
 }
 
-}  // namespace viewer
+}  // namespace viewer::panels

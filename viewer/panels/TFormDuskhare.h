@@ -2,13 +2,13 @@
 
 #include <QWidget>
 
-#include "viewer/link/LangFile.h"
+#include "common/LangFile.h"
 
 class QLabel;
 class QPushButton;
 class QSlider;
 
-namespace viewer {
+namespace viewer::panels {
 
 // The pan/tilt/zoom panel of a Duskhare camera. The main window docks it,
 // shows it when the camera reports its model and closes it when another
@@ -34,7 +34,7 @@ public:
     QLabel* Label3;
 
 private:
-    LangFile LangFile_;
+    common::LangFile LangFile_;
 };
 
-}  // namespace viewer
+}  // namespace viewer::panels

@@ -7,7 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace viewer {
+namespace viewer::panels {
 
 namespace {
 
@@ -58,10 +58,10 @@ TFormTestYUV::TFormTestYUV(QWidget* parent) : QWidget(parent, Qt::Window)
     grid->addWidget(Button1, 2, 1);
     grid->addWidget(Button2, 3, 1);
 
-    LoadLanguage(LangFile_, {LangItem::text(RadioButtonBlack, 526), LangItem::text(RadioButtonWhite, 527),
-                             LangItem::text(RadioButtonRed, 528), LangItem::text(RadioButtonClear, 530),
-                             LangItem::text(RadioButtonCross, 531), LangItem::text(RadioButtonDiagCross, 532),
-                             LangItem::text(Button1, 533), LangItem::text(Button2, 534)});
+    common::LoadLanguage(LangFile_, {common::LangItem::text(RadioButtonBlack, 526), common::LangItem::text(RadioButtonWhite, 527),
+                             common::LangItem::text(RadioButtonRed, 528), common::LangItem::text(RadioButtonClear, 530),
+                             common::LangItem::text(RadioButtonCross, 531), common::LangItem::text(RadioButtonDiagCross, 532),
+                             common::LangItem::text(Button1, 533), common::LangItem::text(Button2, 534)});
     // Group titles have no item kind of their own.
     GroupBoxColor->setTitle(LangFile_.GetLangString(525));
     GroupBox1->setTitle(LangFile_.GetLangString(529));
@@ -76,4 +76,4 @@ void TFormTestYUV::AddYPacket(std::span<const uint8_t> datagram)
         return;
 }
 
-}  // namespace viewer
+}  // namespace viewer::panels

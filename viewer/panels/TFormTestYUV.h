@@ -5,14 +5,14 @@
 
 #include <QWidget>
 
-#include "viewer/link/LangFile.h"
+#include "common/LangFile.h"
 
 class QGroupBox;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
 
-namespace viewer {
+namespace viewer::panels {
 
 // The luma test window. Nothing shows it, so in the running program it only
 // holds the colour and style that the main window draws its region
@@ -40,7 +40,7 @@ public:
     QPushButton* Button2;
 
 private:
-    LangFile LangFile_;
+    common::LangFile LangFile_;
 };
 
-}  // namespace viewer
+}  // namespace viewer::panels

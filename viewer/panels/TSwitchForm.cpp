@@ -12,10 +12,12 @@
 #include "platform/Paths.h"
 #include "platform/UdpSocket.h"
 #include "viewer/link/Globals.h"
-#include "viewer/link/TformServer.h"
+#include "viewer/link/MainWindowServices.h"
 #include "viewer/panels/PanelEndpoint.h"
 
-namespace viewer {
+namespace viewer::panels {
+
+using namespace viewer::link;
 
 namespace {
 
@@ -211,12 +213,12 @@ void TSwitchForm::RequestNameBlock(uint8_t block)
 {
     NameBlockBusy = true;
     const Datagram request = BuildNameBlockRequest(NameBlock::Read, PanelPassword, block);
-    platform::UdpSocket* socket = formServer->udpServer;
-    socket->setRemoteHost(PanelHost);
-    socket->setRemotePort(PortFromText(PanelPort));
-    socket->sendBuffer(request.data(), request.size());
+    platform::UdpSocket& socket = formServer->ViewingSocket();
+    socket.setRemoteHost(PanelHost);
+    socket.setRemotePort(PortFromText(PanelPort));
+    socket.sendBuffer(request.data(), request.size());
     if (block < BlockCount)
         BlockReceived[block] = false;
 }
 
-}  // namespace viewer
+}  // namespace viewer::panels

@@ -14,7 +14,7 @@ class QMenu;
 class QTimer;
 class QToolButton;
 
-namespace viewer {
+namespace viewer::panels {
 
 // The RZ62 remote-switch panel: a borderless panel right of the main window
 // that switches the devices and macros of an RZ62 controller attached to the
@@ -57,7 +57,7 @@ public:
     std::array<bool, BlockCount> BlockWritten{};
     QString PanelHost;
     QString PanelPort;
-    Password PanelPassword{};
+    link::Password PanelPassword{};
     uint8_t SwitchType = 0;
     uint8_t SwitchCode = 0;
     bool NameBlockBusy = false;
@@ -112,4 +112,4 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 };
 
-}  // namespace viewer
+}  // namespace viewer::panels

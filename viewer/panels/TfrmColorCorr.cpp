@@ -1,10 +1,10 @@
 #include "viewer/panels/TfrmColorCorr.h"
 
-namespace viewer {
+namespace viewer::panels {
 
 TfrmColorCorr::TfrmColorCorr(QWidget* owner) : QDialog(owner)
 {
     setObjectName("frmColorCorr");
 }
 
-}  // namespace viewer
+}  // namespace viewer::panels

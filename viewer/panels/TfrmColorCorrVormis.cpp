@@ -1,10 +1,10 @@
 #include "viewer/panels/TfrmColorCorrVormis.h"
 
-namespace viewer {
+namespace viewer::panels {
 
 TfrmColorCorrVormis::TfrmColorCorrVormis(QWidget* owner) : QDialog(owner)
 {
     setObjectName("frmColorCorrVormis");
 }
 
-}  // namespace viewer
+}  // namespace viewer::panels

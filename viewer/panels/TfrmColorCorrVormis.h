@@ -2,9 +2,9 @@
 
 #include <QDialog>
 
-#include "viewer/link/LangFile.h"
+#include "common/LangFile.h"
 
-namespace viewer {
+namespace viewer::panels {
 
 // The four-input decoder adjustment dialog of model 0xA6 cameras. The main
 // window builds it for each use, with CameraHost and CameraPort set, and
@@ -16,7 +16,7 @@ public:
     explicit TfrmColorCorrVormis(QWidget* owner);
 
 private:
-    LangFile LangFile_;
+    common::LangFile LangFile_;
 };
 
-}  // namespace viewer
+}  // namespace viewer::panels

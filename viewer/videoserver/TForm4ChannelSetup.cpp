@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
-namespace viewer {
+namespace viewer::videoserver {
 
 TForm4ChannelSetup::TForm4ChannelSetup(QWidget* owner) : QDialog(owner)
 {
@@ -22,4 +22,4 @@ TForm4ChannelSetup::TForm4ChannelSetup(QWidget* owner) : QDialog(owner)
     grid->addWidget(editPort, 2, 0);
 }
 
-}  // namespace viewer
+}  // namespace viewer::videoserver

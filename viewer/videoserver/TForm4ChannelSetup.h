@@ -2,12 +2,12 @@
 
 #include <QDialog>
 
-#include "viewer/link/LangFile.h"
+#include "common/LangFile.h"
 
 class QLabel;
 class QLineEdit;
 
-namespace viewer {
+namespace viewer::videoserver {
 
 // The setup dialog of the four-channel video server. The main window
 // builds it for each use and shows it modally.
@@ -28,7 +28,7 @@ public:
     QLabel* ImageVideo4;
 
 private:
-    LangFile LangFile_;
+    common::LangFile LangFile_;
 };
 
-}  // namespace viewer
+}  // namespace viewer::videoserver

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace viewer {
+namespace viewer::videoserver {
 
 TFormDuskhareSetup::TFormDuskhareSetup(QWidget* owner) : QDialog(owner)
 {
@@ -19,4 +19,4 @@ TFormDuskhareSetup::TFormDuskhareSetup(QWidget* owner) : QDialog(owner)
     column->addWidget(editPort);
 }
 
-}  // namespace viewer
+}  // namespace viewer::videoserver

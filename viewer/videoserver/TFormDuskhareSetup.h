@@ -2,12 +2,12 @@
 
 #include <QDialog>
 
-#include "viewer/link/LangFile.h"
+#include "common/LangFile.h"
 
 class QLabel;
 class QLineEdit;
 
-namespace viewer {
+namespace viewer::videoserver {
 
 // The setup dialog of the Duskhare camera. The main window builds it for
 // each use and shows it modally.
@@ -24,7 +24,7 @@ public:
     QLabel* ImageVideo1;
 
 private:
-    LangFile LangFile_;
+    common::LangFile LangFile_;
 };
 
-}  // namespace viewer
+}  // namespace viewer::videoserver

@@ -5,7 +5,7 @@
 
 #include "viewer/link/CameraDatagram.h"
 
-using namespace viewer;
+using namespace viewer::link;
 
 namespace {
 

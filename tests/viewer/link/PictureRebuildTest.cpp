@@ -8,11 +8,11 @@
 #include "viewer/link/TPic.h"
 
 using testsupport::TempDir;
-using viewer::ImageSizeItem;
-using viewer::JpegHeaderFileError;
-using viewer::StampDevice;
-using viewer::StoredJpegHeaders;
-using viewer::TPic;
+using viewer::link::ImageSizeItem;
+using viewer::link::JpegHeaderFileError;
+using viewer::link::StampDevice;
+using viewer::link::StoredJpegHeaders;
+using viewer::link::TPic;
 
 namespace {
 
@@ -83,7 +83,7 @@ TEST(StoredJpegHeaderTable, NamesFileOffsetAndMenuItemForEachSizeCode)
     const auto generated = common::JpegHeaderFiles();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.code);
-        const auto* entry = viewer::FindStoredJpegHeader(row.code);
+        const auto* entry = viewer::link::FindStoredJpegHeader(row.code);
         ASSERT_NE(entry, nullptr);
         EXPECT_STREQ(entry->FileName, row.file);
         EXPECT_EQ(entry->PayloadOffset, row.offset);
@@ -95,7 +95,7 @@ TEST(StoredJpegHeaderTable, NamesFileOffsetAndMenuItemForEachSizeCode)
         ASSERT_NE(file, generated.end());
         EXPECT_EQ(file->Content.size(), size_t(row.offset));
     }
-    EXPECT_EQ(viewer::FindStoredJpegHeader('3'), nullptr);
+    EXPECT_EQ(viewer::link::FindStoredJpegHeader('3'), nullptr);
 }
 
 TEST(StoredJpegHeaders, OtherSizeCodeGivesThePayloadAlone)

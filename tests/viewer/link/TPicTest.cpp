@@ -8,10 +8,10 @@ using testsupport::FragmentOptions;
 using testsupport::MakeStamp;
 using testsupport::SplitIntoFragments;
 using testsupport::StampFields;
-using viewer::ImageStamp;
-using viewer::StampDevice;
-using viewer::TPic;
-using Filing = viewer::TPic::Filing;
+using viewer::link::ImageStamp;
+using viewer::link::StampDevice;
+using viewer::link::TPic;
+using Filing = viewer::link::TPic::Filing;
 
 namespace {
 

@@ -14,11 +14,12 @@
 #include "platform/Marker.h"
 #include "platform/UdpSocket.h"
 #include "tests/support/FakeCamera.h"
+#include "tests/viewer/TestMainWindowServices.h"
 #include "tests/viewer/ViewerTestEnvironment.h"
-#include "viewer/link/Convert.h"
+#include "common/Convert.h"
 #include "viewer/link/Globals.h"
-#include "viewer/link/ScreenCursor.h"
-#include "viewer/link/TformServer.h"
+#include "platform/ScreenCursor.h"
+#include "viewer/panels/PanelForms.h"
 #include "viewer/panels/RZ62NameBlock.h"
 #include "viewer/panels/TChannelForm.h"
 #include "viewer/panels/TForm9903.h"
@@ -31,7 +32,9 @@ using testsupport::Bytes;
 using testsupport::FakeCamera;
 using testsupport::T;
 using testsupport::ViewerTestEnvironment;
-using namespace viewer;
+using testsupport::TestMainWindowServices;
+using namespace viewer::link;
+using namespace viewer::panels;
 
 namespace {
 
@@ -41,8 +44,7 @@ class Panels : public ::testing::Test {
 protected:
     Panels()
     {
-        server = std::make_unique<TformServer>();
-        server->RequestTerminate = [] {};
+        server = std::make_unique<TestMainWindowServices>();
         SwitchForm = new TSwitchForm;
         ChannelForm = new TChannelForm;
         Form9903 = new TForm9903;
@@ -56,8 +58,6 @@ protected:
         ChannelForm = nullptr;
         Form9903 = nullptr;
         server.reset();
-        InstanceMutex.reset();
-        PortMutex.reset();
         SupervisorPassword.fill(0);
     }
 
@@ -85,7 +85,7 @@ protected:
 
     ViewerTestEnvironment env;
     FakeCamera camera;
-    std::unique_ptr<TformServer> server;
+    std::unique_ptr<TestMainWindowServices> server;
 };
 
 // ------------------------------------------------------------ RZ62 panel
@@ -114,7 +114,7 @@ TEST_F(Panels, NameBlockRequestWithoutAPortSendsNothing)
 {
     SwitchForm->PanelHost = QString::fromStdString(camera.address());
     SwitchForm->PanelPort.clear();
-    EXPECT_THROW(SwitchForm->RequestNameBlock(0), ConvertError);
+    EXPECT_THROW(SwitchForm->RequestNameBlock(0), common::ConvertError);
     EXPECT_TRUE(SwitchForm->BlockReceived[0]);
 }
 
@@ -122,23 +122,23 @@ TEST_F(Panels, NameBlockDataFillsTheBlocksNamesAndTheId)
 {
     SwitchForm->BlockReceived.fill(false);
     SwitchForm->NameBlockBusy = true;
-    SetHourglassCursor();
+    platform::SetHourglassCursor();
     const auto block = nameBlock(1, 0x12, 0x34, {"Gate", "Pump", "Lamp", "Fan", "Door"});
     ProcessRZ62NameBlock(server.get(), block);
 
-    EXPECT_FALSE(HourglassCursorShown());
+    EXPECT_FALSE(platform::HourglassCursorShown());
     EXPECT_FALSE(SwitchForm->NameBlockBusy);
     EXPECT_EQ(SwitchForm->BlockReceived, (std::array<bool, 3>{false, true, false}));
     EXPECT_EQ(SwitchForm->RZ62IDEdit->text(), "1234");
     EXPECT_EQ(SwitchForm->Device6Edit->text(), "Gate");
     EXPECT_EQ(SwitchForm->Device10fcImageBtn->text(), "Door");
     EXPECT_EQ(SwitchForm->Device1Edit->text(), "");  // block 0 untouched
-    EXPECT_EQ(server->StatusText(), T(559));
+    EXPECT_EQ(server->statusText, T(559));
 
     ProcessRZ62NameBlock(server.get(), nameBlock(2, 0x00, 0x05, {"M6", "M7", "M8", "M9", "M10"}));
     EXPECT_EQ(SwitchForm->RZ62IDEdit->text(), "0005");
     EXPECT_EQ(SwitchForm->Macro8fcImageBtn->text(), "M8");
-    EXPECT_EQ(server->StatusText(), T(560));
+    EXPECT_EQ(server->statusText, T(560));
 }
 
 TEST_F(Panels, NameBlockOdditiesStayInBounds)
@@ -160,7 +160,7 @@ TEST_F(Panels, NameBlockOdditiesStayInBounds)
     EXPECT_EQ(SwitchForm->BlockReceived, (std::array<bool, 3>{false, false, false}));
     EXPECT_EQ(SwitchForm->RZ62IDEdit->text(), "9999");
     EXPECT_EQ(SwitchForm->Device1Edit->text(), QString(40, 'x'));
-    EXPECT_EQ(server->StatusText(), "before");
+    EXPECT_EQ(server->statusText, "before");
 
     // Too short to be a name block.
     const auto block = nameBlock(1, 0x11, 0x11, {"A", "B", "C", "D", "E"});
@@ -191,10 +191,10 @@ TEST_F(Panels, ClosingTheSwitchPanelRestoresTheDefaultNames)
 
 TEST_F(Panels, ChannelButtonsSendTheirCodesWithTheSupervisorPassword)
 {
-    server->udpServer->setRemoteHost(QString::fromStdString(camera.address()));
-    server->udpServer->setRemotePort(camera.port());
+    server->viewingSocket.setRemoteHost(QString::fromStdString(camera.address()));
+    server->viewingSocket.setRemotePort(camera.port());
     SupervisorPassword = Password{'s', 'u', 'p', 'e', 'r', 0, 0, 0};
-    server->fcLabelMessage->show();
+    server->noSignal->show();
     const std::array<uint8_t, 4> codes{2, 3, 0, 1};
     for (int i = 0; i < 4; ++i)
         ChannelForm->ChannelButtons[i]->click();
@@ -212,16 +212,16 @@ TEST_F(Panels, ChannelButtonsSendTheirCodesWithTheSupervisorPassword)
     }
     EXPECT_TRUE(ChannelForm->Channel4fcImageBtn->isChecked());
     EXPECT_FALSE(ChannelForm->Channel1fcImageBtn->isChecked());
-    EXPECT_TRUE(server->fcLabelMessage->isHidden());
+    EXPECT_TRUE(server->noSignal->isHidden());
 }
 
 TEST_F(Panels, ChannelCommandWithNoButtonDownSendsCodeZeroAndNeedsACamera)
 {
     ChannelForm->SetChannelDown(-1);
-    ChannelForm->Channel1fcImageBtnClick(server.get());  // no camera yet: nothing goes out
-    server->udpServer->setRemoteHost(QString::fromStdString(camera.address()));
-    server->udpServer->setRemotePort(camera.port());
-    ChannelForm->Channel1fcImageBtnClick(server.get());
+    ChannelForm->Channel1fcImageBtnClick(nullptr);  // no camera yet: nothing goes out
+    server->viewingSocket.setRemoteHost(QString::fromStdString(camera.address()));
+    server->viewingSocket.setRemotePort(camera.port());
+    ChannelForm->Channel1fcImageBtnClick(nullptr);
     ASSERT_TRUE(camera.waitForRequests(1, Kind::CommandRequest, Cmd::ChannelSelect, 5000));
     const auto sent = camera.received(Kind::CommandRequest, Cmd::ChannelSelect);
     ASSERT_EQ(sent.size(), 1u);

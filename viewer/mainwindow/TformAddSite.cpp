@@ -1,0 +1,166 @@
+#include "viewer/mainwindow/TformAddSite.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+
+#include "platform/Application.h"
+#include "platform/Interaction.h"
+#include "common/Convert.h"
+
+namespace viewer::mainwindow {
+
+namespace {
+
+bool isPart(const QString& part)
+{
+    const std::optional<int> value = common::TryStrToInt(part);
+    return value && *value >= 0 && *value <= 255;
+}
+
+// Leaving an edit because a message box or another window took over is not
+// the user moving on.
+bool isUserFocusOut(QEvent* event)
+{
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+}  // namespace
+
+bool IsDottedQuad(const QString& text)
+{
+    QString rest = text;
+    for (int i = 0; i < 3; ++i) {
+        const qsizetype dot = rest.indexOf(u'.');
+        if (dot < 0 || !isPart(rest.left(dot)))
+            return false;
+        rest = rest.mid(dot + 1);
+    }
+    return isPart(rest);
+}
+
+TformAddSite::TformAddSite(QWidget* owner) : QDialog(owner)
+{
+    setObjectName("formAddSite");
+    setWindowTitle("Add a New Camera Site");
+    labCameraIPAddress = new QLabel("Camera IP Address : ", this);
+    editIP = new QLineEdit(this);
+    editIP->setObjectName("editIP");
+    Label4 = new QLabel(":", this);
+    LabPort = new QLabel("Port", this);
+    editPort = new QLineEdit("80", this);
+    editPort->setObjectName("editPort");
+    // Four characters limit what the user types; a port the caller puts in
+    // is shown whole, so a longer one meets the port check rather than
+    // being cut to another port.
+    editPort->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,4}")), editPort));
+    labEx = new QLabel("Ex: 192.168.0.100", this);
+    labPortShould = new QLabel("Port should be 80 or 1000-2000", this);
+    btnOk = new QPushButton("OK", this);
+    btnOk->setDefault(true);
+    btnCancel = new QPushButton("Cancel", this);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(labCameraIPAddress, 0, 0);
+    grid->addWidget(LabPort, 0, 2);
+    grid->addWidget(editIP, 1, 0);
+    grid->addWidget(Label4, 1, 1);
+    grid->addWidget(editPort, 1, 2);
+    grid->addWidget(labEx, 2, 0, 1, 3);
+    grid->addWidget(labPortShould, 3, 0, 1, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    grid->addLayout(buttons, 4, 0, 1, 3);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    editIP->installEventFilter(this);
+    editPort->installEventFilter(this);
+    connect(btnOk, &QPushButton::clicked, this, platform::guarded([this] { btnOkClick(); }));
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    common::LoadLanguage(LangFile_, {common::LangItem::caption(this, 24), common::LangItem::text(labCameraIPAddress, 25),
+                             common::LangItem::text(LabPort, 26), common::LangItem::text(labEx, 27),
+                             common::LangItem::text(labPortShould, 28), common::LangItem::text(btnOk, 360),
+                             common::LangItem::text(btnCancel, 361)});
+}
+
+bool TformAddSite::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == editIP && isUserFocusOut(event)) {
+        editIPExit();
+    } else if (watched == editPort && event->type() == QEvent::KeyPress) {
+        // Keys that type nothing (arrows, Delete) and the dialog's own keys
+        // (Enter, Escape, Tab) are not characters here.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Backspace:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            break;
+        default:
+            if (!key->text().isEmpty()) {
+                QChar typed = key->text()[0];
+                editPortKeyPress(typed);
+                if (typed.isNull())
+                    return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TformAddSite::editPortKeyPress(QChar& Key)
+{
+    if (Key != QChar(8) && (Key < u'0' || Key > u'9'))
+        Key = QChar();
+}
+
+void TformAddSite::editIPExit()
+{
+    InputValid = true;
+    if (editIP->text().isEmpty())
+        return;
+    if (!IsDottedQuad(editIP->text())) {
+        InputValid = false;
+        platform::interaction().messageBox(this, LangFile_.GetLangString(29),
+                                           LangFile_.GetLangString(368));
+        editIP->clear();
+        editIP->setFocus();
+    }
+}
+
+void TformAddSite::btnOkClick()
+{
+    editIPExit();
+    if (editIP->text().isEmpty()) {
+        platform::interaction().showMessage(this, LangFile_.GetLangString(30));
+        InputValid = false;
+    }
+    // An empty port is not a number: the conversion error goes to the
+    // application's error display and the dialog stays open.
+    const int port = common::StrToInt(editPort->text());
+    if (port != 80 && (port < 1000 || port > 2000)) {
+        platform::interaction().showMessage(this, LangFile_.GetLangString(31));
+        editPort->setText("80");
+        editPort->setFocus();
+        InputValid = false;
+    }
+    if (InputValid)
+        accept();
+}
+
+}  // namespace viewer::mainwindow

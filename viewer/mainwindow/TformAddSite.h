@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+
+#include "common/LangFile.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace viewer::mainwindow {
+
+// Asks for a camera's IP address and port when a bookmark is added or
+// edited. The caller sets the caption and the edits, shows it modally and
+// reads editIP and editPort after OK.
+class TformAddSite : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY(TformAddSite)
+public:
+    explicit TformAddSite(QWidget* owner);
+
+    // Runs when editIP loses the focus and as the first step of OK.
+    void editIPExit();
+    void btnOkClick();
+    // Only digits and backspace reach editPort: any other character comes
+    // back null.
+    static void editPortKeyPress(QChar& Key);
+
+    QLabel* labCameraIPAddress;
+    QLineEdit* editIP;
+    QLabel* Label4;
+    QLabel* LabPort;
+    QLineEdit* editPort;
+    QLabel* labEx;
+    QLabel* labPortShould;
+    QPushButton* btnOk;
+    QPushButton* btnCancel;
+
+    bool InputValid = true;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    common::LangFile LangFile_;
+};
+
+// Four decimal parts of 0..255 separated by ".".
+bool IsDottedQuad(const QString& text);
+
+}  // namespace viewer::mainwindow

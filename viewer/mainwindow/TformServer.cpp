@@ -1,0 +1,928 @@
+#include "viewer/mainwindow/TformServer.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QThread>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "platform/Application.h"
+#include "platform/Interaction.h"
+#include "platform/Latin1.h"
+#include "platform/Marker.h"
+#include "platform/Paths.h"
+#include "platform/PumpedWait.h"
+#include "platform/UdpSocket.h"
+#include "platform/Version.h"
+#include "viewer/link/CameraDatagram.h"
+#include "common/Convert.h"
+#include "viewer/link/Globals.h"
+#include "viewer/mainwindow/LocalPorts.h"
+#include "viewer/mainwindow/MainWindowGlobals.h"
+#include "viewer/mainwindow/TdlgPassWord.h"
+#include "viewer/mainwindow/TfrmPort.h"
+#include "viewer/mainwindow/ViewerSettings.h"
+#include "viewer/panels/PanelForms.h"
+#include "viewer/panels/TChannelForm.h"
+#include "viewer/panels/TForm9903.h"
+#include "viewer/panels/TFormDuskhare.h"
+#include "viewer/panels/TSwitchForm.h"
+
+namespace viewer::mainwindow {
+
+using namespace viewer::link;
+using namespace viewer::panels;
+
+namespace {
+
+constexpr int kStatusTextPanelWidth = 226;
+// Drawing a free port for a second viewer gives up after this many tries;
+// with 31768 ports to choose from it only ends when binding fails for a
+// reason of its own.
+constexpr int kMaxPortDraws = 200;
+
+QTreeWidget* makeCameraList(QWidget* parent, const char* name)
+{
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(name);
+    list->setColumnCount(5);
+    list->setHeaderLabels({"No.", "Camera Name", "Publisher Name", "IP Address", "Port"});
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->hideColumn(0);  // the row number column has no width
+    return list;
+}
+
+bool visible(const QWidget* w)
+{
+    return w && w->isVisible();
+}
+
+}  // namespace
+
+TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName("formServer");
+    setWindowTitle("Kestro AP");
+    RequestTerminate = [] { platform::requestTerminate(); };
+
+    udpServer = new platform::UdpSocket(this);
+    udpServer->setObjectName("udpServer");
+    udpServer1 = new platform::UdpSocket(this);
+    udpServer1->setObjectName("udpServer1");
+    connect(udpServer, &platform::UdpSocket::dataReceived, this, &TformServer::udpServerDataReceived);
+    connect(udpServer1, &platform::UdpSocket::dataReceived, this, &TformServer::udpServerDataReceived);
+
+    Timer2 = new QTimer(this);  // picture timer, off until pictures flow
+    // The connect countdown's timer runs from the start; its handler does
+    // nothing until a connection is being made.
+    timerMsg = new QTimer(this);
+    timerMsg->setInterval(1000);
+    timerMsg->start();
+    CheckTimer = new QTimer(this);
+    CheckTimer->setInterval(1000);
+
+    BuildMenus();
+    BuildToolBar();
+    BuildPages();
+    BuildStatusBar();
+    resize(800, 600);
+
+    // 1. The language file this window reads its texts from.
+    LangFile_ = std::make_unique<common::LangFile>();
+    // 2.
+    SidePanelsDocked = false;
+    ExtraToolButtons = false;
+    PendingOutputToggle.fill(false);
+    DirectoryListComplete = false;
+    NextDirectoryServer = 1;
+    // 3. Floating-point exceptions are masked by default on this platform.
+    // 4.
+    dlgPassWord = new TdlgPassWord(this);
+    // 5. The picture objects come with the live picture display.
+    // 6.
+    PublicPassword.fill(0);
+    SupervisorPassword.fill(0);
+    ConnectedHost = "0";
+    SenderHost = "0";
+    // 7.
+    WaitingForStop = false;
+    IsRecording = false;
+    AlarmListenerActive = false;
+    AlarmMode = false;
+    IgnoreTraffic = false;
+    tbRecord->setEnabled(false);
+    tbDisconnect->setEnabled(false);
+    tbSetup->setEnabled(false);
+    Connecting = false;
+    MotionIconState = TriggerInIconState = TriggerOutIconState = 3;
+    // 8.
+    ProgramFolder = platform::programFolder();
+    UseAviFormat = false;
+    LoginAccepted = true;
+    SupervisorAccepted = true;
+    EarlyServerFirmware = true;
+    RZ62Attached = FourChannelServer = MotionUponTriggerAvailable = DuskhareAC = DuskhareB = false;
+    // 9.
+    TriggerSlots = {};
+    // 10. The four-channel view state comes with the screen sizes.
+
+    FormCreate();
+    // Only a whole main window is shown to the other forms: one whose
+    // construction failed must never be reached through formServer.
+    formServer = this;
+}
+
+TformServer::~TformServer()
+{
+    FormDestroy();
+    if (formServer == static_cast<MainWindowServices*>(this))
+        formServer = nullptr;
+}
+
+void TformServer::BuildMenus()
+{
+    auto action = [this](QMenu* menu, const char* name, const QString& text) {
+        auto* a = menu->addAction(text);
+        a->setObjectName(name);
+        return a;
+    };
+    auto submenu = [](QWidget* parent, const char* name, const QString& title) {
+        auto* m = new QMenu(title, parent);
+        m->setObjectName(name);
+        return m;
+    };
+
+    mmFile = submenu(this, "mmFile", "&File");
+    mmExit = action(mmFile, "mmExit", "&Exit");
+    connect(mmExit, &QAction::triggered, this, platform::guarded([this] { mmExitClick(); }));
+
+    mmFunction = submenu(this, "mmFunction", "Function");
+    mmConnect = action(mmFunction, "mmConnect", "Connect");
+    mmDisconnect = action(mmFunction, "mmDisconnect", "Disconnect");
+    mmPlayImage = action(mmFunction, "mmPlayImage", "Play Stored Images ...");
+    VormisPlayer1 = action(mmFunction, "VormisPlayer1", "Play Stored Images for Vormis");
+    mmRZ62Func = action(mmFunction, "mmRZ62Func", "RZ62  Func.");
+    mmRZ62Func->setVisible(false);  // shown when a camera reports an RZ62 controller
+    Ydata1 = action(mmFunction, "Ydata1", "Y data");
+    Ydata1->setVisible(false);
+
+    mmBookmark = submenu(this, "mmBookmark", "Bookmark");
+    mmAddSite = action(mmBookmark, "mmAddSite", "Add Site ...");
+    pmChangeIPorPort = action(mmBookmark, "pmChangeIPorPort", "Edit  ...");
+
+    mmSettings = submenu(this, "mmSettings", "Settings");
+    mmSetImageFormat = submenu(mmSettings, "mmSetImageFormat", "Set Recorded Image Format");
+    mmSettings->addMenu(mmSetImageFormat);
+    mmKestroFormat = action(mmSetImageFormat, "mmKestroFormat", "Kestro Player Format");
+    mmAVI = action(mmSetImageFormat, "mmAVI", "DivX AVI");
+    auto* formats = new QActionGroup(this);
+    for (QAction* a : {mmKestroFormat, mmAVI}) {
+        a->setCheckable(true);
+        formats->addAction(a);
+    }
+    mmKestroFormat->setChecked(true);
+    mmSetDirectory = action(mmSettings, "mmSetDirectory", "Set Recorded Image Files Directory...");
+    mmSetRecTime = action(mmSettings, "mmSetRecTime", "Set Recording Time ...");
+    Set1 = action(mmSettings, "Set1", "Set AVI Options");
+    mmSetPort = action(mmSettings, "mmSetPort", "Set Computer Incoming Port ...");
+    connect(mmSetPort, &QAction::triggered, this, platform::guarded([this] { mmSetPortClick(); }));
+    mmPCAlarm = action(mmSettings, "mmPCAlarm", "PC Alarm Settings");
+    miViewModelForVormis = submenu(mmSettings, "miViewModelForVormis", "Change View Model for Vormis");
+    mmSettings->addMenu(miViewModelForVormis);
+    miOneChannel = action(miViewModelForVormis, "miOneChannel", "One Channel");
+    miFourChannel = action(miViewModelForVormis, "miFourChannel", "Four Channel");
+
+    mmCamera = submenu(this, "mmCamera", "Camera");
+    mmCameraSetting = action(mmCamera, "mmCameraSetting", "Change Camera Settings ...");
+    mmSettings->insertAction(miViewModelForVormis->menuAction(), mmCameraSetting);
+    mmFlowControl = action(mmCamera, "mmFlowControl", "Camera Flow Control...");
+    mmColorAdjust = action(mmCamera, "mmColorAdjust", "Color Adjust");
+
+    mmImageSize = submenu(this, "mmImageSize", "Image Size");
+    mmFullSize = action(mmImageSize, "mmFullSize", "Full Size");
+    mmHalfSize = action(mmImageSize, "mmHalfSize", "Half Size");
+    mmSmallSize = action(mmImageSize, "mmSmallSize", "Small Size");
+    mmScreenSize = submenu(mmImageSize, "mmScreenSize", "Screen Size");
+    mmImageSize->addMenu(mmScreenSize);
+    mmNormal = action(mmScreenSize, "mmNormal", "Normal");
+    mmDouble = action(mmScreenSize, "mmDouble", "Double");
+
+    mmHelp = submenu(this, "mmHelp", "&Help");
+    mmAbout = action(mmHelp, "mmAbout", "&About ...");
+    connect(mmAbout, &QAction::triggered, this, platform::guarded([this] { mmAboutClick(); }));
+
+    for (QMenu* m : {mmFile, mmFunction, mmBookmark, mmSettings, mmCamera, mmImageSize, mmHelp})
+        menuBar()->addMenu(m);
+
+    pmCam = submenu(this, "pmCam", QString());
+    pmConnect = action(pmCam, "pmConnect", "Connect !");
+    pmDisconnect = action(pmCam, "pmDisconnect", "Disconnect");
+    pmChangeCameraIPorPortNo = submenu(pmCam, "pmChangeCameraIPorPortNo", "Change Camera IP or Port No. ...");
+    pmCam->addMenu(pmChangeCameraIPorPortNo);
+    pmChangeIP = action(pmChangeCameraIPorPortNo, "pmChangeIP", "Change Camera IP");
+    pmChangePort = action(pmChangeCameraIPorPortNo, "pmChangePort", "Change Camera Port");
+    pmChangeSetting = action(pmCam, "pmChangeSetting", "Change Camera Setting ...");
+    pmEdit = action(pmCam, "pmEdit", "Edit ...");
+    pmChangeEMail = action(pmCam, "pmChangeEMail", "Change e-mail Settings ...");
+    pmMoveToBottom = action(pmCam, "pmMoveToBottom", "Move To Bottom");
+    pmMoveToTop = action(pmCam, "pmMoveToTop", "Move to Top");
+    pmDelete = action(pmCam, "pmDelete", "Delete");
+
+    pmResult = submenu(this, "pmResult", QString());
+    pmAddBookmark = action(pmResult, "pmAddBookmark", "Add to Bookmark");
+    pmConnect1 = action(pmResult, "pmConnect1", "Connect !");
+    pmDisconnect1 = action(pmResult, "pmDisconnect1", "Disconnect");
+}
+
+void TformServer::BuildToolBar()
+{
+    ToolBar1 = addToolBar(QString());
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setMovable(false);
+    // The faces are short words until the tool bar gets its images.
+    auto button = [this](const char* name, const QString& face, const QString& hint) {
+        auto* b = new QToolButton(ToolBar1);
+        b->setObjectName(name);
+        b->setText(face);
+        b->setToolTip(hint);
+        ToolBar1->addWidget(b);
+        return b;
+    };
+    tbFullSize = button("tbFullSize", "Full", "Full Size 320 X 240");
+    tbHalfSize = button("tbHalfSize", "Half", "Half Size 160 X 120");
+    tbSmallerSize = button("tbSmallerSize", "Small", "Minimum Size 120 X 96");
+    tbNormal = button("tbNormal", "x1", QString());
+    tbDouble = button("tbDouble", "x2", QString());
+    ToolBar1->addSeparator();
+    tbSetup = button("tbSetup", "Setup", "Change Camera Setting");
+    tbDisconnect = button("tbDisconnect", "Disconnect", "Disconnect");
+    tbRecord = button("tbRecord", "Record", "Record Images");
+    tbRecord->setCheckable(true);
+    ToolButton2 = button("ToolButton2", "Play", "Play Recorded Images");
+    ToolButton4 = button("ToolButton4", "Alarm", "Close PC Alarm");
+    tbJpeg = button("tbJpeg", "JPEG", QString());
+    tbLooping = button("tbLooping", "Loop", "Video out looping/stop ");
+    tbTriggerOut = button("tbTriggerOut", "Out", "Turn on Trigger Out");
+    tbTriggout2B = button("tbTriggout2B", "2B", "Turn on Trigger Out  For 2B");
+    tbTriggout3B = button("tbTriggout3B", "3B", "Turn on Trigger Out  For 3B");
+    tbTriggout4B = button("tbTriggout4B", "4B", "Turn on Trigger Out  For 4B");
+}
+
+void TformServer::BuildPages()
+{
+    auto* splitter = new QSplitter(this);
+    setCentralWidget(splitter);
+
+    PageControl1 = new QTabWidget(splitter);
+    PageControl1->setObjectName("PageControl1");
+    tsBookmark = new QWidget;
+    tsInfoServer = new QWidget;
+    tsSearchResult = new QWidget;
+    PageControl1->addTab(tsBookmark, "Bookmarks");
+    PageControl1->addTab(tsInfoServer, "Search");
+    PageControl1->addTab(tsSearchResult, "Search Result");
+
+    lvCam = makeCameraList(tsBookmark, "lvCam");
+    (new QVBoxLayout(tsBookmark))->addWidget(lvCam);
+    lvResult = makeCameraList(tsSearchResult, "lvResult");
+    (new QVBoxLayout(tsSearchResult))->addWidget(lvResult);
+
+    labInfoServer = new QLabel("Info. Server : ", tsInfoServer);
+    cbServerIP = new QComboBox(tsInfoServer);
+    cbServerIP->setObjectName("cbServerIP");
+    labSearchBy = new QLabel("Search by :", tsInfoServer);
+    cbSearchMethod = new QComboBox(tsInfoServer);
+    cbSearchMethod->setObjectName("cbSearchMethod");
+    cbSearchMethod->addItems({"Category", "Camera Name", "Publisher Name"});
+    labSearchItem = new QLabel("Search Item :", tsInfoServer);
+    // The camera category list fills this with the directory client.
+    cbCategoryItem = new QComboBox(tsInfoServer);
+    cbCategoryItem->setObjectName("cbCategoryItem");
+    editSearch = new QLineEdit(tsInfoServer);
+    editSearch->setObjectName("editSearch");
+    // 23 characters limit typing only: a longer stored search text is kept
+    // whole through the settings file.
+    editSearch->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral(".{0,23}")), editSearch));
+    editSearch->hide();
+    btnSearch = new QPushButton("Search", tsInfoServer);
+    btnReset = new QPushButton("Reset", tsInfoServer);
+    auto* grid = new QGridLayout(tsInfoServer);
+    grid->addWidget(labInfoServer, 0, 0);
+    grid->addWidget(cbServerIP, 0, 1);
+    grid->addWidget(labSearchBy, 1, 0);
+    grid->addWidget(cbSearchMethod, 1, 1);
+    grid->addWidget(labSearchItem, 2, 0);
+    grid->addWidget(cbCategoryItem, 2, 1);
+    grid->addWidget(editSearch, 3, 1);
+    grid->addWidget(btnSearch, 4, 0);
+    grid->addWidget(btnReset, 4, 1);
+    grid->setRowStretch(5, 1);
+    connect(cbSearchMethod, &QComboBox::currentIndexChanged, this, &TformServer::cbSearchMethodChange);
+
+    PicturePanel = new QWidget(splitter);
+    PicturePanel->setObjectName("PicturePanel");
+    Image3 = new QLabel(PicturePanel);
+    Image3->setObjectName("Image3");
+    Image3->hide();
+    PaintBox2 = new QWidget(PicturePanel);
+    PaintBox2->setObjectName("PaintBox2");
+    fcLabelMessage = new QLabel("No Signal", PicturePanel);
+    fcLabelMessage->setObjectName("fcLabelMessage");
+    fcLabelMessage->hide();
+    splitter->setStretchFactor(1, 1);
+}
+
+void TformServer::BuildStatusBar()
+{
+    sbServer = new QStatusBar(this);
+    sbServer->setObjectName("sbServer");
+    sbServer->setSizeGripEnabled(false);
+    sbServer->setFocusPolicy(Qt::StrongFocus);
+    setStatusBar(sbServer);
+    for (int i = 0; i < 3; ++i) {
+        StatusPanels_[i] = new QLabel(sbServer);
+        StatusPanels_[i]->setTextFormat(Qt::PlainText);
+    }
+    StatusPanels_[0]->setFixedWidth(20);
+    StatusPanels_[1]->setFixedWidth(kStatusTextPanelWidth);
+    sbServer->addWidget(StatusPanels_[0]);
+    sbServer->addWidget(StatusPanels_[1]);
+    sbServer->addWidget(StatusPanels_[2], 1);
+}
+
+void TformServer::LoadLanguage()
+{
+    common::LoadLanguage(*LangFile_, {
+        common::LangItem::caption(this, 75),
+        common::LangItem::text(mmFile, 85), common::LangItem::text(mmExit, 86), common::LangItem::text(mmFunction, 89),
+        common::LangItem::text(mmConnect, 92), common::LangItem::text(mmDisconnect, 93),
+        common::LangItem::text(mmPlayImage, 84), common::LangItem::text(VormisPlayer1, 399),
+        common::LangItem::text(mmBookmark, 101), common::LangItem::text(mmAddSite, 76),
+        common::LangItem::text(pmChangeIPorPort, 113), common::LangItem::text(mmRZ62Func, 400),
+        common::LangItem::text(Ydata1, 401), common::LangItem::text(mmSettings, 91),
+        common::LangItem::text(mmSetImageFormat, 384), common::LangItem::text(mmKestroFormat, 385),
+        common::LangItem::text(mmAVI, 386), common::LangItem::text(mmSetDirectory, 77),
+        common::LangItem::text(mmSetRecTime, 78), common::LangItem::text(Set1, 402), common::LangItem::text(mmSetPort, 79),
+        common::LangItem::text(mmPCAlarm, 80), common::LangItem::text(mmCameraSetting, 81),
+        common::LangItem::text(miViewModelForVormis, 403), common::LangItem::text(miOneChannel, 404),
+        common::LangItem::text(miFourChannel, 405), common::LangItem::text(mmCamera, 90),
+        common::LangItem::text(mmCameraSetting, 81), common::LangItem::text(mmFlowControl, 102),
+        common::LangItem::text(mmColorAdjust, 103), common::LangItem::text(mmImageSize, 94),
+        common::LangItem::text(mmFullSize, 95), common::LangItem::text(mmHalfSize, 96),
+        common::LangItem::text(mmSmallSize, 97), common::LangItem::text(mmScreenSize, 98),
+        common::LangItem::text(mmNormal, 99), common::LangItem::text(mmDouble, 100), common::LangItem::text(mmHelp, 87),
+        common::LangItem::text(mmAbout, 88),
+
+        common::LangItem::text(pmConnect, 104), common::LangItem::text(pmDisconnect, 105),
+        common::LangItem::text(pmChangeCameraIPorPortNo, 113), common::LangItem::text(pmChangeIP, 106),
+        common::LangItem::text(pmChangePort, 107), common::LangItem::text(pmChangeSetting, 108),
+        common::LangItem::text(pmEdit, 113), common::LangItem::text(pmChangeEMail, 110),
+        common::LangItem::text(pmMoveToBottom, 406), common::LangItem::text(pmMoveToTop, 407),
+        common::LangItem::text(pmDelete, 111),
+
+        common::LangItem::text(pmAddBookmark, 112), common::LangItem::text(pmConnect1, 104),
+        common::LangItem::text(pmDisconnect1, 105),
+
+        common::LangItem::hint(tbFullSize, 114), common::LangItem::hint(tbHalfSize, 115),
+        common::LangItem::hint(tbSmallerSize, 116), common::LangItem::hint(tbNormal, 124),
+        common::LangItem::hint(tbDouble, 125), common::LangItem::hint(tbSetup, 118),
+        common::LangItem::hint(tbDisconnect, 117), common::LangItem::hint(tbRecord, 120),
+        common::LangItem::hint(ToolButton2, 122), common::LangItem::hint(ToolButton4, 123),
+        common::LangItem::hint(tbJpeg, 126), common::LangItem::hint(tbLooping, 409),
+        common::LangItem::hint(tbTriggerOut, 408), common::LangItem::hint(tbTriggout2B, 410),
+        common::LangItem::hint(tbTriggout3B, 411), common::LangItem::hint(tbTriggout4B, 412),
+
+        common::LangItem::tab(PageControl1, 0, 129), common::LangItem::tab(PageControl1, 1, 130),
+        common::LangItem::tab(PageControl1, 2, 131),
+
+        common::LangItem::column(lvCam, 1, 132), common::LangItem::column(lvCam, 2, 133),
+        common::LangItem::column(lvCam, 3, 134), common::LangItem::column(lvCam, 4, 135),
+        common::LangItem::column(lvResult, 1, 132), common::LangItem::column(lvResult, 2, 133),
+        common::LangItem::column(lvResult, 3, 134), common::LangItem::column(lvResult, 4, 135),
+
+        common::LangItem::text(labInfoServer, 136), common::LangItem::text(labSearchBy, 137),
+        common::LangItem::text(labSearchItem, 138), common::LangItem::text(btnSearch, 139),
+        common::LangItem::text(btnReset, 140),
+
+        common::LangItem::comboItem(cbSearchMethod, 0, 375), common::LangItem::comboItem(cbSearchMethod, 1, 376),
+        common::LangItem::comboItem(cbSearchMethod, 2, 377),
+    });
+}
+
+QString TformServer::GetLangString(int number) const
+{
+    return LangFile_->GetLangString(number);
+}
+
+// ---------------------------------------------------------------- start-up
+
+void TformServer::FormCreate()
+{
+    // 1.
+    LoadLanguage();
+    Image3->show();
+    // 2.
+    StoredCommand.fill(0);
+    LoggedIn = false;
+    LoadBookmarks();
+    // 3.
+    IsRecording = false;
+    InstanceMutex.reset();
+    PortMutex.reset();
+    // 4.
+    TakeInstanceMarker();
+    OpenAlarmListener();
+    // 5.
+    RequestDirectoryB();
+    // 6.
+    ReadSettings();
+    // 7.
+    OpenViewingSocket();
+    // 8.
+    StartNamePolling();
+    // Qt paints every widget double-buffered already.
+    PaintBox2->setGeometry(PicturePanel->rect());
+}
+
+void TformServer::TakeInstanceMarker()
+{
+    FirstInstance = false;
+    std::string error;
+    if (!platform::Marker::exists(InstanceMarkerName))
+        InstanceMutex = platform::Marker::create(InstanceMarkerName, &error);
+    // Another viewer that took the marker between the look and the take
+    // makes this one the second.
+    FirstInstance = InstanceMutex != nullptr;
+    // A marker folder that cannot be used makes every viewer a second one,
+    // deaf to alarms on the first viewer's port: the user is told why.
+    if (!FirstInstance && !error.empty() && !platform::Marker::exists(InstanceMarkerName))
+        platform::interaction().messageBox(this, QString::fromStdString(error), GetLangString(369));
+}
+
+void TformServer::OpenAlarmListener()
+{
+    const uint16_t port = AlarmStartPort(FirstInstance);
+    if (udpServer1->setLocalPort(port))
+        return;
+    // Alarm pushes cannot reach this viewer; everything else works.
+    platform::interaction().messageBox(
+        this,
+        udpServer1->bindError() + "\n" +
+            QStringLiteral("The viewer runs on without receiving camera alarms."),
+        GetLangString(369));
+}
+
+void TformServer::OpenViewingSocket()
+{
+    if (IncomingPort != 0) {
+        if (platform::Marker::exists(PortMarkerName(IncomingPort))) {
+            ShowPortTakenMessage(IncomingPort);
+            mmSetPortClick();
+            return;
+        }
+        std::string error;
+        auto marker = platform::Marker::create(PortMarkerName(IncomingPort), &error);
+        if (!marker) {
+            platform::interaction().messageBox(this, QString::fromStdString(error), GetLangString(369));
+            mmSetPortClick();
+            return;
+        }
+        QString reason;
+        if (!BindViewingPort(static_cast<uint16_t>(IncomingPort), &reason)) {
+            platform::interaction().messageBox(this, reason, GetLangString(369));
+            mmSetPortClick();
+            return;
+        }
+        PortMutex = std::move(marker);
+        return;
+    }
+
+    // A second viewer: a random port, drawn again while the draw is held by
+    // another viewer or cannot be bound.
+    SecondViewerPortDraw draw;
+    QString reason;
+    for (int i = 0; i < kMaxPortDraws; ++i) {
+        const uint16_t port = draw.next();
+        if (platform::Marker::exists(PortMarkerName(port)))
+            continue;
+        if (BindViewingPort(port, &reason))
+            return;
+    }
+    platform::interaction().messageBox(this, reason, GetLangString(369));
+    mmSetPortClick();
+}
+
+bool TformServer::BindViewingPort(uint16_t port, QString* reason)
+{
+    if (udpServer->setLocalPort(port))
+        return true;
+    if (reason)
+        *reason = udpServer->bindError();
+    return false;
+}
+
+void TformServer::ShowPortTakenMessage(int port)
+{
+    platform::interaction().messageBox(
+        this, GetLangString(142) + QString::number(port) + GetLangString(143), GetLangString(369));
+}
+
+void TformServer::ReadSettings()
+{
+    const ViewerSettings s = ViewerSettings::Read(ProgramFolder, FirstInstance);
+    RecordFolder = s.RecordFolder;
+    RecordingTime = s.RecordingTime;
+    if (FirstInstance)
+        IncomingPort = s.IncomingPort;
+    AlarmSoundFile = QString::fromStdString(s.AlarmSoundFile);
+    AlarmPlayTime = s.AlarmPlayTime;
+    UseAviFormat = s.UseAviFormat;
+    (UseAviFormat ? mmAVI : mmKestroFormat)->setChecked(true);
+
+    auto select = [](QComboBox* combo, int index) {
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    };
+    select(cbServerIP, s.InfoServer);
+    select(cbSearchMethod, s.SearchBy);
+    if (s.SearchBy != 0)
+        editSearch->setText(platform::fromLatin1(s.SearchItemText));
+    else
+        select(cbCategoryItem, s.SearchItemIndex);
+    cbSearchMethodChange();
+}
+
+void TformServer::SaveSettings()
+{
+    ViewerSettings s;
+    s.RecordFolder = RecordFolder;
+    s.RecordingTime = RecordingTime;
+    s.AlarmSoundFile = AlarmSoundFile.toStdString();
+    s.AlarmPlayTime = AlarmPlayTime;
+    s.UseAviFormat = UseAviFormat;
+    s.InfoServer = cbServerIP->currentIndex();
+    s.SearchBy = cbSearchMethod->currentIndex();
+    if (s.SearchBy != 0)
+        s.SearchItemText = platform::toLatin1(editSearch->text());
+    else
+        s.SearchItemIndex = cbCategoryItem->currentIndex();
+    std::string error;
+    if (!s.Save(ProgramFolder, &error))
+        platform::interaction().messageBox(
+            this, QStringLiteral("The settings could not be saved: ") + QString::fromStdString(error),
+            GetLangString(369));
+}
+
+void TformServer::cbSearchMethodChange()
+{
+    const bool byCategory = cbSearchMethod->currentText() == GetLangString(375);
+    editSearch->setVisible(!byCategory);
+    cbCategoryItem->setVisible(byCategory);
+    btnSearch->setEnabled(true);
+}
+
+// The bookmark file, the directory client, the name polling and the
+// recording have parts of their own; start-up and close call them here.
+void TformServer::LoadBookmarks()
+{
+    // The bookmark loader makes the DATA folder that the settings live in.
+    platform::ensureFolder(platform::resolveUnder(ProgramFolder, "DATA"));
+}
+
+void TformServer::SaveBookmarks() {}
+
+void TformServer::RequestDirectoryB() {}
+
+void TformServer::StartNamePolling() {}
+
+void TformServer::CloseRecording()
+{
+    IsRecording = false;
+}
+
+// ----------------------------------------------------------------- running
+
+void TformServer::FormShow()
+{
+    ResetClickCount = 0;
+}
+
+void TformServer::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    FormShow();
+}
+
+void TformServer::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    WMMove();
+}
+
+bool TformServer::event(QEvent* event)
+{
+    if (event->type() == WM_TRIGGER_SLOT_DONE) {
+        WMTriggerSlotDone();
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+void TformServer::WMMove()
+{
+    if (!SidePanelsDocked)
+        return;
+    const int right = x() + frameGeometry().width() + 1;
+    const int top = y();
+    if (visible(SwitchForm))
+        SwitchForm->move(right, top + 33);
+    if (visible(ChannelForm) && !visible(Form9903))
+        ChannelForm->move(right, top + 66);
+    if (visible(Form9903) && visible(ChannelForm)) {
+        Form9903->move(right, top + 66);
+        ChannelForm->move(right + Form9903->frameGeometry().width() + 1, top + 66);
+    }
+    if (visible(FormDuskhare) && !visible(Form9903))
+        FormDuskhare->move(right, top + 66);
+    if (visible(Form9903) && visible(FormDuskhare)) {
+        Form9903->move(right, top + 66);
+        FormDuskhare->move(right, Form9903->y() + Form9903->frameGeometry().height() + 1);
+    }
+}
+
+void TformServer::WMTriggerSlotDone()
+{
+    for (stRecStatus& slot : TriggerSlots) {
+        if (slot.InUse && slot.Done) {
+            delete slot.Window.data();
+            slot = {};
+            return;
+        }
+    }
+}
+
+void TformServer::mmExitClick()
+{
+    close();
+}
+
+void TformServer::mmAboutClick()
+{
+    QString version = QString::fromStdString(platform::programVersion());
+    if (version.isEmpty())
+        version = "X.X.X.X";
+    VersionText = "Software Version : " + version;
+    platform::interaction().showMessage(this, VersionText);
+}
+
+void TformServer::udpServerDataReceived(int NumberBytes, const QString& FromIP, int Port)
+{
+    Q_UNUSED(FromIP);
+    Q_UNUSED(Port);
+    auto* socket = qobject_cast<platform::UdpSocket*>(sender());
+    // A datagram longer than the buffer is no camera datagram; unread, it
+    // is dropped.
+    if (!socket || NumberBytes < 0 || static_cast<size_t>(NumberBytes) > IoBuffer.size())
+        return;
+    IoBuffer.fill(0);
+    socket->readBuffer(IoBuffer.data(), IoBuffer.size());
+    // Routing to the dispatcher, the alarm recordings and the Y-data window
+    // comes with the receive handling.
+}
+
+void TformServer::SendLogout(const QString& host, int port)
+{
+    if (host == "0")
+        return;
+    const Datagram logout = BuildLogoutRequest();
+    udpServer->setRemoteHost(host);
+    udpServer->setRemotePort(static_cast<uint16_t>(port));
+    udpServer->sendBuffer(logout.data(), logout.size());
+    LoggedIn = false;
+    Timer2->stop();
+    Heartbeat = false;
+    RepaintStatusBar();
+}
+
+void TformServer::SendLogin(const QString& host, int port)
+{
+    udpServer->setRemoteHost(host);
+    udpServer->setRemotePort(static_cast<uint16_t>(port));
+    for (const Datagram& request : {BuildLoginRequest(PasswordKind::Public, PublicPassword), BuildStatusQuery(),
+                                    BuildTriggerOutputStatesQuery(), BuildLoopingQuery()})
+        udpServer->sendBuffer(request.data(), request.size());
+    Timer2->setInterval(800);
+}
+
+void TformServer::RequestNextImage()
+{
+    // The switch panel's name-block reads must not be answered by pictures.
+    if (SwitchForm && SwitchForm->NameBlockBusy)
+        return;
+    if (udpServer->remoteHost().isEmpty())
+        return;
+    const Datagram request = BuildNextPictureRequest();
+    udpServer->sendBuffer(request.data(), request.size());
+}
+
+int TformServer::ViewingPort() const
+{
+    return udpServer->isBound() ? udpServer->localPort() : 0;
+}
+
+std::optional<QString> TformServer::ShowPasswordPrompt()
+{
+    if (!dlgPassWord)
+        return std::nullopt;
+    if (platform::interaction().execModal(dlgPassWord) != QDialog::Accepted)
+        return std::nullopt;
+    return dlgPassWord->Password->text();
+}
+
+bool TformServer::PasswordPromptVisible() const
+{
+    return dlgPassWord && dlgPassWord->isVisible();
+}
+
+void TformServer::HideNoSignal()
+{
+    fcLabelMessage->hide();
+}
+
+void TformServer::NotifySlotDone()
+{
+    QCoreApplication::postEvent(this, new QEvent(WM_TRIGGER_SLOT_DONE));
+}
+
+void TformServer::ClearListSelection()
+{
+    sbServer->setFocus();
+    QTreeWidget* list = lvResult->selectedItems().isEmpty() ? lvCam : lvResult;
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    if (!selected.isEmpty())
+        selected.last()->setSelected(false);
+}
+
+QString TformServer::StatusText() const
+{
+    return StatusPanels_[1]->text();
+}
+
+void TformServer::SetStatusText(const QString& text)
+{
+    StatusPanels_[1]->setText(text);
+}
+
+void TformServer::RepaintStatusBar()
+{
+    sbServer->repaint();
+}
+
+void TformServer::mmSetPortClick()
+{
+    for (;;) {
+        ClearListSelection();
+        if (ConnectedHost != "0")
+            SendLogout(ConnectedHost, SenderPort);
+
+        TfrmPort dialog(this, udpServer->isBound() ? udpServer->localPort() : 0);
+        if (platform::interaction().execModal(&dialog) != QDialog::Accepted)
+            return;
+        // The dialog closes with OK only on a port from 2 to 65534.
+        const int port = common::StrToInt(dialog.editPort->text());
+        IncomingPort = port;
+
+        // A port marked by another viewer, by this viewer's current port or
+        // by a port it held earlier is refused.
+        if (platform::Marker::exists(PortMarkerName(port))) {
+            ShowPortTakenMessage(port);
+            continue;
+        }
+        std::string error;
+        auto marker = platform::Marker::create(PortMarkerName(port), &error);
+        if (!marker) {
+            platform::interaction().messageBox(this, QString::fromStdString(error), GetLangString(369));
+            continue;
+        }
+        const bool wasBound = udpServer->isBound();
+        const uint16_t oldPort = udpServer->localPort();
+        QString reason;
+        if (!BindViewingPort(static_cast<uint16_t>(port), &reason)) {
+            // Back to where the socket was; the new port's marker goes.
+            if (wasBound)
+                udpServer->setLocalPort(oldPort);
+            platform::interaction().messageBox(this, reason, GetLangString(369));
+            continue;
+        }
+        if (PortMutex)
+            ReleasedPortMutexes_.push_back(std::move(PortMutex));
+        PortMutex = std::move(marker);
+
+        if (dialog.cbDefault->isChecked()) {
+            std::string error;
+            if (!ViewerSettings::SaveDefaultPort(ProgramFolder, port, &error))
+                platform::interaction().messageBox(
+                    this,
+                    QStringLiteral("The port could not be saved: ") + QString::fromStdString(error),
+                    GetLangString(369));
+        }
+        return;
+    }
+}
+
+// ----------------------------------------------------------------- closing
+
+void TformServer::closeEvent(QCloseEvent* event)
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TformServer::FormCloseQuery(bool& CanClose)
+{
+    // During the stop wait of an alarm camera the close is refused, but the
+    // viewer ends all the same once that wait returns.
+    CanClose = !WaitingForStop;
+    if (IsRecording)
+        CloseRecording();
+    if (LoggedIn) {
+        const Datagram logout = BuildLogoutRequest();
+        try {
+            udpServer->sendBuffer(logout.data(), logout.size());
+        } catch (const std::exception&) {
+            // The viewer ends and frees its markers whether or not the
+            // camera hears of it.
+        }
+        Timer2->stop();
+    }
+    // Gives the camera time to take the logout before the socket goes.
+    QThread::msleep(1000);
+    InstanceMutex.reset();
+    PortMutex.reset();
+    ReleasedPortMutexes_.clear();
+    if (RequestTerminate)
+        RequestTerminate();
+}
+
+void TformServer::FormClose()
+{
+    CloseRecordingWindows();
+    WMTriggerSlotDone();
+}
+
+void TformServer::CloseRecordingWindows()
+{
+    // Every running alarm recording ends through its window's own close,
+    // which writes the recording's end record; a finished one has closed
+    // already.
+    for (stRecStatus& slot : TriggerSlots) {
+        if (QWidget* window = slot.Window.data()) {
+            if (slot.InUse && !slot.Done)
+                window->close();
+            delete slot.Window.data();
+        }
+        slot = {};
+    }
+}
+
+void TformServer::FormDestroy()
+{
+    if (Destroyed_)
+        return;
+    Destroyed_ = true;
+    SidePanelsDocked = false;
+    // A close refused during the stop wait ends the program without
+    // FormClose; the recordings still get their end records.
+    CloseRecordingWindows();
+    StoredCommand.fill(0);
+    delete dlgPassWord;
+    dlgPassWord = nullptr;
+    SaveBookmarks();
+    SaveSettings();
+}
+
+}  // namespace viewer::mainwindow

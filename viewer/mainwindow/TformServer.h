@@ -1,0 +1,266 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QEvent>
+#include <QMainWindow>
+
+#include "common/LangFile.h"
+#include "viewer/link/MainWindowServices.h"
+#include "viewer/mainwindow/stRecStatus.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QWidget;
+
+namespace platform {
+class Marker;
+class UdpSocket;
+}
+
+namespace viewer::mainwindow {
+
+// Posted by a recording window when it has closed, so that the main window
+// frees its slot.
+inline constexpr QEvent::Type WM_TRIGGER_SLOT_DONE = static_cast<QEvent::Type>(QEvent::User + 11);
+
+// The viewer's main window: its two sockets, its lists and menus, and the
+// state that the other parts of the camera link share.
+class TformServer : public QMainWindow, public link::MainWindowServices {
+    Q_OBJECT
+    Q_DISABLE_COPY(TformServer)
+public:
+    explicit TformServer(QWidget* parent = nullptr);
+    ~TformServer() override;
+
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery(bool& CanClose);
+    void FormClose();
+    void FormDestroy();
+    void WMMove();
+    void WMTriggerSlotDone();
+
+    // ---- Main-window services ----
+    platform::UdpSocket& ViewingSocket() override { return *udpServer; }
+    platform::UdpSocket& AlarmListener() override { return *udpServer1; }
+    int ViewingPort() const override;
+    void SendLogin(const QString& host, int port) override;
+    void SendLogout(const QString& host, int port) override;
+    void RequestNextImage() override;
+    std::optional<QString> ShowPasswordPrompt() override;
+    bool PasswordPromptVisible() const override;
+    void ClearListSelection() override;
+    QWidget* MainWindow() override { return this; }
+    QString GetLangString(int number) const override;
+    void SetStatusText(const QString& text) override;
+    void RepaintStatusBar() override;
+    void HideNoSignal() override;
+    void NotifySlotDone() override;
+
+    void mmExitClick();
+    void mmAboutClick();
+    void mmSetPortClick();
+
+    void udpServerDataReceived(int NumberBytes, const QString& FromIP, int Port);
+
+    void cbSearchMethodChange();
+
+    // Status bar panel 1.
+    QString StatusText() const;
+
+    // What the program does to end; tests replace it.
+    std::function<void()> RequestTerminate;
+
+    // ---- Shared main-window state ----
+    QString SenderHost;
+    int SenderPort = 0;
+    bool Connecting = false;
+    int ConnectCountdown = 0;
+    bool IgnoreTraffic = false;
+    bool WaitingForStop = false;
+    bool AlarmListenerActive = false;
+    bool ReplyOnAlarmListener = false;
+    bool AlarmMode = false;
+    std::array<stRecStatus, 4> TriggerSlots{};
+    bool DeviceInfoReceived = false;
+    bool MotionUponTriggerAvailable = false;
+    bool SidePanelsDocked = false;
+    std::array<bool, 4> PendingOutputToggle{};
+    int MotionIconState = 3;
+    int TriggerInIconState = 3;
+    int TriggerOutIconState = 3;
+    bool LoginAccepted = true;
+    bool SupervisorAccepted = true;
+    bool Heartbeat = false;
+    int ResetClickCount = 0;
+    bool DirectoryListComplete = false;
+    int NextDirectoryServer = 1;
+
+    // Settings (DATA/Kestro.ini).
+    std::filesystem::path ProgramFolder;
+    bool UseAviFormat = false;
+    bool IsRecording = false;
+    // The configured viewing port; 0 in a second viewer.
+    int IncomingPort = 0;
+    // Whether this viewer found no other one running at start.
+    bool FirstInstance = false;
+
+    // ---- Components ----
+    platform::UdpSocket* udpServer;   // viewing socket, Tag 0
+    platform::UdpSocket* udpServer1;  // alarm listener, Tag 1
+
+    QMenu* mmFile;
+    QAction* mmExit;
+    QMenu* mmFunction;
+    QAction* mmConnect;
+    QAction* mmDisconnect;
+    QAction* mmPlayImage;
+    QAction* VormisPlayer1;
+    QAction* mmRZ62Func;
+    QAction* Ydata1;
+    QMenu* mmBookmark;
+    QAction* mmAddSite;
+    QAction* pmChangeIPorPort;
+    QMenu* mmSettings;
+    QMenu* mmSetImageFormat;
+    QAction* mmKestroFormat;
+    QAction* mmAVI;
+    QAction* mmSetDirectory;
+    QAction* mmSetRecTime;
+    QAction* Set1;
+    QAction* mmSetPort;
+    QAction* mmPCAlarm;
+    QMenu* miViewModelForVormis;
+    QAction* miOneChannel;
+    QAction* miFourChannel;
+    QMenu* mmCamera;
+    QAction* mmCameraSetting;
+    QAction* mmFlowControl;
+    QAction* mmColorAdjust;
+    QMenu* mmImageSize;
+    QAction* mmFullSize;
+    QAction* mmHalfSize;
+    QAction* mmSmallSize;
+    QMenu* mmScreenSize;
+    QAction* mmNormal;
+    QAction* mmDouble;
+    QMenu* mmHelp;
+    QAction* mmAbout;
+
+    QMenu* pmCam;
+    QAction* pmConnect;
+    QAction* pmDisconnect;
+    QMenu* pmChangeCameraIPorPortNo;
+    QAction* pmChangeIP;
+    QAction* pmChangePort;
+    QAction* pmChangeSetting;
+    QAction* pmEdit;
+    QAction* pmChangeEMail;
+    QAction* pmMoveToBottom;
+    QAction* pmMoveToTop;
+    QAction* pmDelete;
+
+    QMenu* pmResult;
+    QAction* pmAddBookmark;
+    QAction* pmConnect1;
+    QAction* pmDisconnect1;
+
+    QToolBar* ToolBar1;
+    QToolButton* tbFullSize;
+    QToolButton* tbHalfSize;
+    QToolButton* tbSmallerSize;
+    QToolButton* tbNormal;
+    QToolButton* tbDouble;
+    QToolButton* tbSetup;
+    QToolButton* tbDisconnect;
+    QToolButton* tbRecord;
+    QToolButton* ToolButton2;
+    QToolButton* ToolButton4;
+    QToolButton* tbJpeg;
+    QToolButton* tbLooping;
+    QToolButton* tbTriggerOut;
+    QToolButton* tbTriggout2B;
+    QToolButton* tbTriggout3B;
+    QToolButton* tbTriggout4B;
+
+    QTabWidget* PageControl1;
+    QWidget* tsBookmark;
+    QWidget* tsInfoServer;
+    QWidget* tsSearchResult;
+    QTreeWidget* lvCam;     // Tag 0
+    QTreeWidget* lvResult;  // Tag 1
+
+    QLabel* labInfoServer;
+    QComboBox* cbServerIP;
+    QLabel* labSearchBy;
+    QComboBox* cbSearchMethod;
+    QLabel* labSearchItem;
+    QComboBox* cbCategoryItem;
+    QLineEdit* editSearch;
+    QPushButton* btnSearch;
+    QPushButton* btnReset;
+
+    QWidget* PicturePanel;
+    QLabel* Image3;
+    QWidget* PaintBox2;
+    QLabel* fcLabelMessage;  // "No Signal"
+
+    QStatusBar* sbServer;
+    QTimer* Timer2;
+    QTimer* timerMsg;
+    QTimer* CheckTimer;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildPages();
+    void BuildStatusBar();
+    void LoadLanguage();
+
+    void TakeInstanceMarker();
+    void OpenAlarmListener();
+    void OpenViewingSocket();
+    // Binds udpServer to `port`; says why when it cannot.
+    bool BindViewingPort(uint16_t port, QString* reason);
+    void ShowPortTakenMessage(int port);
+
+    void ReadSettings();
+    void SaveSettings();
+    void LoadBookmarks();
+    void SaveBookmarks();
+    void RequestDirectoryB();
+    void StartNamePolling();
+    void CloseRecording();
+    void CloseRecordingWindows();
+
+    std::unique_ptr<common::LangFile> LangFile_;
+    QLabel* StatusPanels_[3] = {};
+    // Port markers this viewer gave up: they stay until it ends, so the
+    // ports stay marked as held.
+    std::vector<std::unique_ptr<platform::Marker>> ReleasedPortMutexes_;
+    bool Destroyed_ = false;
+};
+
+}  // namespace viewer::mainwindow
