@@ -1,7 +1,12 @@
 #pragma once
 
+#include <functional>
+
 #include <QLabel>
 #include <QString>
+
+class QEvent;
+class QWidget;
 
 namespace platform {
 
@@ -22,5 +27,13 @@ inline QLabel* plainLabel(QWidget* parent, const QString& name, const QString& t
     label->setTextFormat(Qt::PlainText);
     return label;
 }
+
+// Whether a focus-out is the user leaving the control. Losing the focus
+// because a message box or another window took over is not.
+bool isUserFocusOut(const QEvent* event);
+
+// Runs `handler` each time the user leaves `control` (the forms' OnExit). The
+// handler runs as an event handler: an exception it throws is shown.
+void onExit(QWidget* control, std::function<void()> handler);
 
 }  // namespace platform

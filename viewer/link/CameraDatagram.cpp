@@ -49,7 +49,7 @@ bool IsWholeBlockPacket(std::span<const uint8_t> datagram)
 
 Datagram BuildLoginRequest(PasswordKind kind, const Password& password)
 {
-    Datagram d = frame(32, 0x21, Kind::LoginRequest, 0);
+    Datagram d = frame(32, Block::OneBlock, Kind::LoginRequest, 0);
     d[18] = static_cast<uint8_t>(kind);
     putPassword(d, 21, password);
     return d;
@@ -57,14 +57,14 @@ Datagram BuildLoginRequest(PasswordKind kind, const Password& password)
 
 Datagram BuildLogoutRequest()
 {
-    Datagram d = frame(32, 0x21, Kind::LogoutRequest, 0);
+    Datagram d = frame(32, Block::OneBlock, Kind::LogoutRequest, 0);
     d[18] = 2;
     return d;
 }
 
 Datagram BuildCommandRequest(uint8_t sub, const CommandOperands& op)
 {
-    Datagram d = frame(32, op.alarmChannel ? 0x61 : 0x21, Kind::CommandRequest, sub);
+    Datagram d = frame(32, op.alarmChannel ? Block::OneBlockAlarmChannel : Block::OneBlock, Kind::CommandRequest, sub);
     d[4] = op.a;
     d[5] = op.b;
     if (op.password)

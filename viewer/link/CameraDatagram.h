@@ -20,6 +20,10 @@ inline constexpr size_t kMaxDatagram = 992;  // 31 blocks
 // Byte 0.
 namespace Block {
 inline constexpr uint8_t CountMask = 0x1F;
+// The block bytes of the 32-byte requests: one block, padded; on the alarm
+// channel for the traffic of a camera that pushed an alarm.
+inline constexpr uint8_t OneBlock = 0x21;
+inline constexpr uint8_t OneBlockAlarmChannel = 0x61;
 inline constexpr uint8_t PadFlag = 0x20;       // set in every datagram the viewer builds
 inline constexpr uint8_t AlarmChannel = 0x40;  // traffic of a camera that pushed an alarm
 inline constexpr uint8_t YData = 0xC0;         // both top bits: the luma test stream
@@ -108,15 +112,21 @@ inline constexpr uint8_t SecuritySettings = 53;
 inline constexpr uint8_t ScheduleClock = 59;
 inline constexpr uint8_t DeviceInfo = 62;
 inline constexpr uint8_t RegisterValue = 65;
+// 66 and 69 both ask for the supervisor password for a register write;
+// firmware versions differ in which one they send.
 inline constexpr uint8_t RegisterWritePassword = 66;
 inline constexpr uint8_t RegisterWritten = 68;
-inline constexpr uint8_t RegisterWritePassword2 = 69;
+inline constexpr uint8_t RegisterWritePasswordAlt = 69;
 inline constexpr uint8_t TriggerOutputsAccepted = 71;
 inline constexpr uint8_t TriggerOutputsPassword = 72;
-inline constexpr uint8_t CameraName2 = 73;
-inline constexpr uint8_t PublisherName2 = 74;
+// The same names as 9 and 13 from cameras of the second kind; the lists
+// record which kind answered.
+inline constexpr uint8_t CameraNameSecondKind = 73;
+inline constexpr uint8_t PublisherNameSecondKind = 74;
+// The controller took the switch frame; the two codes differ only in the
+// status text the main window shows.
 inline constexpr uint8_t Rz62Accepted = 82;
-inline constexpr uint8_t Rz62Accepted2 = 83;
+inline constexpr uint8_t Rz62AcceptedAlt = 83;
 inline constexpr uint8_t Rz62Password = 84;
 inline constexpr uint8_t ChannelLive = 86;
 inline constexpr uint8_t ChannelPassword = 87;
@@ -133,14 +143,16 @@ inline constexpr uint8_t MotionUponTrigger = 109;
 // Result codes of a login reply (byte 18).
 namespace LoginCode {
 inline constexpr uint8_t Accepted = 3;
+// 4 and 6 both ask for the supervisor password; firmware versions differ in
+// which one they send.
 inline constexpr uint8_t SupervisorWanted = 4;
 inline constexpr uint8_t PublicWanted = 5;
-inline constexpr uint8_t SupervisorWanted2 = 6;
+inline constexpr uint8_t SupervisorWantedAlt = 6;
 inline constexpr uint8_t LogInAgain = 7;
-inline constexpr uint8_t Refused8 = 8;
-inline constexpr uint8_t Refused9 = 9;
+inline constexpr uint8_t TooManyViewers = 8;
+inline constexpr uint8_t Refused = 9;
 inline constexpr uint8_t Ended = 10;
-inline constexpr uint8_t Refused11 = 11;
+inline constexpr uint8_t BusyWithAnotherViewer = 11;
 }  // namespace LoginCode
 
 // SetupRequest sub-commands and SetupReply codes.
@@ -192,8 +204,10 @@ inline constexpr uint8_t Read = 0;
 inline constexpr uint8_t Write = 3;
 inline constexpr uint8_t DataCode = 1;
 inline constexpr uint8_t PasswordCode = 2;
+// 4 and 5 both say the block was written; the main window shows a status
+// text of its own for each.
 inline constexpr uint8_t WrittenCode = 4;
-inline constexpr uint8_t WrittenCode2 = 5;
+inline constexpr uint8_t WrittenCodeAlt = 5;
 inline constexpr size_t BlockNumberOffset = 214;
 }  // namespace NameBlock
 

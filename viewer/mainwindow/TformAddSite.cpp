@@ -11,6 +11,7 @@
 
 #include "platform/Application.h"
 #include "platform/Interaction.h"
+#include "platform/Widgets.h"
 #include "common/Convert.h"
 
 namespace viewer::mainwindow {
@@ -21,16 +22,6 @@ bool isPart(const QString& part)
 {
     const std::optional<int> value = common::TryStrToInt(part);
     return value && *value >= 0 && *value <= 255;
-}
-
-// Leaving an edit because a message box or another window took over is not
-// the user moving on.
-bool isUserFocusOut(QEvent* event)
-{
-    if (event->type() != QEvent::FocusOut)
-        return false;
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
 }
 
 }  // namespace
@@ -84,7 +75,7 @@ TformAddSite::TformAddSite(QWidget* owner) : QDialog(owner)
     grid->addLayout(buttons, 4, 0, 1, 3);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    editIP->installEventFilter(this);
+    platform::onExit(editIP, [this] { editIPExit(); });
     editPort->installEventFilter(this);
     connect(btnOk, &QPushButton::clicked, this, platform::guarded([this] { btnOkClick(); }));
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -97,9 +88,7 @@ TformAddSite::TformAddSite(QWidget* owner) : QDialog(owner)
 
 bool TformAddSite::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == editIP && isUserFocusOut(event)) {
-        editIPExit();
-    } else if (watched == editPort && event->type() == QEvent::KeyPress) {
+    if (watched == editPort && event->type() == QEvent::KeyPress) {
         // Keys that type nothing (arrows, Delete) and the dialog's own keys
         // (Enter, Escape, Tab) are not characters here.
         const auto* key = static_cast<QKeyEvent*>(event);

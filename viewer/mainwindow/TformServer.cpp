@@ -39,6 +39,7 @@
 #include "viewer/mainwindow/TdlgPassWord.h"
 #include "viewer/mainwindow/TfrmPort.h"
 #include "viewer/mainwindow/ViewerSettings.h"
+#include "viewer/mainwindow/ViewingPortKeeper.h"
 #include "viewer/panels/PanelForms.h"
 #include "viewer/panels/TChannelForm.h"
 #include "viewer/panels/TForm9903.h"
@@ -89,6 +90,7 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
     udpServer1->setObjectName("udpServer1");
     connect(udpServer, &platform::UdpSocket::dataReceived, this, &TformServer::udpServerDataReceived);
     connect(udpServer1, &platform::UdpSocket::dataReceived, this, &TformServer::udpServerDataReceived);
+    PortKeeper_ = std::make_unique<ViewingPortKeeper>(*udpServer, PortMutex);
 
     Timer2 = new QTimer(this);  // picture timer, off until pictures flow
     // The connect countdown's timer runs from the start; its handler does
@@ -105,44 +107,40 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
     BuildStatusBar();
     resize(800, 600);
 
-    // 1. The language file this window reads its texts from.
     LangFile_ = std::make_unique<common::LangFile>();
-    // 2.
     SidePanelsDocked = false;
     ExtraToolButtons = false;
     PendingOutputToggle.fill(false);
     DirectoryListComplete = false;
     NextDirectoryServer = 1;
-    // 3. Floating-point exceptions are masked by default on this platform.
-    // 4.
+    // Floating-point exceptions are masked by default on this platform, so
+    // the decoders' arithmetic needs no setting here.
     dlgPassWord = new TdlgPassWord(this);
-    // 5. The picture objects come with the live picture display.
-    // 6.
+    // No camera is chosen and no password is known at start.
     PublicPassword.fill(0);
     SupervisorPassword.fill(0);
     ConnectedHost = "0";
     SenderHost = "0";
-    // 7.
     WaitingForStop = false;
     IsRecording = false;
     AlarmListenerActive = false;
     AlarmMode = false;
     IgnoreTraffic = false;
+    // Recording, disconnecting and setup need a camera first.
     tbRecord->setEnabled(false);
     tbDisconnect->setEnabled(false);
     tbSetup->setEnabled(false);
     Connecting = false;
     MotionIconState = TriggerInIconState = TriggerOutIconState = 3;
-    // 8.
     ProgramFolder = platform::programFolder();
     UseAviFormat = false;
     LoginAccepted = true;
     SupervisorAccepted = true;
+    // Until a device tells otherwise it is taken for an early server, whose
+    // dialogs leave out the video names.
     EarlyServerFirmware = true;
     RZ62Attached = FourChannelServer = MotionUponTriggerAvailable = DuskhareAC = DuskhareB = false;
-    // 9.
     TriggerSlots = {};
-    // 10. The four-channel view state comes with the screen sizes.
 
     FormCreate();
     // Only a whole main window is shown to the other forms: one whose
@@ -437,27 +435,21 @@ QString TformServer::GetLangString(int number) const
 
 void TformServer::FormCreate()
 {
-    // 1.
     LoadLanguage();
     Image3->show();
-    // 2.
     StoredCommand.fill(0);
     LoggedIn = false;
     LoadBookmarks();
-    // 3.
     IsRecording = false;
     InstanceMutex.reset();
     PortMutex.reset();
-    // 4.
+    // Which viewer this is decides the alarm listener's port, and whether a
+    // stored viewing port is used at all.
     TakeInstanceMarker();
     OpenAlarmListener();
-    // 5.
     RequestDirectoryB();
-    // 6.
     ReadSettings();
-    // 7.
     OpenViewingSocket();
-    // 8.
     StartNamePolling();
     // Qt paints every widget double-buffered already.
     PaintBox2->setGeometry(PicturePanel->rect());
@@ -493,51 +485,28 @@ void TformServer::OpenAlarmListener()
 
 void TformServer::OpenViewingSocket()
 {
-    if (IncomingPort != 0) {
-        if (platform::Marker::exists(PortMarkerName(IncomingPort))) {
-            ShowPortTakenMessage(IncomingPort);
-            mmSetPortClick();
-            return;
-        }
-        std::string error;
-        auto marker = platform::Marker::create(PortMarkerName(IncomingPort), &error);
-        if (!marker) {
-            platform::interaction().messageBox(this, QString::fromStdString(error), GetLangString(369));
-            mmSetPortClick();
-            return;
-        }
-        QString reason;
-        if (!BindViewingPort(static_cast<uint16_t>(IncomingPort), &reason)) {
-            platform::interaction().messageBox(this, reason, GetLangString(369));
-            mmSetPortClick();
-            return;
-        }
-        PortMutex = std::move(marker);
-        return;
-    }
-
-    // A second viewer: a random port, drawn again while the draw is held by
-    // another viewer or cannot be bound.
     SecondViewerPortDraw draw;
-    QString reason;
-    for (int i = 0; i < kMaxPortDraws; ++i) {
-        const uint16_t port = draw.next();
-        if (platform::Marker::exists(PortMarkerName(port)))
-            continue;
-        if (BindViewingPort(port, &reason))
-            return;
-    }
-    platform::interaction().messageBox(this, reason, GetLangString(369));
+    const ViewingPortKeeper::Result result = IncomingPort != 0
+        ? PortKeeper_->Claim(static_cast<uint16_t>(IncomingPort))
+        : PortKeeper_->ClaimDrawn([&draw] { return draw.next(); }, kMaxPortDraws);
+    if (result.ok())
+        return;
+    ShowPortFailure(IncomingPort, result);
     mmSetPortClick();
 }
 
-bool TformServer::BindViewingPort(uint16_t port, QString* reason)
+void TformServer::ShowPortFailure(int port, const ViewingPortKeeper::Result& result)
 {
-    if (udpServer->setLocalPort(port))
-        return true;
-    if (reason)
-        *reason = udpServer->bindError();
-    return false;
+    if (result.Status == ViewingPortKeeper::Outcome::HeldByAnother)
+        ShowPortTakenMessage(port);
+    else
+        platform::interaction().messageBox(this, result.Reason, GetLangString(369));
+    if (result.OldPortLost)
+        platform::interaction().messageBox(
+            this,
+            result.OldPortReason + "\n" +
+                QStringLiteral("The viewer has no viewing port now: choose another one."),
+            GetLangString(369));
 }
 
 void TformServer::ShowPortTakenMessage(int port)
@@ -808,33 +777,14 @@ void TformServer::mmSetPortClick()
             return;
         // The dialog closes with OK only on a port from 2 to 65534.
         const int port = common::StrToInt(dialog.editPort->text());
-        IncomingPort = port;
-
         // A port marked by another viewer, by this viewer's current port or
         // by a port it held earlier is refused.
-        if (platform::Marker::exists(PortMarkerName(port))) {
-            ShowPortTakenMessage(port);
+        const ViewingPortKeeper::Result result = PortKeeper_->Claim(static_cast<uint16_t>(port));
+        if (!result.ok()) {
+            ShowPortFailure(port, result);
             continue;
         }
-        std::string error;
-        auto marker = platform::Marker::create(PortMarkerName(port), &error);
-        if (!marker) {
-            platform::interaction().messageBox(this, QString::fromStdString(error), GetLangString(369));
-            continue;
-        }
-        const bool wasBound = udpServer->isBound();
-        const uint16_t oldPort = udpServer->localPort();
-        QString reason;
-        if (!BindViewingPort(static_cast<uint16_t>(port), &reason)) {
-            // Back to where the socket was; the new port's marker goes.
-            if (wasBound)
-                udpServer->setLocalPort(oldPort);
-            platform::interaction().messageBox(this, reason, GetLangString(369));
-            continue;
-        }
-        if (PortMutex)
-            ReleasedPortMutexes_.push_back(std::move(PortMutex));
-        PortMutex = std::move(marker);
+        IncomingPort = port;
 
         if (dialog.cbDefault->isChecked()) {
             std::string error;
@@ -882,8 +832,7 @@ void TformServer::FormCloseQuery(bool& CanClose)
     // Gives the camera time to take the logout before the socket goes.
     QThread::msleep(1000);
     InstanceMutex.reset();
-    PortMutex.reset();
-    ReleasedPortMutexes_.clear();
+    PortKeeper_->ReleaseMarkers();
     if (RequestTerminate)
         RequestTerminate();
 }

@@ -12,6 +12,7 @@
 
 #include "common/LangFile.h"
 #include "viewer/link/MainWindowServices.h"
+#include "viewer/mainwindow/ViewingPortKeeper.h"
 #include "viewer/mainwindow/stRecStatus.h"
 
 class QAction;
@@ -242,9 +243,8 @@ private:
     void TakeInstanceMarker();
     void OpenAlarmListener();
     void OpenViewingSocket();
-    // Binds udpServer to `port`; says why when it cannot.
-    bool BindViewingPort(uint16_t port, QString* reason);
     void ShowPortTakenMessage(int port);
+    void ShowPortFailure(int port, const ViewingPortKeeper::Result& result);
 
     void ReadSettings();
     void SaveSettings();
@@ -257,9 +257,7 @@ private:
 
     std::unique_ptr<common::LangFile> LangFile_;
     QLabel* StatusPanels_[3] = {};
-    // Port markers this viewer gave up: they stay until it ends, so the
-    // ports stay marked as held.
-    std::vector<std::unique_ptr<platform::Marker>> ReleasedPortMutexes_;
+    std::unique_ptr<ViewingPortKeeper> PortKeeper_;
     bool Destroyed_ = false;
 };
 

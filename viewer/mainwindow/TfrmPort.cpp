@@ -10,6 +10,7 @@
 
 #include "platform/Application.h"
 #include "platform/Interaction.h"
+#include "platform/Widgets.h"
 #include "common/Convert.h"
 
 namespace viewer::mainwindow {
@@ -37,23 +38,13 @@ TfrmPort::TfrmPort(QWidget* owner, int currentPort) : QDialog(owner)
     grid->addLayout(buttons, 2, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
-    editPort->installEventFilter(this);
+    platform::onExit(editPort, [this] { editPortExit(); });
     connect(btnOk, &QPushButton::clicked, this, platform::guarded([this] { btnOkClick(); }));
     connect(tbnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     // The buttons keep their own captions.
     common::LoadLanguage(LangFile_, {common::LangItem::caption(this, 221), common::LangItem::text(labPortNo, 222),
                              common::LangItem::text(cbDefault, 223)});
-}
-
-bool TfrmPort::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == editPort && event->type() == QEvent::FocusOut) {
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-            editPortExit();
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 bool TfrmPort::editPortExit()

@@ -30,9 +30,6 @@ public:
     QPushButton* btnOk;
     QPushButton* tbnCancel;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     common::LangFile LangFile_;
 };

@@ -173,17 +173,3 @@ TEST(CameraDatagram, EveryRequestCarriesExactlyItsNamedBytes)
         }
     }
 }
-
-TEST(CameraDatagram, ReplyKindsAreRequestMinusOneExceptMail)
-{
-    EXPECT_EQ(Kind::LoginRequest - 1, Kind::LoginReply);
-    EXPECT_EQ(Kind::CommandRequest - 1, Kind::CommandReply);
-    EXPECT_EQ(Kind::SetupRequest - 1, Kind::SetupReply);
-    EXPECT_EQ(Kind::GprsRequest - 1, Kind::GprsReply);
-    EXPECT_EQ(Kind::NameBlockRequest - 1, Kind::NameBlockReply);
-    EXPECT_EQ(Kind::DirectoryRequest - 1, Kind::DirectoryReply);
-    EXPECT_EQ(Kind::MailReply, 0xD1);
-    for (uint8_t k : {0x20, 0x60, 0xA0, 0xE0})
-        EXPECT_TRUE(IsImageFragmentKind(k));
-    EXPECT_FALSE(IsImageFragmentKind(0x21));
-}

@@ -20,7 +20,6 @@
 #include "platform/IniFile.h"
 #include "platform/Marker.h"
 #include "platform/UdpSocket.h"
-#include "platform/Version.h"
 #include "tests/support/FakeCamera.h"
 #include "tests/viewer/ViewerTestEnvironment.h"
 #include "viewer/link/Globals.h"
@@ -457,6 +456,30 @@ TEST_F(MainWindow, AFinishedRecordingSlotIsFreedOnePerMessage)
     EXPECT_EQ(closed, 0);
 }
 
+// ------------------------------------------------------------ receiving
+
+TEST_F(MainWindow, TheReceiveHandlerDropsOverlongDatagramsAndZeroesTheBufferFirst)
+{
+    TformServer& w = start();
+    QUdpSocket camera;
+    const auto sendAndWait = [&](const QByteArray& datagram) {
+        w.IoBuffer.fill(0xEE);
+        camera.writeDatagram(datagram, QHostAddress::LocalHost, w.udpServer->localPort());
+        // Delivery is one queued event per datagram.
+        QTest::qWait(50);
+        for (int i = 0; i < 100 && w.IoBuffer[0] == 0xEE; ++i)
+            QTest::qWait(10);
+    };
+    sendAndWait(QByteArray(993, 0x21));
+    EXPECT_EQ(w.IoBuffer[0], 0xEE);  // never read
+    EXPECT_EQ(w.IoBuffer[992 - 1], 0xEE);
+
+    sendAndWait(QByteArray(32, 0x21));
+    EXPECT_EQ(w.IoBuffer[31], 0x21);
+    EXPECT_EQ(w.IoBuffer[32], 0);  // nothing of the earlier fill stays
+    EXPECT_EQ(w.IoBuffer[991], 0);
+}
+
 // ------------------------------------------------------------ the window
 
 TEST_F(MainWindow, AboutShowsTheProgramVersionInAMessage)
@@ -465,7 +488,7 @@ TEST_F(MainWindow, AboutShowsTheProgramVersionInAMessage)
     TFormAbout about;
     env.script.answer(Answer::Ok);
     w.mmAbout->trigger();
-    const QString expected = "Software Version : " + QString::fromStdString(platform::programVersion());
+    const QString expected = "Software Version : " KESTRO_PROJECT_VERSION;
     EXPECT_EQ(env.script.messages(), QStringList{expected});
     EXPECT_EQ(w.VersionText, expected);
     EXPECT_FALSE(about.isVisible());
@@ -550,14 +573,12 @@ protected:
     TformServer& startMoved()
     {
         TformServer& w = start();
-        w.setGeometry(100, 50, 640, 480);
+        w.setGeometry(100, 50, 1000, 700);
         w.show();
-        right = w.x() + w.frameGeometry().width() + 1;
-        top = w.y();
+        // The offscreen platform gives windows a frame of 2 pixels.
+        EXPECT_EQ(w.frameGeometry(), QRect(98, 48, 1004, 704));
         return w;
     }
-    int right = 0;
-    int top = 0;
 };
 
 TEST_F(Docking, MovingTheWindowCarriesTheVisiblePanels)
@@ -567,21 +588,22 @@ TEST_F(Docking, MovingTheWindowCarriesTheVisiblePanels)
     SwitchForm->show();
     ChannelForm->show();
     w.WMMove();
-    EXPECT_EQ(SwitchForm->pos(), QPoint(right, top + 33));
-    EXPECT_EQ(ChannelForm->pos(), QPoint(right, top + 66));
+    EXPECT_EQ(SwitchForm->pos(), QPoint(1103, 81));
+    EXPECT_EQ(ChannelForm->pos(), QPoint(1103, 114));
 
+    // The decoder panel (250 x 190) takes the selector's place; the
+    // selector moves right of it, the pan/tilt/zoom panel below it.
     Form9903->show();
     FormDuskhare->show();
     w.WMMove();
-    EXPECT_EQ(Form9903->pos(), QPoint(right, top + 66));
-    EXPECT_EQ(ChannelForm->pos(), QPoint(right + Form9903->frameGeometry().width() + 1, top + 66));
-    EXPECT_EQ(FormDuskhare->pos(),
-              QPoint(right, Form9903->y() + Form9903->frameGeometry().height() + 1));
+    EXPECT_EQ(Form9903->pos(), QPoint(1103, 114));
+    EXPECT_EQ(ChannelForm->pos(), QPoint(1354, 114));
+    EXPECT_EQ(FormDuskhare->pos(), QPoint(1103, 305));
 
     Form9903->hide();
     ChannelForm->hide();
     w.WMMove();
-    EXPECT_EQ(FormDuskhare->pos(), QPoint(right, top + 66));
+    EXPECT_EQ(FormDuskhare->pos(), QPoint(1103, 114));
 }
 
 TEST_F(Docking, UndockedPanelsStayWhereTheyAre)

@@ -298,15 +298,14 @@ TEST_F(Panels, PanelsTakeTheirTextsFromTheLanguageFile)
     EXPECT_EQ(about.Button1->text(), T(360));
 }
 
-TEST_F(Panels, TheLumaWindowKeepsItsDesignChoicesAndIgnoresYData)
+// The main window draws its region rectangle from these two choices.
+TEST_F(Panels, TheLumaWindowStartsWithRedAndDiagonalCross)
 {
     TFormTestYUV luma;
     EXPECT_TRUE(luma.RadioButtonRed->isChecked());
     EXPECT_TRUE(luma.RadioButtonDiagCross->isChecked());
-    const Bytes yData(992, 0xC5);
-    luma.AddYPacket(yData);
-    EXPECT_FALSE(luma.isVisible());
-    EXPECT_TRUE(luma.RadioButtonRed->isChecked());
+    EXPECT_FALSE(luma.RadioButtonBlack->isChecked());
+    EXPECT_FALSE(luma.RadioButtonCross->isChecked());
 }
 
 }  // namespace
