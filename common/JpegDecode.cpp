@@ -61,6 +61,16 @@ bool decode(Decoder& d, std::span<const uint8_t> data)
         jpeg_destroy_decompress(&d.cinfo);
         return false;
     }
+    // Only what the cameras send: one 8-bit Huffman-coded scan holding every
+    // component. Progressive and multi-scan files cost many times more to
+    // decode than their size suggests.
+    if (d.cinfo.progressive_mode || d.cinfo.arith_code || d.cinfo.data_precision != 8
+        || jpeg_has_multiple_scans(&d.cinfo)
+        || (d.cinfo.num_components != 1 && d.cinfo.num_components != 3)) {
+        d.error = QStringLiteral("JPEG coding the cameras never use refused");
+        jpeg_destroy_decompress(&d.cinfo);
+        return false;
+    }
     if (d.cinfo.image_width == 0 || d.cinfo.image_height == 0 || d.cinfo.image_width > MaxJpegSide
         || d.cinfo.image_height > MaxJpegSide) {
         d.error = QStringLiteral("JPEG picture of %1 x %2 pixels refused")

@@ -23,9 +23,12 @@ struct JpegDecodeResult {
     bool ok() const { return !Image.isNull(); }
 };
 
-// Decodes a complete JPEG stream. Damaged data fails instead of yielding a
-// partly grey picture: libjpeg only warns about corrupt or truncated data,
-// so any warning makes the result a failure too.
+// Decodes a complete JPEG stream of the kind the cameras send: baseline or
+// extended sequential, 8-bit, Huffman-coded, one scan, one or three
+// components, at most MaxJpegSide a side; anything else is refused before
+// decoding. Damaged data fails instead of yielding a partly grey picture:
+// libjpeg only warns about corrupt or truncated data, so any warning makes
+// the result a failure too.
 JpegDecodeResult DecodeJpeg(std::span<const uint8_t> data);
 JpegDecodeResult DecodeJpeg(const QByteArray& data);
 

@@ -16,6 +16,77 @@ struct IniFile::Impl {
     CSimpleIniA ini{false, false, false};
 };
 
+namespace {
+
+bool isControl(unsigned char c)
+{
+    return c < 0x20 || c == 0x7F;
+}
+
+// What the parser is given: every line of the file less its line end, a
+// header line that never closes dropped (read as a header it would swallow
+// the rest of the line, and saving it would grow it at every save), and
+// the other control characters blanked, so nothing in a value can start a
+// line of its own when it is written back. A UTF-8 signature counts only at
+// the start of the file.
+std::string cleanFileText(std::string_view data)
+{
+    if (data.starts_with("\xEF\xBB\xBF"))
+        data.remove_prefix(3);
+    std::string out;
+    out.reserve(data.size() + 1);
+    while (!data.empty()) {
+        const size_t end = data.find('\n');
+        std::string_view line = data.substr(0, end);
+        data.remove_prefix(end == std::string_view::npos ? data.size() : end + 1);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        std::string clean(line);
+        for (char& c : clean)
+            if (c != '\t' && isControl(static_cast<unsigned char>(c)))
+                c = ' ';
+        const size_t first = clean.find_first_not_of(" \t");
+        if (first != std::string::npos && clean[first] == '[' && clean.find(']', first) == std::string::npos)
+            continue;
+        out += clean;
+        out += '\n';
+    }
+    // Signature bytes that begin the first line kept are a key's, not a
+    // signature: the parser must not drop them.
+    if (out.starts_with("\xEF\xBB\xBF"))
+        out.insert(0, "\n");
+    return out;
+}
+
+// Names can neither break a line nor end a header or a key early, and keep
+// no blanks at either end, which the reader would drop: what is written is
+// what is read back.
+std::string cleanName(std::string_view name)
+{
+    std::string out;
+    for (char c : name)
+        out += isControl(static_cast<unsigned char>(c)) || c == '[' || c == ']' || c == '=' ? ' ' : c;
+    const size_t first = out.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    out = out.substr(first, out.find_last_not_of(" \t") - first + 1);
+    // A leading comment character would make the line a comment.
+    while (!out.empty() && (out.front() == ';' || out.front() == '#'))
+        out.erase(0, 1);
+    return out;
+}
+
+std::string cleanValue(std::string_view value)
+{
+    std::string out(value);
+    for (char& c : out)
+        if (isControl(static_cast<unsigned char>(c)))
+            c = ' ';
+    return out;
+}
+
+}  // namespace
+
 IniFile::IniFile(std::filesystem::path path)
     : m_path(std::move(path)), m_impl(std::make_unique<Impl>())
 {
@@ -32,8 +103,8 @@ void IniFile::reload()
     if (!in)
         return;
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // SimpleIni keeps every section and key it could parse before trouble.
-    m_impl->ini.LoadData(data.data(), data.size());
+    const std::string text = cleanFileText(data);
+    m_impl->ini.LoadData(text.data(), text.size());
 }
 
 std::string IniFile::readString(std::string_view section, std::string_view key,
@@ -60,7 +131,8 @@ int IniFile::readInteger(std::string_view section, std::string_view key, int def
         return def;
     const char* first = text.data() + begin;
     const char* last = text.data() + end + 1;
-    if (*first == '+')
+    // One sign at most: "+-5" is no number.
+    if (*first == '+' && last - first > 1 && first[1] != '-')
         ++first;
     int value = 0;
     const auto [ptr, ec] = std::from_chars(first, last, value);
@@ -76,8 +148,10 @@ bool IniFile::readBool(std::string_view section, std::string_view key, bool def)
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    const std::string s(section), k(key);
-    std::string v(value);
+    const std::string s = cleanName(section), k = cleanName(key);
+    if (k.empty())
+        return;
+    std::string v = cleanValue(value);
     const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
     if (!v.empty() && (isBlank(v.front()) || isBlank(v.back()) ||
                        (v.size() >= 2 && v.front() == '"' && v.back() == '"')))
@@ -112,9 +186,15 @@ std::vector<std::string> IniFile::sections() const
     CSimpleIniA::TNamesDepend names;
     m_impl->ini.GetAllSections(names);
     names.sort(CSimpleIniA::Entry::LoadOrder());
+    // The nameless section holds the keys before the first header (and
+    // those under "[]"): it comes first, as it is written, and is no section
+    // of its own while it holds no key.
     std::vector<std::string> out;
+    if (m_impl->ini.GetSectionSize("") > 0)
+        out.emplace_back();
     for (const auto& e : names)
-        out.emplace_back(e.pItem);
+        if (*e.pItem != 0)
+            out.emplace_back(e.pItem);
     return out;
 }
 
@@ -155,6 +235,10 @@ bool IniFile::save(std::string* error) const
             *error = "Cannot format " + m_path.string();
         return false;
     }
+    // A key whose name starts with the bytes of a UTF-8 signature must not
+    // come first in the file, where the next reading takes them for one.
+    if (data.starts_with("\xEF\xBB\xBF"))
+        data.insert(0, "\n");
     QSaveFile file(QString::fromStdString(m_path.string()));
     if (!file.open(QIODevice::WriteOnly) ||
         file.write(data.data(), static_cast<qint64>(data.size())) != static_cast<qint64>(data.size()) ||

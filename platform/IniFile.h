@@ -11,6 +11,15 @@ namespace platform {
 // An INI file held in memory. Section and key names match without regard to
 // case; sections keep the order of the file. Values are byte strings; a value
 // with blanks at either end is kept between double quotes in the file.
+//
+// Whatever a caller writes (a camera's name, a path from a dialog) stays one
+// value of one key: control characters in values become blanks, and names
+// lose control characters, "[", "]", "=", leading comment characters and
+// blanks at either end; a key whose name is left empty is not written. On
+// reading, a header line without "]" is skipped, a UTF-8 signature counts
+// only at the start of the file, and the keys under an empty header "[]"
+// belong with the keys before the first header. So a file read, saved and
+// read again gives the same sections, keys and values.
 // Nothing reaches the disk until save(), which writes a temporary file in the
 // same folder and renames it over the old one, so a crash mid-save never
 // leaves half a settings file behind.

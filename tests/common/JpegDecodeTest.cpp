@@ -1,6 +1,9 @@
+#include <cstdio>
 #include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <jpeglib.h>
 
 #include "common/JpegDecode.h"
 #include "tests/support/CameraPictures.h"
@@ -18,7 +21,75 @@ double meanDifference(const QImage& a, const QImage& b)
     return sum / (a.width() * a.height() * 3);
 }
 
+enum class Coding { Sequential, Progressive, Arithmetic, ComponentPerScan };
+
+// A 64 x 48 picture of `components` components coded as asked, with
+// libjpeg-turbo itself.
+std::vector<uint8_t> encode(int components, Coding coding)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = 64;
+    cinfo.image_height = 48;
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_scan_info scans[3];
+    if (coding == Coding::Progressive)
+        jpeg_simple_progression(&cinfo);
+    if (coding == Coding::Arithmetic)
+        cinfo.arith_code = TRUE;
+    if (coding == Coding::ComponentPerScan) {
+        for (int c = 0; c < 3; ++c)
+            scans[c] = {1, {c, 0, 0, 0}, 0, 63, 0, 0};
+        cinfo.scan_info = scans;
+        cinfo.num_scans = 3;
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<unsigned char> row(size_t(64 * components), 0x80);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> data(out, out + size);
+    free(out);
+    return data;
+}
+
 }  // namespace
+
+// Decoding cost must stay near what a camera picture costs: only the
+// codings the cameras use get through.
+TEST(DecodeJpeg, OnlyTheCamerasCodingIsDecoded)
+{
+    const struct {
+        const char* what;
+        int components;
+        Coding coding;
+        bool decoded;
+    } cases[] = {
+        {"colour, one scan", 3, Coding::Sequential, true},
+        {"grey, one scan", 1, Coding::Sequential, true},
+        {"progressive", 3, Coding::Progressive, false},
+        {"arithmetic coding", 3, Coding::Arithmetic, false},
+        {"a scan per component", 3, Coding::ComponentPerScan, false},
+        {"four components", 4, Coding::Sequential, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto result = DecodeJpeg(encode(c.components, c.coding));
+        EXPECT_EQ(result.ok(), c.decoded) << result.Error.toStdString();
+        if (c.decoded)
+            EXPECT_EQ(result.Image.size(), QSize(64, 48));
+    }
+}
 
 TEST(DecodeJpeg, CameraPictureOfEverySizeDecodesToItsRgbPicture)
 {

@@ -8,6 +8,23 @@
 using platform::IniFile;
 using testsupport::TempDir;
 
+namespace {
+
+using Snapshot = std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>;
+
+Snapshot snapshot(const IniFile& ini)
+{
+    Snapshot s;
+    for (const auto& section : ini.sections()) {
+        s.push_back({section, {}});
+        for (const auto& key : ini.keys(section))
+            s.back().second.push_back({key, ini.readString(section, key)});
+    }
+    return s;
+}
+
+}  // namespace
+
 TEST(IniFile, NamesMatchWithoutCaseAndKeepFileOrder)
 {
     TempDir dir;
@@ -21,11 +38,12 @@ TEST(IniFile, NamesMatchWithoutCaseAndKeepFileOrder)
 TEST(IniFile, IntegersFallBackToDefaultWhenNotWholeNumbers)
 {
     TempDir dir;
-    dir.write("n.ini", "[S]\nok=81\nneg=-5\nplus=+7\nspaced= 12 \nword=abc\nmixed=12x\nhuge=99999999999\nempty=\n");
+    dir.write("n.ini", "[S]\nok=81\nneg=-5\nplus=+7\nspaced= 12 \nword=abc\nmixed=12x\nhuge=99999999999\nempty=\n"
+                       "signs=+-5\nplusonly=+\n");
     IniFile ini(dir / "n.ini");
     struct Case { const char* key; int expected; } cases[] = {
         {"ok", 81}, {"neg", -5}, {"plus", 7}, {"spaced", 12}, {"word", 4},
-        {"mixed", 4}, {"huge", 4}, {"empty", 4}, {"missing", 4},
+        {"mixed", 4}, {"huge", 4}, {"empty", 4}, {"missing", 4}, {"signs", 4}, {"plusonly", 4},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ini.readInteger("S", c.key, 4), c.expected) << c.key;
@@ -89,4 +107,56 @@ TEST(IniFile, BlanksAtTheEndsSurviveOnlyInsideQuotes)
     IniFile again(dir / "q.ini");
     EXPECT_EQ(again.readString("S", "written"), "Port : ");
     EXPECT_EQ(again.readString("S", "quotes"), "\"a\"");
+}
+
+// Whatever a caller writes stays one value of one key: a camera name or a
+// path can never add a section or a key to the file.
+TEST(IniFile, HostileNamesAndValuesStayOneValueOfOneKey)
+{
+    TempDir dir;
+    {
+        IniFile ini(dir / "h.ini");
+        ini.writeString("Setup", "Port", "81");
+        ini.writeString("Site", "Name", "abc\n[Setup]\nPort=80");
+        ini.writeString("Site", "Path", "C:\\x\r\nEvil=1\t\x01");
+        ini.writeString("Bad]\n[Setup", "Key=Port\nX", "1");
+        ASSERT_TRUE(ini.save());
+    }
+    IniFile again(dir / "h.ini");
+    const Snapshot expected{
+        {"Setup", {{"Port", "81"}}},
+        {"Site", {{"Name", "abc [Setup] Port=80"}, {"Path", "C:\\x  Evil=1  "}}},
+        {"Bad   Setup", {{"Key Port X", "1"}}},
+    };
+    EXPECT_EQ(snapshot(again), expected);
+    EXPECT_EQ(again.readString("Setup", "Port"), "81");
+}
+
+// Inputs the fuzzer found, each at its smallest: what is read, saved and read
+// again is what was read first.
+TEST(IniFile, ReadingASavedFileGivesWhatWasRead)
+{
+    const struct {
+        const char* what;
+        std::string data;
+        Snapshot read;
+    } cases[] = {
+        {"a header that never closes is skipped", "[Broken\nA=1\n[Good]\nB=2\n", {{"", {{"A", "1"}}}, {"Good", {{"B", "2"}}}}},
+        {"blanked control characters before a broken header", std::string("\0\0[S=62\nNe=e%\n", 15), {{"", {{"Ne", "e%"}}}}},
+        {"a signature at the start", "\xEF\xBB\xBF[S]\nA=1\n", {{"S", {{"A", "1"}}}}},
+        {"signature bytes inside the file are a key's", "[Gone\n\xEF\xBB\xBFKey=1\n", {{"", {{"\xEF\xBB\xBFKey", "1"}}}}},
+        {"keys under [] join those before the first header", "[X]\nA=1\n[]\nB=2\n", {{"", {{"B", "2"}}}, {"X", {{"A", "1"}}}}},
+        {"an empty [] alone is no section", "[]]___\nA\n", {}},
+        {"line ends of either kind", "A=1\r\n[S]\r\nB=2\r\n", {{"", {{"A", "1"}}}, {"S", {{"B", "2"}}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("f.ini", c.data);
+        IniFile first(dir / "f.ini");
+        EXPECT_EQ(snapshot(first), c.read);
+        ASSERT_TRUE(first.save());
+        IniFile second(dir / "f.ini");
+        EXPECT_EQ(snapshot(second), c.read);
+    }
 }

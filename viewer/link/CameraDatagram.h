@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/Bytes.h"
+
 namespace viewer::link {
 
 inline constexpr size_t kBlockSize = 32;
@@ -228,8 +230,8 @@ bool IsWholeBlockPacket(std::span<const uint8_t> datagram);
 // Read-only view of a received datagram's framing. Only meaningful on a
 // datagram that passed IsWholeBlockPacket (it never reads past the end).
 struct DatagramHeader {
-    explicit DatagramHeader(std::span<const uint8_t> d) : data(d) {}
-    uint8_t byte(size_t offset) const { return offset < data.size() ? data[offset] : 0; }
+    explicit DatagramHeader(std::span<const uint8_t> d) : reader(d) {}
+    uint8_t byte(size_t offset) const { return reader.u8(offset); }
     int blockCount() const { return byte(0) & Block::CountMask; }
     bool padFlag() const { return (byte(0) & Block::PadFlag) != 0; }
     bool alarmChannel() const { return (byte(0) & Block::AlarmChannel) != 0; }
@@ -237,8 +239,8 @@ struct DatagramHeader {
     uint8_t kind() const { return byte(1); }
     uint8_t sub() const { return byte(2); }
     uint8_t code() const { return byte(3); }
-    uint8_t padCount() const { return data.empty() ? 0 : data.back(); }
-    std::span<const uint8_t> data;
+    uint8_t padCount() const { return reader.size() == 0 ? 0 : byte(reader.size() - 1); }
+    common::ByteReader reader;
 };
 
 // Every builder returns a zeroed datagram of the request's own length with

@@ -41,17 +41,20 @@ std::optional<ImageFragmentHeader> ImageFragmentHeader::Parse(std::span<const ui
 
 ImageStamp::Search ImageStamp::Find(std::span<const uint8_t> datagram, ImageStamp& stamp)
 {
-    const size_t length = datagram.size();
+    const common::ByteReader r(datagram);
+    const size_t length = r.size();
     for (size_t i = ImageFragmentHeader::PayloadOffset; i + MarkerLength < length; ++i) {
-        bool marker = datagram[i + MarkerLength] != MarkerByte;
+        // The marker is four A5 bytes not followed by a fifth: in a longer
+        // run the stamp starts after the last of them.
+        bool marker = r.u8(i + MarkerLength) != MarkerByte;
         for (size_t k = 0; marker && k < MarkerLength; ++k)
-            marker = datagram[i + k] == MarkerByte;
+            marker = r.u8(i + k) == MarkerByte;
         if (!marker)
             continue;
         const size_t start = i + MarkerLength;
-        if (length - start < Size)
+        if (!r.has(start, Size))
             return Search::RunsPastEnd;
-        stamp = Read(datagram.subspan(start).first<Size>());
+        stamp = Read(r.bytes(start, Size).first<Size>());
         return Search::Found;
     }
     return Search::NotFound;

@@ -14,7 +14,7 @@ TPic::AddResult TPic::AddFragment(std::span<const uint8_t> datagram, const Stamp
 {
     AddResult result;
     const auto header = ImageFragmentHeader::Parse(datagram);
-    if (!header || header->FrameId != m_frameId || header->Number == 0)
+    if (!header || header->FrameId != m_frameId || header->Number == 0 || header->Number > MaxFragments)
         return result;
     const uint16_t number = header->Number;
     if (m_count != 0 && number > m_count)
@@ -36,7 +36,8 @@ TPic::AddResult TPic::AddFragment(std::span<const uint8_t> datagram, const Stamp
                 result.Stamp = std::move(stamp);
                 break;
             case ImageStamp::Search::RunsPastEnd:
-                return result;
+                // The picture is whole without it; only the overlay line
+                // and the trigger bits go missing.
             case ImageStamp::Search::NotFound:
                 break;
             }

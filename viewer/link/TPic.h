@@ -28,13 +28,20 @@ public:
         std::optional<ImageStamp> Stamp;
     };
 
+    // The cameras hold a picture in a buffer whose length is an 18-bit
+    // number (their serial frames carry it), so no picture exceeds 262,143
+    // bytes: 268 fragments of 980. A higher number is no camera's, and
+    // taking it would let one datagram claim memory for 64K fragments.
+    static constexpr uint16_t MaxFragments = 268;
+
     explicit TPic(uint32_t frameId);
 
     // Files a copy of a received fragment datagram (its real length, at most
     // 992 bytes). Refused: a datagram that is not a well-framed fragment of
-    // this frame, a number of 0 or above the picture's count, a final
-    // fragment numbered below a fragment already held, and, where the device
-    // sends stamps, a final fragment whose stamp runs past its end.
+    // this frame, a number of 0, above MaxFragments or above the picture's
+    // count, and a final fragment numbered below a fragment already held. A
+    // stamp that runs past the end of its datagram is not read; the
+    // fragment is filed all the same.
     AddResult AddFragment(std::span<const uint8_t> datagram, const StampDevice& device);
 
     // Complete when the final fragment has set the count and every number

@@ -126,6 +126,7 @@ TEST(TPic, MalformedOrOutOfRangeFragmentsAreRefused)
         {"longer than 992 bytes", fragments[0] + QByteArray(32, '\0')},
         {"not a fragment kind", changed(final, 1, 0x21)},
         {"number 0", changed(changed(final, 2, 0), 3, 0)},
+        {"number above any picture's count", changed(changed(final, 2, 0x01), 3, 0x0D)},  // 269
         {"another frame", changed(final, 7, 2)},
     };
     for (const auto& c : cases) {
@@ -136,6 +137,9 @@ TEST(TPic, MalformedOrOutOfRangeFragmentsAreRefused)
         EXPECT_EQ(pic.FragmentCount(), 1u);
         EXPECT_EQ(pic.Count(), 0);
     }
+    TPic largest(1);
+    EXPECT_EQ(largest.AddFragment(bytes(changed(changed(fragments[0], 2, 0x01), 3, 0x0C)), NoStamp).Result,
+              Filing::Filed);  // 268, the most a camera picture needs
 }
 
 TEST(TPic, NumbersBeyondTheCountAreRefused)
@@ -249,11 +253,12 @@ TEST(ImageStamp, FoundFromTheFirstPayloadByteOnAndOnlyWhereTheDeviceSendsIt)
     late.replace(20, 4, QByteArray(4, char(0xA5)));
     late[24] = 0x25;
     EXPECT_EQ(ImageStamp::Find(bytes(late), stamp), ImageStamp::Search::RunsPastEnd);
-    TPic refused(1);
-    EXPECT_EQ(refused.AddFragment(bytes(late), ThirdGeneration).Result, Filing::Refused);
-    EXPECT_EQ(refused.FragmentCount(), 0u);
-    TPic filed(1);
-    EXPECT_EQ(filed.AddFragment(bytes(late), NoStamp).Result, Filing::Filed);
+    // The picture still completes, without a stamp.
+    TPic stampless(1);
+    const auto cut = stampless.AddFragment(bytes(late), ThirdGeneration);
+    EXPECT_EQ(cut.Result, Filing::Filed);
+    EXPECT_FALSE(cut.Stamp);
+    EXPECT_TRUE(stampless.IsComplete());
 
     TPic none(1);
     const auto noMarker = none.AddFragment(bytes(SplitIntoFragments(payloadOf(100), 'A')[0]), ThirdGeneration);
