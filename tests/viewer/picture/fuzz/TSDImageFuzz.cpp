@@ -1,8 +1,4 @@
-// libFuzzer target for the viewer's own scan decoder. Not part of the build;
-// with clang:
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//       tests/viewer/picture/fuzz/TSDImageFuzz.cpp viewer/picture/TSDImage.cpp -o sdimage_fuzz
-//   ./sdimage_fuzz -max_len=30000 CORPUS_DIR
+// Fuzz target for the viewer's own scan decoder.
 // The first byte picks the picture size, the rest is the scan.
 #include <algorithm>
 #include <cstddef>
