@@ -533,7 +533,7 @@ void TformServer::ReadSettings()
     select(cbServerIP, s.InfoServer);
     select(cbSearchMethod, s.SearchBy);
     if (s.SearchBy != 0)
-        editSearch->setText(platform::fromLatin1(s.SearchItemText));
+        editSearch->setText(QString::fromStdString(s.SearchItemText));
     else
         select(cbCategoryItem, s.SearchItemIndex);
     cbSearchMethodChange();
@@ -550,7 +550,7 @@ void TformServer::SaveSettings()
     s.InfoServer = cbServerIP->currentIndex();
     s.SearchBy = cbSearchMethod->currentIndex();
     if (s.SearchBy != 0)
-        s.SearchItemText = platform::toLatin1(editSearch->text());
+        s.SearchItemText = editSearch->text().toStdString();
     else
         s.SearchItemIndex = cbCategoryItem->currentIndex();
     std::string error;

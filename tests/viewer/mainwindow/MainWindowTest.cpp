@@ -523,7 +523,7 @@ TEST_F(MainWindow, LanguageTextsGoOntoTheControls)
 
 TEST_F(MainWindow, WithoutALanguageFileTheCaptionsAreEmpty)
 {
-    std::filesystem::remove(env.programDir() / "Kestro_AP_Lang.ini");
+    std::filesystem::remove(env.programDir() / env.languageFileName());
     TformServer& w = start();
     EXPECT_EQ(w.windowTitle(), "");
     EXPECT_EQ(w.mmFile->title(), "");
