@@ -772,7 +772,9 @@ void TformServer::mmSetPortClick()
         if (ConnectedHost != "0")
             SendLogout(ConnectedHost, SenderPort);
 
-        TfrmPort dialog(this, udpServer->isBound() ? udpServer->localPort() : 0);
+        // With no port bound (it was refused), the port the viewer meant to
+        // use is the one to start from.
+        TfrmPort dialog(this, udpServer->isBound() ? udpServer->localPort() : IncomingPort);
         if (platform::interaction().execModal(&dialog) != QDialog::Accepted)
             return;
         // The dialog closes with OK only on a port from 2 to 65534.
