@@ -76,7 +76,9 @@ bool FakeSetupCamera::passwordOk(const ReceivedDatagram& request, size_t at) con
 
 std::vector<Bytes> FakeSetupCamera::answer(const ReceivedDatagram& request)
 {
-    if (!IsWholeBlockPacket(request.data))
+    // Requests are not held to the length rule: the long mail requests say
+    // five blocks and carry eight.
+    if (request.data.size() < kBlockSize || request.data.size() % kBlockSize != 0)
         return {};
     std::vector<Bytes> answers;
     {
@@ -186,13 +188,15 @@ std::vector<Bytes> FakeSetupCamera::gprsRequest(const ReceivedDatagram& r)
 std::vector<Bytes> FakeSetupCamera::commandRequest(const ReceivedDatagram& r)
 {
     auto reply = [&](uint8_t code) { return framed(32, Kind::CommandReply, r.sub(), code); };
-    // The switches of the first cameras: byte 5 the new state, echoed at 6.
-    auto state = [&](uint8_t code, std::optional<bool>& field) {
-        field = r.byte(5) == 1;
+    // The single settings of the first cameras: byte 5 the new value, echoed
+    // at byte 6 of the answer.
+    auto echo = [&](uint8_t code, auto& field, auto value) {
+        field = value;
         Bytes d = reply(code);
         d[6] = r.byte(5);
         return std::vector<Bytes>{d};
     };
+    const bool on = r.byte(5) == 1;
     StatusRecord& st = m_settings.status;
     switch (r.sub()) {
     case Cmd::StatusQuery: {
@@ -200,21 +204,12 @@ std::vector<Bytes> FakeSetupCamera::commandRequest(const ReceivedDatagram& r)
         st.encode(d);
         return {d};
     }
-    case Cmd::MotionDetection: return state(CmdReply::MotionState, st.motionDetection);
-    case Cmd::TriggerInput: return state(CmdReply::TriggerInputState, st.triggerInput);
-    case Cmd::TriggerOutput: return state(CmdReply::TriggerOutputState, st.triggerOutputOn);
-    case Cmd::TriggerOutputDuration: {
-        st.triggerOutSeconds = r.byte(5);
-        Bytes d = reply(CmdReply::TriggerOutputDuration);
-        d[6] = r.byte(5);
-        return {d};
-    }
-    case Cmd::MotionSensitivity: {
-        st.sensitivity = r.byte(5);
-        Bytes d = reply(CmdReply::MotionSensitivity);
-        d[6] = r.byte(5);
-        return {d};
-    }
+    case Cmd::MotionDetection: return echo(CmdReply::MotionState, st.motionDetection, on);
+    case Cmd::TriggerInput: return echo(CmdReply::TriggerInputState, st.triggerInput, on);
+    case Cmd::TriggerOutput: return echo(CmdReply::TriggerOutputState, st.triggerOutputOn, on);
+    case Cmd::TriggerOutputDuration:
+        return echo(CmdReply::TriggerOutputDuration, st.triggerOutSeconds, r.byte(5));
+    case Cmd::MotionSensitivity: return echo(CmdReply::MotionSensitivity, st.sensitivity, r.byte(5));
     case Cmd::SecuritySettings: {
         const auto s = SecuritySettingsRecord::decode(r.data);
         st.motionDetection = s.motionDetection;
