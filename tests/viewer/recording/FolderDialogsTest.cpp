@@ -9,6 +9,7 @@
 
 #include "common/LangFile.h"
 #include "platform/FolderWidgets.h"
+#include "platform/Paths.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TempDir.h"
 #include "viewer/recording/TdlgSelectDir.h"
@@ -26,7 +27,7 @@ protected:
     {
         std::filesystem::create_directories(dir / "program");
         std::filesystem::copy_file(std::filesystem::path(KESTRO_SOURCE_DATA_DIR) / "Kestro_AP_Lang.ini",
-                                   dir / "program" / "Kestro_AP_Lang.ini");
+                                   dir / "program" / (platform::programName() + "_Lang.ini"));
         setenv("KESTRO_PROGRAM_DIR", (dir / "program").c_str(), 1);
         std::filesystem::create_directories(dir / "rec");
     }
@@ -62,8 +63,8 @@ TEST_F(ShippedLanguage, SelectDirStartsAtTheRecordFolderAndReturnsItUnchanged)
 {
     TdlgSelectDir dialog(nullptr, dir / "rec");
     EXPECT_EQ(dialog.Directory(), dir / "rec");
-    EXPECT_EQ(dialog.windowTitle(), "Select Directory");
-    EXPECT_EQ(dialog.btnNew->text(), "New");
+    EXPECT_EQ(dialog.windowTitle(), lang.GetLangString(11));
+    EXPECT_EQ(dialog.btnNew->text(), lang.GetLangString(362));
     EXPECT_EQ(dialog.DriveComboBox->itemText(0), "/");
     EXPECT_EQ(dialog.DriveComboBox->currentText(), platform::DriveComboBox::driveOf(folder()));
 
@@ -155,8 +156,8 @@ TEST_F(ShippedLanguage, CreateFolderAndWarningTakeTheirTextsFromTheLanguageFile)
     EXPECT_EQ(dialog.windowTitle(), lang.GetLangString(11));
 
     TfrmWarnDivX warning(nullptr);
-    EXPECT_EQ(warning.windowTitle(), "Warning");
-    EXPECT_EQ(warning.labNoDivX->text(), "You may not install DivX !");
+    EXPECT_EQ(warning.windowTitle(), lang.GetLangString(387));
+    EXPECT_EQ(warning.labNoDivX->text(), lang.GetLangString(388));
     EXPECT_EQ(warning.HTMLabDownLoad->textFormat(), Qt::RichText);
     EXPECT_EQ(warning.HTMLabDownLoad->text(), lang.GetLangString(389));
     EXPECT_FALSE(warning.HTMLabDownLoad->text().contains('\n'));
