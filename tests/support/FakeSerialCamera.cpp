@@ -320,8 +320,10 @@ void FakeSerialCamera::parse(Clock::time_point at, int rate)
 std::vector<uint8_t> FakeSerialCamera::replyTo(const SerialRequest& request, bool& isRead)
 {
     const auto& b = request.bytes;
-    const uint8_t code = b[4];
     isRead = request.kind() == 'R';
+    if (request.kind() == 'S')
+        return {};
+    const uint8_t code = b[4];
     std::vector<uint8_t> reply = tokenBytes();
     if (request.kind() == 'R') {
         if (code == kRegister) {
