@@ -260,7 +260,10 @@ void FakeSerialCamera::arrived(const uint8_t* data, size_t size)
     const std::vector<uint8_t> bytes(data, data + size);
     if (at < m_deafUntil || rate != m_rate) {
         // A UART at another rate sees only garbage; a rebooting camera nothing.
-        m_noise.push_back(rate);
+        // A request comes in several writes: one burst is one noise entry.
+        if (m_noise.empty() || m_noise.back() != rate || at - m_lastNoise > std::chrono::milliseconds(100))
+            m_noise.push_back(rate);
+        m_lastNoise = at;
         log(at < m_deafUntil ? "ignored while rebooting" : "noise", bytes, rate);
         return;
     }

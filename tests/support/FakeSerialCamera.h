@@ -77,7 +77,7 @@ public:
     void send(std::vector<uint8_t> bytes);
 
     std::vector<SerialRequest> requests() const;
-    // Bytes that came at a wrong rate or while rebooting, as rates.
+    // Bursts of bytes that came at a wrong rate or while rebooting, by rate.
     std::vector<int> noiseRates() const;
     void clearLog();
     // Each log line: time, what came (hex), rate. The standalone program
@@ -115,6 +115,7 @@ private:
     int m_rate;
     int m_pendingRate = 0;
     Clock::time_point m_lastArrival;
+    Clock::time_point m_lastNoise;
     Clock::time_point m_deafUntil;
     std::deque<SerialFault> m_faults;
     std::vector<uint8_t> m_input;
