@@ -14,15 +14,11 @@
 #include "tests/support/PtyLine.h"
 
 using platform::ComPort;
+using testsupport::bytesOf;
 using testsupport::PtyLine;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
-
-Bytes bytes(std::string_view text)
-{
-    return {text.begin(), text.end()};
-}
 
 class ComPortTest : public ::testing::Test {
 protected:
@@ -89,17 +85,17 @@ TEST_F(ComPortTest, PutsReachTheLineBeforeAPlainSleepOrAClose)
     // No event loop runs between the puts and the reads.
     port.close();
     // Nothing of the event loop ran between the puts and the close.
-    EXPECT_EQ(line.read(8, 2000), bytes(std::string_view("AT+Rc\0\0\r", 8)));
+    EXPECT_EQ(line.read(8, 2000), bytesOf(std::string_view("AT+Rc\0\0\r", 8)));
 }
 
 TEST_F(ComPortTest, InputThatWaitedWhileClosedIsDroppedByTheOpen)
 {
     port.open();
     port.close();
-    line.write(bytes("DUNEL_OK stale answer"));
+    line.write(bytesOf("DUNEL_OK stale answer"));
     port.open();
-    line.write(bytes("fresh"));
-    EXPECT_EQ(takeAll(), bytes("fresh"));
+    line.write(bytesOf("fresh"));
+    EXPECT_EQ(takeAll(), bytesOf("fresh"));
 }
 
 TEST_F(ComPortTest, HoldsAtMostItsBufferAndLosesNothingBeyondIt)
@@ -136,6 +132,12 @@ struct TokenCase {
     std::string left;  // what stays queued after the wait
 };
 
+void PrintTo(const TokenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class TokenWait : public ComPortTest, public ::testing::WithParamInterface<TokenCase> {};
 
 TEST_P(TokenWait, DropsWhatComesBeforeTheTokenAndKeepsWhatFollows)
@@ -144,11 +146,11 @@ TEST_P(TokenWait, DropsWhatComesBeforeTheTokenAndKeepsWhatFollows)
     port.open();
     int delay = 0;
     for (const std::string& piece : c.pieces) {
-        QTimer::singleShot(delay, [&, piece] { line.write(bytes(piece)); });
+        QTimer::singleShot(delay, [&, piece] { line.write(bytesOf(piece)); });
         delay += 30;
     }
     EXPECT_EQ(port.WaitForString("DUNEL_OK", 36, true, c.ignoreCase), c.found);
-    EXPECT_EQ(takeAll(100), bytes(c.left));
+    EXPECT_EQ(takeAll(100), bytesOf(c.left));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -166,9 +168,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ComPortTest, TokenWaitAcceptsTheTokenFollowedByItsCr)
 {
     port.open();
-    line.write(bytes("DUNEL_OK\rDUNEL_OK"));
+    line.write(bytesOf("DUNEL_OK\rDUNEL_OK"));
     EXPECT_TRUE(port.WaitForString("DUNEL_OK\r", 36, true, true));
-    line.write(bytes("DUNEL_OKX"));
+    line.write(bytesOf("DUNEL_OKX"));
     EXPECT_FALSE(port.WaitForString("DUNEL_OK\r", 36, true, true));
 }
 
@@ -205,8 +207,8 @@ TEST_F(ComPortTest, DataEventsWaitForTheTokenWaitAndThenFollowIt)
         calledDuringWait = calledDuringWait || duringWait;
         counts.push_back(count);
     });
-    QTimer::singleShot(0, [&] { line.write(bytes("noise")); });
-    QTimer::singleShot(60, [&] { line.write(bytes("DUNEL_OKtail")); });
+    QTimer::singleShot(0, [&] { line.write(bytesOf("noise")); });
+    QTimer::singleShot(60, [&] { line.write(bytesOf("DUNEL_OKtail")); });
     duringWait = true;
     EXPECT_TRUE(port.WaitForString("DUNEL_OK", 100, true, true));
     duringWait = false;
@@ -228,14 +230,14 @@ TEST_F(ComPortTest, DataEventIsNeverReenteredAndSeesWhatCameMeanwhile)
         counts.push_back(count);
         if (counts.size() == 1) {
             // More data comes while this handler runs a pumped wait.
-            line.write(bytes("second"));
+            line.write(bytesOf("second"));
             platform::pumpFor(100);
         }
         Bytes take(size_t(port.InBuffUsed()));
         port.GetBlock(take);
         --depth;
     });
-    line.write(bytes("first"));
+    line.write(bytesOf("first"));
     platform::pumpUntil([&] { return counts.size() >= 2; }, 500);
     EXPECT_EQ(deepest, 1);
     ASSERT_GE(counts.size(), 1u);
@@ -257,10 +259,10 @@ TEST_F(ComPortTest, AWindowTakesTheDataEventAndGivesItBack)
         ++childCalls;
         port.FlushInBuffer();
     });
-    line.write(bytes("a"));
+    line.write(bytesOf("a"));
     platform::pumpUntil([&] { return childCalls > 0; }, 2000);
     port.setOnTriggerAvail(previous);
-    line.write(bytes("b"));
+    line.write(bytesOf("b"));
     platform::pumpUntil([&] { return mainCalls > 0; }, 2000);
     EXPECT_EQ(childCalls, 1);
     EXPECT_EQ(mainCalls, 1);

@@ -10,16 +10,12 @@
 #include "tests/support/FakeSerialCamera.h"
 
 using namespace serialsetup;
+using testsupport::bytesOf;
 using testsupport::FakeSerialCamera;
 using testsupport::SerialFault;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
-
-Bytes bytes(std::string_view text)
-{
-    return {text.begin(), text.end()};
-}
 
 // A text item: the text, then zeros up to the item's length.
 Bytes padded(std::string_view text, size_t length)
@@ -72,7 +68,7 @@ TEST_F(SerialLinkTest, ItemReadSendsItsRequestAndTakesTheData)
     uint8_t data[4] = {};
     EXPECT_TRUE(ReadItem(port, {'l', 0, 0}, data));
     EXPECT_EQ(Bytes(data, data + 4), (Bytes{192, 168, 1, 30}));
-    EXPECT_EQ(requests(1), (std::vector<Bytes>{bytes(std::string_view("AT+Rl\0\0\r", 8))}));
+    EXPECT_EQ(requests(1), (std::vector<Bytes>{bytesOf(std::string_view("AT+Rl\0\0\r", 8))}));
     EXPECT_EQ(port.InBuffUsed(), 0);
 }
 
@@ -83,6 +79,12 @@ struct ItemReadCase {
     bool dataTaken;  // the item's data reached the caller's buffer
     int leftQueued;  // bytes of the reply still waiting afterwards
 };
+
+void PrintTo(const ItemReadCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 
 class ItemReadFaults : public SerialLinkTest, public ::testing::WithParamInterface<ItemReadCase> {};
 
@@ -125,7 +127,7 @@ TEST_F(SerialLinkTest, ItemWriteSendsTheDataAndWantsTokenAndCr)
 {
     const Bytes name = padded("Porch", 24);
     EXPECT_TRUE(WriteItem(port, {'p', 0, 0}, name));
-    Bytes expected = bytes("AT+Wp");
+    Bytes expected = bytesOf("AT+Wp");
     expected.insert(expected.end(), {0, 0});
     expected.insert(expected.end(), name.begin(), name.end());
     expected.push_back(0x0D);
@@ -178,7 +180,7 @@ TEST_F(SerialLinkTest, RegisterReadTakesAnEchoOfAnotherRegister)
     // camera stays silent; the answer comes from the test.
     camera.addFaults({SerialFault::Silent});
     uint8_t value = 0;
-    camera.send(bytes(std::string_view("DUNEL_OK\x02\x99\x42\r", 12)));
+    camera.send(bytesOf(std::string_view("DUNEL_OK\x02\x99\x42\r", 12)));
     EXPECT_TRUE(ReadRegister(port, 0x10, value));
     EXPECT_EQ(value, 0x42);
 }
@@ -194,8 +196,8 @@ TEST_F(SerialLinkTest, CommandsWithoutAnswerSendTheirBytes)
                                {'A', 'T', '+', 'W', 0x7A, 0x0C, 0xA5, 0x0C, 0xA5, 0x0D},
                                {'A', 'T', '+', 'W', '_', 0, 0, 1, 0x0D},
                                {'A', 'T', '+', 'W', '_', 0, 0, 0, 0x0D},
-                               bytes("AT+S\r"),
-                               bytes("AT+S"),
+                               bytesOf("AT+S\r"),
+                               bytesOf("AT+S"),
                            }));
     EXPECT_EQ(camera.registerValue(0x0C), 0xA5);
 }

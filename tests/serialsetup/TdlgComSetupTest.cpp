@@ -73,6 +73,12 @@ struct SweepCase {
     bool found;
 };
 
+void PrintTo(const SweepCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+
 class Sweep : public PortDialog, public ::testing::WithParamInterface<SweepCase> {};
 
 TEST_P(Sweep, ProbesFrom115200DownUntilTheCameraAnswers)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testsupport {
@@ -37,6 +38,12 @@ private:
     int m_slave = -1;
     std::string m_path;
 };
+
+// The bytes of a text, for what goes over the line.
+inline std::vector<uint8_t> bytesOf(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
 
 // Line-settings calls of the kernel's own interface; kept apart because its
 // header clashes with <termios.h>.
