@@ -1,0 +1,320 @@
+#include "platform/ComPort.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <QDeadlineTimer>
+#include <QMetaObject>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QtDebug>
+
+#include "platform/PumpedWait.h"
+
+namespace platform {
+
+namespace {
+
+std::atomic<int> g_tickMs{55};
+
+// The longest a put waits for the system to take its bytes. A line held by
+// flow control keeps what is left; it goes out when the line frees.
+constexpr int kPutDrainMs = 2000;
+
+qint64 nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+QSerialPort::DataBits dataBitsOf(int bits)
+{
+    switch (bits) {
+    case 5: return QSerialPort::Data5;
+    case 6: return QSerialPort::Data6;
+    case 7: return QSerialPort::Data7;
+    default: return QSerialPort::Data8;
+    }
+}
+
+bool sameByte(char a, char b, bool ignoreCase)
+{
+    if (!ignoreCase)
+        return a == b;
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    return lower(a) == lower(b);
+}
+
+// Whether the last bytes seen end with `text`.
+bool endsWith(const QByteArray& seen, const QByteArray& text, bool ignoreCase)
+{
+    if (seen.size() < text.size())
+        return false;
+    const qsizetype offset = seen.size() - text.size();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (!sameByte(seen[offset + i], text[i], ignoreCase))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+ComPort::ComPort(QObject* parent) : QObject(parent), m_serial(std::make_unique<QSerialPort>())
+{
+    connect(m_serial.get(), &QSerialPort::readyRead, this, &ComPort::dataArrived);
+}
+
+ComPort::~ComPort()
+{
+    close();
+}
+
+void ComPort::open()
+{
+    if (isOpen())
+        close();
+    m_serial->setPortName(m_device);
+    m_serial->setBaudRate(m_baud);
+    m_serial->setDataBits(dataBitsOf(m_dataBits));
+    m_serial->setParity(m_parity == Parity::Even  ? QSerialPort::EvenParity
+                        : m_parity == Parity::Odd ? QSerialPort::OddParity
+                                                  : QSerialPort::NoParity);
+    m_serial->setStopBits(m_stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+    // RTS/CTS: the camera sends large picture frames, and the PC may send only
+    // while the camera asserts CTS.
+    m_serial->setFlowControl(QSerialPort::HardwareControl);
+    bool opened = m_serial->open(QIODevice::ReadWrite);
+    if (!opened && m_serial->error() == QSerialPort::UnsupportedOperationError) {
+        m_serial->clearError();
+        m_serial->setFlowControl(QSerialPort::NoFlowControl);
+        opened = m_serial->open(QIODevice::ReadWrite);
+        if (opened && !m_flowRefusalLogged) {
+            m_flowRefusalLogged = true;
+            qInfo().noquote() << m_device << "refuses hardware flow control; it runs without it";
+        }
+    }
+    if (!opened) {
+        const QString reason = m_serial->errorString();
+        m_serial->clearError();
+        throw ComPortError(QStringLiteral("%1: %2").arg(m_device, reason).toStdString());
+    }
+    // Some devices (pseudo-terminals) have no modem lines: DTR is raised
+    // where the device has one.
+    m_serial->setDataTerminalReady(true);
+    m_serial->clearError();
+    m_serial->setReadBufferSize(kBufferSize);
+    // Bytes sent to the device while it was closed (a late answer) wait in
+    // the system's queue; they answer nothing that is asked from now on.
+    FlushInBuffer();
+}
+
+void ComPort::close()
+{
+    if (!m_serial->isOpen())
+        return;
+    m_serial->close();
+    m_serial->clearError();
+}
+
+void ComPort::setOpen(bool open)
+{
+    if (open && !isOpen())
+        this->open();
+    else if (!open)
+        close();
+}
+
+bool ComPort::isOpen() const
+{
+    return m_serial->isOpen();
+}
+
+void ComPort::PutString(const QByteArray& text)
+{
+    PutBlock({reinterpret_cast<const uint8_t*>(text.constData()), size_t(text.size())});
+}
+
+void ComPort::PutBlock(std::span<const uint8_t> bytes)
+{
+    if (!isOpen() || bytes.empty())
+        return;
+    m_serial->write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    drainOutput();
+}
+
+void ComPort::PutChar(uint8_t byte)
+{
+    PutBlock({&byte, 1});
+}
+
+void ComPort::drainOutput()
+{
+    // Qt writes from the event loop; a plain sleep or a close right after a
+    // put would otherwise send nothing or drop the bytes.
+    const QDeadlineTimer deadline(kPutDrainMs);
+    while (m_serial->bytesToWrite() > 0 && !deadline.hasExpired()) {
+        if (!m_serial->waitForBytesWritten(int(std::max<qint64>(1, deadline.remainingTime()))))
+            break;
+    }
+    m_serial->clearError();
+}
+
+bool ComPort::WaitForString(const QByteArray& text, int ticks, bool yield, bool ignoreCase)
+{
+    if (terminating() || text.isEmpty())
+        return false;
+    ++m_holdEvents;
+    const int tick = tickMs();
+    const qint64 startTick = nowMs() / tick;
+    // The wait ends once more than `ticks` whole ticks have passed.
+    const qint64 endMs = (startTick + ticks + 1) * tick;
+    QByteArray seen;
+    auto scan = [&] {
+        while (m_serial->bytesAvailable() > 0) {
+            char c = 0;
+            if (!m_serial->getChar(&c))
+                break;
+            seen.append(c);
+            if (seen.size() > text.size())
+                seen.remove(0, seen.size() - text.size());
+            if (endsWith(seen, text, ignoreCase))
+                return true;
+        }
+        return false;
+    };
+    bool found = false;
+    while (true) {
+        if (scan()) {
+            found = true;
+            break;
+        }
+        const qint64 left = endMs - nowMs();
+        if (left <= 0 || terminating())
+            break;
+        if (yield) {
+            pumpUntil([&] { return m_serial->bytesAvailable() > 0; }, int(left));
+        } else if (isOpen()) {
+            m_serial->waitForReadyRead(int(left));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(left, 20)));
+        }
+    }
+    if (--m_holdEvents == 0 && m_pending) {
+        m_pending = false;
+        postDelivery();
+    }
+    return found;
+}
+
+int ComPort::InBuffUsed() const
+{
+    return isOpen() ? int(m_serial->bytesAvailable()) : 0;
+}
+
+uint8_t ComPort::GetChar()
+{
+    char c = 0;
+    if (!isOpen() || !m_serial->getChar(&c))
+        return 0;
+    return uint8_t(c);
+}
+
+void ComPort::GetBlock(std::span<uint8_t> out)
+{
+    std::fill(out.begin(), out.end(), uint8_t(0));
+    if (isOpen())
+        m_serial->read(reinterpret_cast<char*>(out.data()), qint64(out.size()));
+}
+
+void ComPort::FlushInBuffer()
+{
+    if (isOpen())
+        m_serial->clear(QSerialPort::Input);
+    m_serial->clearError();
+}
+
+void ComPort::FlushOutBuffer()
+{
+    if (isOpen())
+        m_serial->clear(QSerialPort::Output);
+    m_serial->clearError();
+}
+
+ComPort::TriggerAvail ComPort::setOnTriggerAvail(TriggerAvail handler)
+{
+    std::swap(m_trigger, handler);
+    return handler;
+}
+
+void ComPort::dataArrived()
+{
+    // The handler runs from an event of its own, so that a handler running
+    // a pumped wait does not stop further arrivals from being noticed.
+    if (m_holdEvents > 0 || m_inTrigger) {
+        m_pending = true;
+        return;
+    }
+    postDelivery();
+}
+
+void ComPort::postDelivery()
+{
+    if (m_posted)
+        return;
+    m_posted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_posted = false;
+            deliver();
+        },
+        Qt::QueuedConnection);
+}
+
+void ComPort::deliver()
+{
+    if (m_holdEvents > 0 || m_inTrigger) {
+        m_pending = true;
+        return;
+    }
+    const int count = InBuffUsed();
+    if (!m_trigger || count <= 0)
+        return;
+    m_pending = false;
+    m_inTrigger = true;
+    struct Reset {
+        ComPort* port;
+        ~Reset()
+        {
+            port->m_inTrigger = false;
+            if (port->m_pending) {
+                port->m_pending = false;
+                port->postDelivery();
+            }
+        }
+    } reset{this};
+    const TriggerAvail handler = m_trigger;  // it may give the event back
+    handler(count);
+}
+
+int ComPort::tickMs()
+{
+    return g_tickMs.load();
+}
+
+void ComPort::setTickMs(int ms)
+{
+    g_tickMs.store(std::max(1, ms));
+}
+
+QStringList ComPort::systemPorts()
+{
+    QStringList paths;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        paths << info.systemLocation();
+    return paths;
+}
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <stdexcept>
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class QSerialPort;
+
+namespace platform {
+
+// Raised when a port cannot be opened; the text names the device and the
+// system's reason.
+class ComPortError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A serial port in the manner of the serial setup utility's port component,
+// on the GUI thread:
+// - every put reaches the system before it returns, so a plain sleep or a
+//   close after it loses nothing;
+// - input left from before an open (an answer written while the port was
+//   closed) is dropped by the open;
+// - received bytes wait in a buffer of at most kBufferSize bytes; beyond it
+//   the port stops reading and the line's own flow control holds the sender;
+// - waits for a text count ticks of tickMs() and keep the event loop running;
+// - the data event is a callback that a window takes and gives back. It never
+//   runs inside a token wait (the held-back data follows the wait) and is
+//   never re-entered.
+class ComPort : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kBufferSize = 10240;
+    enum class Parity { None, Odd, Even };
+
+    explicit ComPort(QObject* parent = nullptr);
+    ~ComPort() override;
+    ComPort(const ComPort&) = delete;
+    ComPort& operator=(const ComPort&) = delete;
+
+    // Line settings; a change applies at the next open.
+    void setDevice(const QString& path) { m_device = path; }
+    QString device() const { return m_device; }
+    void setBaud(int baud) { m_baud = baud; }
+    int baud() const { return m_baud; }
+    void setDataBits(int bits) { m_dataBits = bits; }
+    void setParity(Parity parity) { m_parity = parity; }
+    void setStopBits(int bits) { m_stopBits = bits; }
+
+    // Opens the device with hardware flow control (DTR and RTS used, CTS
+    // required) and drops any input that waited for it. A device that
+    // refuses flow control runs without it, said once in the log. Throws
+    // ComPortError when the device cannot be opened.
+    void open();
+    void close();
+    // Opens or closes as the flag says.
+    void setOpen(bool open);
+    bool isOpen() const;
+
+    void PutString(const QByteArray& text);
+    void PutBlock(std::span<const uint8_t> bytes);
+    void PutChar(uint8_t byte);
+
+    // Takes received bytes until `text` has been seen (the bytes before it are
+    // dropped, those after it stay) and returns true; false once more than
+    // `ticks` whole ticks have passed, or at once when the program is
+    // terminating. With `yield` the event loop runs while it waits.
+    bool WaitForString(const QByteArray& text, int ticks, bool yield, bool ignoreCase);
+
+    int InBuffUsed() const;
+    bool CharReady() const { return InBuffUsed() > 0; }
+    // Take received bytes; the caller checks first that enough wait. A take
+    // beyond what waits yields zeros.
+    uint8_t GetChar();
+    void GetBlock(std::span<uint8_t> out);
+    void FlushInBuffer();
+    void FlushOutBuffer();
+
+    // The data event, with the number of bytes waiting. Returns the handler
+    // it replaces, for the window that gives it back.
+    using TriggerAvail = std::function<void(int count)>;
+    TriggerAvail setOnTriggerAvail(TriggerAvail handler);
+
+    // The tick of token waits, 55 ms; tests shorten it.
+    static int tickMs();
+    static void setTickMs(int ms);
+
+    // Serial devices the system knows, by path.
+    static QStringList systemPorts();
+
+private:
+    void drainOutput();
+    void dataArrived();
+    void deliver();
+    void postDelivery();
+
+    std::unique_ptr<QSerialPort> m_serial;
+    QString m_device;
+    int m_baud = 115200;
+    int m_dataBits = 8;
+    Parity m_parity = Parity::None;
+    int m_stopBits = 1;
+    bool m_flowRefusalLogged = false;
+
+    TriggerAvail m_trigger;
+    int m_holdEvents = 0;      // token waits under way
+    bool m_inTrigger = false;  // the data event is running
+    bool m_pending = false;    // data arrived while events were held
+    bool m_posted = false;     // a delivery is queued
+};
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+#include "serialsetup/PortList.h"
+
+#include <QStringList>
+
+#include "platform/ComPort.h"
+
+namespace serialsetup {
+
+std::vector<PortEntry> serialPortEntries()
+{
+    std::vector<PortEntry> entries;
+    const QString replacement = qEnvironmentVariable("KESTRO_SERIAL_PORTS");
+    if (!replacement.isEmpty()) {
+        for (const QString& path : replacement.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+            entries.push_back({path, path});
+        return entries;
+    }
+    for (int n = 0; n < 4; ++n)
+        entries.push_back({QString::number(n + 1), QStringLiteral("/dev/ttyS%1").arg(n)});
+    for (const QString& path : platform::ComPort::systemPorts()) {
+        if (!path.startsWith(QLatin1String("/dev/ttyS")))
+            entries.push_back({path, path});
+    }
+    return entries;
+}
+
+}  // namespace serialsetup

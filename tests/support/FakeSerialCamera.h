@@ -1,0 +1,132 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/PtyLine.h"
+
+namespace testsupport {
+
+// What the fake camera does with the answer to one request.
+enum class SerialFault {
+    None,
+    Silent,        // no answer
+    Late,          // the answer after Options::lateMs
+    LowerCase,     // "dunel_ok"
+    AfterNoise,    // noise bytes before the answer
+    PartialToken,  // the start of a token, then the whole answer
+    WrongLength,   // a read's length byte one too high (the data as usual)
+    NoCr,          // a write's token without CR; a read's last byte LF in place of CR
+    InPieces,      // the answer in three pieces, a few milliseconds apart
+    WhileClosed,   // the answer once the program has closed its port
+};
+
+// One request as the camera parsed it.
+struct SerialRequest {
+    std::chrono::steady_clock::time_point at;
+    std::vector<uint8_t> bytes;  // the whole request, CR included
+    int rate = 0;                // the program's line rate when it came
+    char kind() const { return bytes.size() > 3 ? char(bytes[3]) : 0; }  // 'R', 'W', 'S'
+    uint8_t code() const { return bytes.size() > 4 ? bytes[4] : 0; }
+};
+
+// The camera's side of the serial line, on a pseudo-terminal of its own,
+// served by a thread: it parses "AT+R", "AT+W" and "AT+S" requests
+// (resynchronising on "AT+"), answers from an item store and a register file
+// preloaded for a model, and applies the faults a test queues, one per
+// answered request. Bytes sent at a rate other than the camera's are noise:
+// logged, never answered.
+class FakeSerialCamera {
+public:
+    struct Options {
+        int model = 1;              // 1 to 6: the identity pair it answers
+        int rate = 115200;
+        int lateMs = 300;           // SerialFault::Late
+        int rebootSilenceMs = 3000; // deaf after a reboot command
+        int quietSwitchMs = 500;    // a written rate applies after this much quiet
+    };
+
+    explicit FakeSerialCamera(Options options);
+    FakeSerialCamera() : FakeSerialCamera(Options{}) {}
+    ~FakeSerialCamera();
+    FakeSerialCamera(const FakeSerialCamera&) = delete;
+    FakeSerialCamera& operator=(const FakeSerialCamera&) = delete;
+
+    const std::string& path() const { return m_line.path(); }
+    int rate() const;
+    void setRate(int rate);
+
+    void setItem(uint8_t code, std::vector<uint8_t> data);
+    std::vector<uint8_t> item(uint8_t code) const;
+    void setRegister(uint8_t reg, uint8_t value);
+    uint8_t registerValue(uint8_t reg) const;
+    bool imageMode() const;
+
+    // Faults for the next answered requests, in order.
+    void addFaults(std::initializer_list<SerialFault> faults);
+    // Unsolicited bytes, sent at once.
+    void send(std::vector<uint8_t> bytes);
+
+    std::vector<SerialRequest> requests() const;
+    // Bursts of bytes that came at a wrong rate or while rebooting, by rate.
+    std::vector<int> noiseRates() const;
+    void clearLog();
+    // Each log line: time, what came (hex), rate. The standalone program
+    // prints them.
+    void setLogger(std::function<void(const std::string&)> logger);
+
+    // The data length of an item write, by code; 0 for an unknown code.
+    static int writeLength(uint8_t code);
+    static const std::array<int, 15>& rates();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Pending {
+        Clock::time_point due;
+        std::vector<uint8_t> bytes;
+        bool whenClosed = false;
+    };
+
+    void run();
+    void arrived(const uint8_t* data, size_t size);
+    void parse(Clock::time_point at, int rate);
+    void answer(const SerialRequest& request);
+    std::vector<uint8_t> replyTo(const SerialRequest& request, bool& isRead);
+    void schedule(std::vector<uint8_t> reply, bool isRead);
+    void log(const std::string& what, const std::vector<uint8_t>& bytes, int rate);
+    void wake() const;
+
+    Options m_options;
+    PtyLine m_line;
+    int m_wake[2] = {-1, -1};
+    mutable std::mutex m_mutex;
+    std::map<uint8_t, std::vector<uint8_t>> m_items;
+    std::array<uint8_t, 256> m_registers{};
+    bool m_imageMode = false;
+    int m_rate;
+    int m_pendingRate = 0;
+    Clock::time_point m_lastArrival;
+    Clock::time_point m_lastNoise;
+    Clock::time_point m_deafUntil;
+    std::deque<SerialFault> m_faults;
+    std::vector<uint8_t> m_input;
+    std::vector<Pending> m_pending;
+    std::vector<uint8_t> m_output;
+    std::vector<SerialRequest> m_requests;
+    std::vector<int> m_noise;
+    std::function<void(const std::string&)> m_logger;
+    Clock::time_point m_start = Clock::now();
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+}  // namespace testsupport
