@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
+#include <QCloseEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -47,8 +49,9 @@ std::unique_ptr<AlarmRecordingFileStandIn> CreateAlarmRecordingFile(const std::f
     return nullptr;
 }
 
-AlarmRecordingWindowStandIn::AlarmRecordingWindowStandIn(QWidget* owner, int slot, const QString& camera)
-    : QWidget(owner, Qt::Window), Slot(slot)
+AlarmRecordingWindowStandIn::AlarmRecordingWindowStandIn(QWidget* owner, int slot, const QString& camera,
+                                                         std::function<void()> finished)
+    : QWidget(owner, Qt::Window), Slot(slot), m_finished(std::move(finished))
 {
     setObjectName("FormRecTrigger");
     setWindowTitle(camera);
@@ -62,9 +65,16 @@ void AlarmRecordingWindowStandIn::HandlePacket(std::span<const uint8_t> datagram
     Packets.emplace_back(datagram.begin(), datagram.end());
 }
 
-QWidget* OpenAlarmRecordingWindow(QWidget* owner, int slot, const QString& camera)
+void AlarmRecordingWindowStandIn::closeEvent(QCloseEvent* event)
 {
-    return new AlarmRecordingWindowStandIn(owner, slot, camera);
+    QWidget::closeEvent(event);
+    if (auto finished = std::exchange(m_finished, nullptr))
+        finished();
+}
+
+QWidget* OpenAlarmRecordingWindow(QWidget* owner, int slot, const QString& camera, std::function<void()> finished)
+{
+    return new AlarmRecordingWindowStandIn(owner, slot, camera, std::move(finished));
 }
 
 void PassToAlarmRecordingWindow(QWidget* window, std::span<const uint8_t> datagram)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -40,19 +41,26 @@ std::unique_ptr<AlarmRecordingFileStandIn> CreateAlarmRecordingFile(const std::f
                                                                     std::string* error);
 
 // The window that records the camera of slot `slot`: for now a small window
-// that keeps what the receive handler hands it.
+// that keeps what the receive handler hands it. Closing it finishes the
+// recording: `finished` then runs once.
 class AlarmRecordingWindowStandIn : public QWidget {
     Q_OBJECT
 public:
-    AlarmRecordingWindowStandIn(QWidget* owner, int slot, const QString& camera);
+    AlarmRecordingWindowStandIn(QWidget* owner, int slot, const QString& camera, std::function<void()> finished);
 
     void HandlePacket(std::span<const uint8_t> datagram);
 
     const int Slot;
     std::vector<std::vector<uint8_t>> Packets;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::function<void()> m_finished;
 };
 
-QWidget* OpenAlarmRecordingWindow(QWidget* owner, int slot, const QString& camera);
+QWidget* OpenAlarmRecordingWindow(QWidget* owner, int slot, const QString& camera, std::function<void()> finished);
 void PassToAlarmRecordingWindow(QWidget* window, std::span<const uint8_t> datagram);
 
 }  // namespace viewer::mainwindow

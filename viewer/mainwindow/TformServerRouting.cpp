@@ -111,7 +111,10 @@ void TformServer::StartAlarmRecording(int slotIndex, const QString& host)
         }
         return;
     }
-    QWidget* window = OpenAlarmRecordingWindow(this, slotIndex, host);
+    QWidget* window = OpenAlarmRecordingWindow(this, slotIndex, host, [this, slotIndex] {
+        TriggerSlots[static_cast<size_t>(slotIndex)].Done = true;
+        NotifySlotDone();
+    });
     slot.Window = window;
     StartPcAlarm();
     window->show();

@@ -79,6 +79,14 @@ TEST_F(ReceiveRouting, AnAlarmPushOpensARecordingForEachNewCamera)
     toViewingPort(first, datagram(0x21, 0x91));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.ReplyOnAlarmListener; }, 5000));
     EXPECT_TRUE(w.AlarmListenerActive);
+
+    // A finished recording frees its slot for the camera's next alarm.
+    window(0)->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TriggerSlots[0].InUse; }, 5000));
+    EXPECT_TRUE(w.TriggerSlots[0].CameraAddress.isEmpty());
+    EXPECT_EQ(w.TriggerSlots[0].File, nullptr);
+    push(first);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.TriggerSlots[0].InUse; }, 5000));
 }
 
 TEST_F(ReceiveRouting, WithThreeSlotsBusyTheFourthStillRecordsAndTheMaxMessageNeverStacks)
