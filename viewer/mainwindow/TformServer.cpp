@@ -303,7 +303,8 @@ void TformServer::BuildPages()
     (new QVBoxLayout(tsSearchResult))->addWidget(lvResult);
     for (CameraListView* list : {lvCam, lvResult}) {
         connect(list, &CameraListView::Click, this, platform::guarded([this, list] { lvCamClick(list->Tag); }));
-        connect(list, &CameraListView::KeyUp, this, platform::guarded([this](int key) { lvCamKeyUp(key); }));
+        connect(list, &CameraListView::KeyUp, this,
+                [this](int key) { platform::guarded([this, key] { lvCamKeyUp(key); })(); });
     }
 
     labInfoServer = new QLabel("Info. Server : ", tsInfoServer);

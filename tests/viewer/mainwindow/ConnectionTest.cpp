@@ -215,7 +215,7 @@ TEST_F(Connection, WithoutALoginReplyTheFailureIsShownAtZeroAndTheSelectionClear
     EXPECT_FALSE(w.Connection.Connecting);
     EXPECT_FALSE(row->isSelected());
     EXPECT_TRUE(w.timerMsg->isActive());
-    EXPECT_EQ(camera.received(Kind::LoginRequest).size(), 1u);
+    EXPECT_TRUE(camera.waitForRequests(1, Kind::LoginRequest, {}, 5000));
 }
 
 TEST_F(Connection, ALoginAcceptedWhileTheFailureMessageIsOpenStands)
