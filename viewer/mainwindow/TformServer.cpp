@@ -34,6 +34,7 @@
 #include "viewer/link/CameraDatagram.h"
 #include "common/Convert.h"
 #include "viewer/link/Globals.h"
+#include "viewer/mainwindow/CameraList.h"
 #include "viewer/mainwindow/LocalPorts.h"
 #include "viewer/mainwindow/MainWindowGlobals.h"
 #include "viewer/mainwindow/TdlgPassWord.h"
@@ -58,18 +59,6 @@ constexpr int kStatusTextPanelWidth = 226;
 // with 31768 ports to choose from it only ends when binding fails for a
 // reason of its own.
 constexpr int kMaxPortDraws = 200;
-
-QTreeWidget* makeCameraList(QWidget* parent, const char* name)
-{
-    auto* list = new QTreeWidget(parent);
-    list->setObjectName(name);
-    list->setColumnCount(5);
-    list->setHeaderLabels({"No.", "Camera Name", "Publisher Name", "IP Address", "Port"});
-    list->setRootIsDecorated(false);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->hideColumn(0);  // the row number column has no width
-    return list;
-}
 
 bool visible(const QWidget* w)
 {
@@ -100,6 +89,9 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
     timerMsg->start();
     CheckTimer = new QTimer(this);
     CheckTimer->setInterval(1000);
+    connect(Timer2, &QTimer::timeout, this, &TformServer::Timer2Timer);
+    connect(timerMsg, &QTimer::timeout, this, &TformServer::timerMsgTimer);
+    connect(CheckTimer, &QTimer::timeout, this, &TformServer::CheckTimerTimer);
 
     BuildMenus();
     BuildToolBar();
@@ -130,12 +122,12 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
     tbRecord->setEnabled(false);
     tbDisconnect->setEnabled(false);
     tbSetup->setEnabled(false);
-    Connecting = false;
+    Connection.Connecting = false;
     MotionIconState = TriggerInIconState = TriggerOutIconState = 3;
     ProgramFolder = platform::programFolder();
     UseAviFormat = false;
-    LoginAccepted = true;
-    SupervisorAccepted = true;
+    Connection.LoginAccepted = true;
+    Connection.SupervisorAccepted = true;
     // Until a device tells otherwise it is taken for an early server, whose
     // dialogs leave out the video names.
     EarlyServerFirmware = true;
@@ -175,6 +167,8 @@ void TformServer::BuildMenus()
     mmFunction = submenu(this, "mmFunction", "Function");
     mmConnect = action(mmFunction, "mmConnect", "Connect");
     mmDisconnect = action(mmFunction, "mmDisconnect", "Disconnect");
+    connect(mmConnect, &QAction::triggered, this, platform::guarded([this] { mmConnectClick(); }));
+    connect(mmDisconnect, &QAction::triggered, this, platform::guarded([this] { mmDisconnectClick(); }));
     mmPlayImage = action(mmFunction, "mmPlayImage", "Play Stored Images ...");
     VormisPlayer1 = action(mmFunction, "VormisPlayer1", "Play Stored Images for Vormis");
     mmRZ62Func = action(mmFunction, "mmRZ62Func", "RZ62  Func.");
@@ -243,11 +237,15 @@ void TformServer::BuildMenus()
     pmMoveToBottom = action(pmCam, "pmMoveToBottom", "Move To Bottom");
     pmMoveToTop = action(pmCam, "pmMoveToTop", "Move to Top");
     pmDelete = action(pmCam, "pmDelete", "Delete");
+    connect(pmConnect, &QAction::triggered, this, platform::guarded([this] { pmConnectClick(0); }));
+    connect(pmDisconnect, &QAction::triggered, this, platform::guarded([this] { pmDisconnectClick(); }));
 
     pmResult = submenu(this, "pmResult", QString());
     pmAddBookmark = action(pmResult, "pmAddBookmark", "Add to Bookmark");
     pmConnect1 = action(pmResult, "pmConnect1", "Connect !");
     pmDisconnect1 = action(pmResult, "pmDisconnect1", "Disconnect");
+    connect(pmConnect1, &QAction::triggered, this, platform::guarded([this] { pmConnectClick(1); }));
+    connect(pmDisconnect1, &QAction::triggered, this, platform::guarded([this] { pmDisconnectClick(); }));
 }
 
 void TformServer::BuildToolBar()
@@ -272,6 +270,7 @@ void TformServer::BuildToolBar()
     ToolBar1->addSeparator();
     tbSetup = button("tbSetup", "Setup", "Change Camera Setting");
     tbDisconnect = button("tbDisconnect", "Disconnect", "Disconnect");
+    connect(tbDisconnect, &QToolButton::clicked, this, platform::guarded([this] { tbDisconnectClick(); }));
     tbRecord = button("tbRecord", "Record", "Record Images");
     tbRecord->setCheckable(true);
     ToolButton2 = button("ToolButton2", "Play", "Play Recorded Images");
@@ -298,10 +297,15 @@ void TformServer::BuildPages()
     PageControl1->addTab(tsInfoServer, "Search");
     PageControl1->addTab(tsSearchResult, "Search Result");
 
-    lvCam = makeCameraList(tsBookmark, "lvCam");
+    lvCam = new CameraListView(tsBookmark, "lvCam", 0);
     (new QVBoxLayout(tsBookmark))->addWidget(lvCam);
-    lvResult = makeCameraList(tsSearchResult, "lvResult");
+    lvResult = new CameraListView(tsSearchResult, "lvResult", 1);
     (new QVBoxLayout(tsSearchResult))->addWidget(lvResult);
+    for (CameraListView* list : {lvCam, lvResult}) {
+        connect(list, &CameraListView::Click, this, platform::guarded([this, list] { lvCamClick(list->Tag); }));
+        connect(list, &CameraListView::KeyUp, this,
+                [this](int key) { platform::guarded([this, key] { lvCamKeyUp(key); })(); });
+    }
 
     labInfoServer = new QLabel("Info. Server : ", tsInfoServer);
     cbServerIP = new QComboBox(tsInfoServer);
@@ -662,56 +666,6 @@ void TformServer::mmAboutClick()
     platform::interaction().showMessage(this, VersionText);
 }
 
-void TformServer::udpServerDataReceived(int NumberBytes, const QString& FromIP, int Port)
-{
-    Q_UNUSED(FromIP);
-    Q_UNUSED(Port);
-    auto* socket = qobject_cast<platform::UdpSocket*>(sender());
-    // A datagram longer than the buffer is no camera datagram; unread, it
-    // is dropped.
-    if (!socket || NumberBytes < 0 || static_cast<size_t>(NumberBytes) > IoBuffer.size())
-        return;
-    IoBuffer.fill(0);
-    socket->readBuffer(IoBuffer.data(), IoBuffer.size());
-    // Routing to the dispatcher, the alarm recordings and the Y-data window
-    // comes with the receive handling.
-}
-
-void TformServer::SendLogout(const QString& host, int port)
-{
-    if (host == "0")
-        return;
-    const Datagram logout = BuildLogoutRequest();
-    udpServer->setRemoteHost(host);
-    udpServer->setRemotePort(static_cast<uint16_t>(port));
-    udpServer->sendBuffer(logout.data(), logout.size());
-    LoggedIn = false;
-    Timer2->stop();
-    Heartbeat = false;
-    RepaintStatusBar();
-}
-
-void TformServer::SendLogin(const QString& host, int port)
-{
-    udpServer->setRemoteHost(host);
-    udpServer->setRemotePort(static_cast<uint16_t>(port));
-    for (const Datagram& request : {BuildLoginRequest(PasswordKind::Public, PublicPassword), BuildStatusQuery(),
-                                    BuildTriggerOutputStatesQuery(), BuildLoopingQuery()})
-        udpServer->sendBuffer(request.data(), request.size());
-    Timer2->setInterval(800);
-}
-
-void TformServer::RequestNextImage()
-{
-    // The switch panel's name-block reads must not be answered by pictures.
-    if (SwitchForm && SwitchForm->NameBlockBusy)
-        return;
-    if (udpServer->remoteHost().isEmpty())
-        return;
-    const Datagram request = BuildNextPictureRequest();
-    udpServer->sendBuffer(request.data(), request.size());
-}
-
 int TformServer::ViewingPort() const
 {
     return udpServer->isBound() ? udpServer->localPort() : 0;
@@ -741,15 +695,6 @@ void TformServer::NotifySlotDone()
     QCoreApplication::postEvent(this, new QEvent(WM_TRIGGER_SLOT_DONE));
 }
 
-void TformServer::ClearListSelection()
-{
-    sbServer->setFocus();
-    QTreeWidget* list = lvResult->selectedItems().isEmpty() ? lvCam : lvResult;
-    const QList<QTreeWidgetItem*> selected = list->selectedItems();
-    if (!selected.isEmpty())
-        selected.last()->setSelected(false);
-}
-
 QString TformServer::StatusText() const
 {
     return StatusPanels_[1]->text();
@@ -769,8 +714,7 @@ void TformServer::mmSetPortClick()
 {
     for (;;) {
         ClearListSelection();
-        if (ConnectedHost != "0")
-            SendLogout(ConnectedHost, SenderPort);
+        LogoutConnectedCamera();
 
         // With no port bound (it was refused), the port the viewer meant to
         // use is the one to start from.

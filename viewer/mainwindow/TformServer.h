@@ -5,13 +5,16 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <QEvent>
 #include <QMainWindow>
 
 #include "common/LangFile.h"
+#include "viewer/link/CameraDatagram.h"
 #include "viewer/link/MainWindowServices.h"
+#include "viewer/mainwindow/CameraConnection.h"
 #include "viewer/mainwindow/ViewingPortKeeper.h"
 #include "viewer/mainwindow/stRecStatus.h"
 
@@ -26,7 +29,6 @@ class QTabWidget;
 class QTimer;
 class QToolBar;
 class QToolButton;
-class QTreeWidget;
 class QWidget;
 
 namespace platform {
@@ -35,6 +37,9 @@ class UdpSocket;
 }
 
 namespace viewer::mainwindow {
+
+class CameraListItem;
+class CameraListView;
 
 // Posted by a recording window when it has closed, so that the main window
 // frees its slot.
@@ -78,7 +83,40 @@ public:
     void mmAboutClick();
     void mmSetPortClick();
 
+    // ---- Receiving (both sockets) ----
     void udpServerDataReceived(int NumberBytes, const QString& FromIP, int Port);
+    // Returns 0 when the datagram fails the length rule, else 1.
+    int DispatchReply(std::span<const uint8_t> data, int port, const QString& host);
+
+    // ---- The connection to the camera ----
+    void SendNameQuery(const QString& host, int port);
+    void SendStatusQuery(const QString& host, int port);
+    void HandleLoginReply(std::span<const uint8_t> reply);
+    // Sender: 0 the bookmarks (and the keys of either list), 1 the results.
+    void lvCamClick(int senderTag);
+    void lvCamKeyUp(int key);
+    void timerMsgTimer();
+    void Timer2Timer();
+    void CheckTimerTimer();
+    void tbDisconnectClick();
+    void pmDisconnectClick();
+    void mmConnectClick();
+    void mmDisconnectClick();
+    // Connect from a popup: 0 the bookmarks, 1 the results.
+    void pmConnectClick(int senderTag);
+    // Ends the connection to the chosen camera at the endpoint its login
+    // went to, whoever sent last.
+    void LogoutConnectedCamera();
+
+    // ---- Handlers that other work fills ----
+    void HandleInfoServerReply(std::span<const uint8_t> reply);
+    void HandleImageFragment(std::span<const uint8_t> fragment);
+    void HandleStatusReply(std::span<const uint8_t> reply, const QString& host, int port);
+    void HandleGprsReply(std::span<const uint8_t> reply);
+    void AddDirectoryEntry(std::span<const uint8_t> entry, const QString& address);
+    void pmDeleteClick();
+    // The PC alarm sound of an alarm push: so far only its countdown.
+    void StartPcAlarm();
 
     void cbSearchMethodChange();
 
@@ -91,8 +129,8 @@ public:
     // ---- Shared main-window state ----
     QString SenderHost;
     int SenderPort = 0;
-    bool Connecting = false;
-    int ConnectCountdown = 0;
+    // The countdown, the login's endpoint and what the camera accepted.
+    CameraConnection Connection;
     bool IgnoreTraffic = false;
     bool WaitingForStop = false;
     bool AlarmListenerActive = false;
@@ -106,11 +144,11 @@ public:
     int MotionIconState = 3;
     int TriggerInIconState = 3;
     int TriggerOutIconState = 3;
-    bool LoginAccepted = true;
-    bool SupervisorAccepted = true;
     bool Heartbeat = false;
     int ResetClickCount = 0;
+    int DirectoryEntryCount = 0;
     bool DirectoryListComplete = false;
+    int AlarmSoundCountdown = 0;
     int NextDirectoryServer = 1;
 
     // Settings (DATA/Kestro.ini).
@@ -204,8 +242,8 @@ public:
     QWidget* tsBookmark;
     QWidget* tsInfoServer;
     QWidget* tsSearchResult;
-    QTreeWidget* lvCam;     // Tag 0
-    QTreeWidget* lvResult;  // Tag 1
+    CameraListView* lvCam;     // Tag 0
+    CameraListView* lvResult;  // Tag 1
 
     QLabel* labInfoServer;
     QComboBox* cbServerIP;
@@ -255,10 +293,25 @@ private:
     void CloseRecording();
     void CloseRecordingWindows();
 
+    void HandleAlarmPush(const QString& host, int port);
+    void StartAlarmRecording(int slot, const QString& host);
+    void HandleRz62NameBlock(std::span<const uint8_t> data);
+    void ShowConnectFailure();
+    // Asks for a password for the login that `host`:`port` refused and, on
+    // OK, logs in there again with it.
+    void RetryLoginWithPassword(link::PasswordKind kind, const QString& host, int port);
+    // The row of either list that the connect step works on.
+    CameraListItem* ChosenRow(int senderTag) const;
+    void SetConnectedMark(const QString& host, uint8_t mark);
+    void DisconnectCommon();
+
     std::unique_ptr<common::LangFile> LangFile_;
     QLabel* StatusPanels_[3] = {};
     std::unique_ptr<ViewingPortKeeper> PortKeeper_;
     bool Destroyed_ = false;
+    // One "Max" message at a time, however many pushes arrive behind it.
+    bool MaxMessageOpen_ = false;
+    bool RecordingFailureOpen_ = false;
 };
 
 }  // namespace viewer::mainwindow

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <array>
+#include <memory>
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+
+#include "viewer/mainwindow/AlarmRecordingStandIns.h"
 
 namespace viewer::mainwindow {
 
@@ -14,9 +19,13 @@ struct stRecStatus {
     bool Done = false;
     QString CameraAddress;
     int Port = 0;
+    // The slot's alarm recording file, open while the slot is held.
+    std::unique_ptr<AlarmRecordingFileStandIn> File;
     // The slot's recording window. Its own close finishes the recording
     // file with the end record and reports the slot done.
     QPointer<QWidget> Window;
 };
+
+using TriggerSlotArray = std::array<stRecStatus, 4>;
 
 }  // namespace viewer::mainwindow

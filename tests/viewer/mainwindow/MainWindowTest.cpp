@@ -23,6 +23,7 @@
 #include "tests/support/FakeCamera.h"
 #include "tests/viewer/ViewerTestEnvironment.h"
 #include "viewer/link/Globals.h"
+#include "viewer/mainwindow/CameraList.h"
 #include "viewer/mainwindow/LocalPorts.h"
 #include "viewer/mainwindow/TdlgPassWord.h"
 #include "viewer/mainwindow/MainWindowGlobals.h"
@@ -349,7 +350,10 @@ TEST_F(MainWindow, SetPortLogsOutOfTheConnectedCameraFirst)
     FakeCamera camera;
     TformServer& w = start();
     w.ConnectedHost = QString::fromStdString(camera.address());
-    w.SenderPort = camera.port();
+    w.ConnectedPort = camera.port();
+    // The last datagram came from elsewhere; the logout still goes to the
+    // camera's own port.
+    w.SenderPort = camera.port() + 1;
     w.LoggedIn = true;
     env.script.modal(cancelDialog);
     w.mmSetPortClick();
@@ -540,7 +544,8 @@ TEST_F(MainWindow, WithoutALanguageFileTheCaptionsAreEmpty)
 TEST_F(MainWindow, CancellingThePasswordPromptClearsTheListSelection)
 {
     start();
-    auto* item = new QTreeWidgetItem(viewer->lvCam, {"1", "Cam", "Pub", "10.0.0.2", "80"});
+    auto* item = new CameraListItem("10.0.0.2", "80", "Cam", "Pub");
+    viewer->lvCam->addTopLevelItem(item);
     PasswordPromptReason = PasswordReasonPublic;
     // Escape is the Cancel button's key and cancels the same way.
     for (const bool byEscape : {false, true}) {

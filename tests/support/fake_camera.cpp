@@ -1,0 +1,113 @@
+// A fake camera to try the viewer by hand without a camera:
+//   fake_camera --bind 127.0.0.2:1500 --model a5 [--password PW]
+//               [--name TEXT] [--publisher TEXT] [--push HOST:PORT]
+// It answers status, name, device-information and login requests of one
+// camera model until it is ended (Ctrl+C), and prints each request it gets.
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <chrono>
+#include <thread>
+
+#include "tests/support/CameraProfile.h"
+#include "tests/support/FakeCamera.h"
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void onSignal(int)
+{
+    stopRequested = 1;
+}
+
+bool splitEndpoint(const std::string& text, std::string& host, uint16_t& port)
+{
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos)
+        return false;
+    host = text.substr(0, colon);
+    try {
+        const int p = std::stoi(text.substr(colon + 1));
+        if (p < 0 || p > 65535)
+            return false;
+        port = static_cast<uint16_t>(p);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
+}
+
+int usage()
+{
+    std::cerr << "usage: fake_camera --bind ADDRESS:PORT [--model a1|a2|a3|a4|a5|a6|aa] [--password PW]\n"
+                 "                   [--name TEXT] [--publisher TEXT] [--push HOST:PORT]\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string bindHost = "127.0.0.1";
+    uint16_t bindPort = 0;
+    std::string pushHost;
+    uint16_t pushPort = 0;
+    testsupport::CameraProfile profile;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc)
+            return usage();
+        const std::string value = argv[++i];
+        if (arg == "--bind") {
+            if (!splitEndpoint(value, bindHost, bindPort))
+                return usage();
+        } else if (arg == "--model") {
+            const auto model = testsupport::ParseModel(value);
+            if (!model)
+                return usage();
+            profile.model = *model;
+        } else if (arg == "--password") {
+            profile.publicPassword = value;
+        } else if (arg == "--name") {
+            profile.cameraName = value;
+        } else if (arg == "--publisher") {
+            profile.publisherName = value;
+        } else if (arg == "--push") {
+            if (!splitEndpoint(value, pushHost, pushPort))
+                return usage();
+        } else {
+            return usage();
+        }
+    }
+
+    try {
+        testsupport::FakeCamera camera(bindHost, bindPort);
+        testsupport::ServeAsCamera(camera, profile);
+        std::printf("listening %s:%u\n", camera.address().c_str(), camera.port());
+        std::fflush(stdout);
+        if (!pushHost.empty())
+            camera.sendAlarmPush(pushHost, pushPort);
+
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+        size_t shown = 0;
+        while (!stopRequested) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const auto received = camera.received();
+            for (; shown < received.size(); ++shown) {
+                const auto& d = received[shown];
+                std::printf("from %s:%u kind 0x%02X sub %u, %zu bytes\n", d.fromIp.c_str(), d.fromPort, d.kind(),
+                            d.sub(), d.data.size());
+            }
+            std::fflush(stdout);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fake_camera: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

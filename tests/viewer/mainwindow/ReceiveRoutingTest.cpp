@@ -1,0 +1,298 @@
+#include <filesystem>
+
+#include <QLabel>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "tests/viewer/mainwindow/ViewerWithCameras.h"
+#include "viewer/mainwindow/AlarmRecordingStandIns.h"
+#include "viewer/mainwindow/AlarmSlots.h"
+#include "viewer/panels/PanelForms.h"
+#include "viewer/panels/TSwitchForm.h"
+
+using platform::Answer;
+using testsupport::Bytes;
+using testsupport::FakeCamera;
+using testsupport::T;
+using namespace viewer::link;
+using namespace viewer::mainwindow;
+using namespace viewer::panels;
+
+namespace {
+
+class ReceiveRouting : public testsupport::ViewerWithCameras {
+protected:
+    AlarmRecordingWindowStandIn* window(int slot)
+    {
+        return qobject_cast<AlarmRecordingWindowStandIn*>(viewer->TriggerSlots[static_cast<size_t>(slot)].Window);
+    }
+    size_t alarmFiles() const
+    {
+        const auto folder = env.programDir() / "Image";
+        size_t n = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            n += entry.path().extension() == ".dat";
+        return n;
+    }
+    void push(FakeCamera& camera)
+    {
+        camera.sendAlarmPush("127.0.0.1", viewer->udpServer1->localPort());
+    }
+    void occupy(size_t slot)
+    {
+        viewer->TriggerSlots[slot].InUse = true;
+        viewer->TriggerSlots[slot].CameraAddress = "10.9.9.9";
+        viewer->TriggerSlots[slot].Port = static_cast<int>(100 + slot);
+    }
+};
+
+TEST_F(ReceiveRouting, AnAlarmPushOpensARecordingForEachNewCamera)
+{
+    TformServer& w = start();
+    AlarmPlayTime = 7;
+    FakeCamera first("127.0.0.2");
+    FakeCamera second("127.0.0.3");
+    push(first);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.TriggerSlots[0].InUse; }, 5000));
+    EXPECT_EQ(w.TriggerSlots[0].CameraAddress, "127.0.0.2");
+    EXPECT_EQ(w.TriggerSlots[0].Port, first.port());
+    ASSERT_NE(window(0), nullptr);
+    EXPECT_EQ(window(0)->Slot, 0);
+    EXPECT_TRUE(window(0)->isVisible());
+    ASSERT_NE(w.TriggerSlots[0].File, nullptr);
+    EXPECT_TRUE(std::filesystem::exists(w.TriggerSlots[0].File->Path));
+    EXPECT_EQ(w.AlarmSoundCountdown, 7);
+    EXPECT_TRUE(w.ReplyOnAlarmListener);
+    EXPECT_TRUE(w.AlarmListenerActive);
+
+    // Another push of the same camera opens nothing; another camera's push
+    // in the same second gets a file of its own.
+    push(first);
+    push(second);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.TriggerSlots[1].InUse; }, 5000));
+    syncAfter(first, true);
+    EXPECT_EQ(w.TriggerSlots[1].CameraAddress, "127.0.0.3");
+    EXPECT_FALSE(w.TriggerSlots[2].InUse);
+    EXPECT_EQ(alarmFiles(), 2u);
+
+    // Traffic on the viewing socket clears the alarm-listener mark only.
+    toViewingPort(first, datagram(0x21, 0x91));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.ReplyOnAlarmListener; }, 5000));
+    EXPECT_TRUE(w.AlarmListenerActive);
+
+    // A finished recording frees its slot for the camera's next alarm.
+    window(0)->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TriggerSlots[0].InUse; }, 5000));
+    EXPECT_TRUE(w.TriggerSlots[0].CameraAddress.isEmpty());
+    EXPECT_EQ(w.TriggerSlots[0].File, nullptr);
+    push(first);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.TriggerSlots[0].InUse; }, 5000));
+}
+
+TEST_F(ReceiveRouting, WithThreeSlotsBusyTheFourthStillRecordsAndTheMaxMessageNeverStacks)
+{
+    TformServer& w = start();
+    for (size_t i : {0, 1, 2})
+        occupy(i);
+    FakeCamera fourth("127.0.0.2");
+    FakeCamera fifth("127.0.0.3");
+    // While the message is open the fifth camera pushes too: all slots are
+    // busy then, and no second message opens over the first.
+    bool fifthSent = false;
+    env.script.answer(Answer::Ok, testsupport::ScriptedInteraction::holdUntil([&] {
+        if (!fifthSent) {
+            fifthSent = true;
+            push(fifth);
+            syncAfter(fifth, true);
+        }
+        return true;
+    }));
+    push(fourth);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return env.script.prompts().size() == 1 && env.script.openPrompts() == 0; },
+                                5000));
+    EXPECT_EQ(env.script.messages(), QStringList{"Trigger IP Recording Max!"});
+    EXPECT_EQ(w.TriggerSlots[3].CameraAddress, "127.0.0.2");
+    EXPECT_NE(window(3), nullptr);
+    EXPECT_EQ(alarmFiles(), 1u);
+
+    // Once it is closed, a push that finds every slot busy says so again.
+    env.script.answer(Answer::Ok);
+    push(fifth);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return env.script.prompts().size() == 2; }, 5000));
+    EXPECT_EQ(AlarmSlots(w.TriggerSlots).Find("127.0.0.3", fifth.port()), -1);
+}
+
+TEST_F(ReceiveRouting, AnAlarmFileThatCannotBeCreatedIsReportedAndRecordsNothing)
+{
+    TformServer& w = start();
+    w.RecordFolder = env.dir / "no such folder";
+    FakeCamera camera("127.0.0.2");
+    env.script.answer(Answer::Ok);
+    push(camera);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return env.script.prompts().size() == 1; }, 5000));
+    EXPECT_TRUE(env.script.prompts()[0].text.contains("no such folder")) << env.script.prompts()[0].text.toStdString();
+    EXPECT_EQ(env.script.prompts()[0].title, T(369));
+    EXPECT_FALSE(w.TriggerSlots[0].InUse);
+    EXPECT_TRUE(w.TriggerSlots[0].CameraAddress.isEmpty());
+    EXPECT_TRUE(w.TriggerSlots[0].Window.isNull());
+}
+
+TEST_F(ReceiveRouting, AlarmChannelTrafficReachesOnlyTheSendersRecording)
+{
+    TformServer& w = start();
+    FakeCamera recorded("127.0.0.2");
+    FakeCamera other("127.0.0.3");
+    push(recorded);
+    push(other);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.TriggerSlots[1].InUse; }, 5000));
+    const int recordedSlot = w.TriggerSlots[0].CameraAddress == "127.0.0.2" ? 0 : 1;
+
+    const Bytes fragment = datagram(0x61, 0x91, {{2, 1}, {3, 27}});
+    const Bytes yData = datagram(0xE1, 0x91, {{5, 0x55}});
+    toAlarmListener(recorded, fragment);
+    toAlarmListener(recorded, yData);
+    toAlarmListener(recorded, datagram(0x21, 0x91));  // no alarm channel: not the recording's
+    syncAfter(recorded, true);
+    ASSERT_EQ(window(recordedSlot)->Packets.size(), 2u);
+    EXPECT_EQ(window(recordedSlot)->Packets[0], fragment);
+    EXPECT_EQ(window(recordedSlot)->Packets[1], yData);
+    EXPECT_TRUE(window(1 - recordedSlot)->Packets.empty());
+
+    // Alarm-channel traffic never reaches the dispatcher, even from a
+    // camera without a recording: its login reply counts for nothing.
+    FakeCamera camera("127.0.0.1");
+    w.SendLogin(QString::fromStdString(camera.address()), camera.port());
+    toViewingPort(camera, datagram(0x61, 0x89, {{18, LoginCode::Accepted}}));
+    syncAfter(camera, false);
+    EXPECT_FALSE(w.LoggedIn);
+    toViewingPort(camera, datagram(0x21, 0x89, {{18, LoginCode::Accepted}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.LoggedIn; }, 5000));
+}
+
+TEST_F(ReceiveRouting, IgnoredOrOverlongTrafficIsDroppedButStillRestartsThePictureTimer)
+{
+    TformServer& w = start();
+    FakeCamera camera("127.0.0.2");
+    w.LoggedIn = true;
+    w.Timer2->setInterval(60000);
+    w.IgnoreTraffic = true;
+    push(camera);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.Timer2->isActive(); }, 5000));
+    w.IgnoreTraffic = false;
+
+    // 993 bytes that begin as a push.
+    Bytes overlong(993, 0);
+    overlong[0] = 0x61;
+    overlong[1] = 0xA0;
+    toAlarmListener(camera, overlong);
+    syncAfter(camera, true);
+    EXPECT_FALSE(w.TriggerSlots[0].InUse);
+
+    w.Timer2->stop();
+    w.LoggedIn = false;
+    w.WaitingForStop = true;
+    push(camera);
+    QTest::qWait(100);
+    EXPECT_FALSE(w.Timer2->isActive());  // neither logged in nor recording
+    EXPECT_FALSE(w.TriggerSlots[0].InUse);
+}
+
+TEST_F(ReceiveRouting, DirectoryEntriesAreCountedUpToTheirTotal)
+{
+    TformServer& w = start();
+    FakeCamera server("127.0.0.2");
+    const Bytes entry = datagram(0x22, 0x05, {{2, 9}, {3, 2}}, 64);
+    toViewingPort(server, entry);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.DirectoryEntryCount == 1; }, 5000));
+    EXPECT_FALSE(w.DirectoryListComplete);
+    toViewingPort(server, entry);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.DirectoryEntryCount == 2; }, 5000));
+    EXPECT_TRUE(w.DirectoryListComplete);
+}
+
+// ---------------------------------------------------------- RZ62 name blocks
+
+class NameBlocks : public ReceiveRouting {
+protected:
+    NameBlocks() { SwitchForm = new TSwitchForm; }
+    ~NameBlocks() override
+    {
+        delete SwitchForm;
+        SwitchForm = nullptr;
+    }
+    static Bytes block(uint8_t code, uint8_t number)
+    {
+        Bytes b = datagram(0x27, 0xB1, {{3, code}, {214, number}}, 224);
+        for (size_t i = 14; i < 214; ++i)
+            b[i] = 'n';  // names
+        return b;
+    }
+};
+
+TEST_F(NameBlocks, AWrittenBlockIsMarkedOnlyWhenItsNumberIsAPanelBlock)
+{
+    TformServer& w = start();
+    FakeCamera camera("127.0.0.2");
+    SwitchForm->BlockWritten.fill(false);
+    SwitchForm->NameBlockBusy = true;
+    toViewingPort(camera, block(4, 1));
+    syncAfter(camera, false);
+    EXPECT_EQ(SwitchForm->BlockWritten, (std::array<bool, 3>{false, true, false}));
+    EXPECT_FALSE(SwitchForm->NameBlockBusy);
+    EXPECT_EQ(w.StatusText(), T(551));
+    EXPECT_TRUE(SwitchForm->RZ62Timer->isActive());
+
+    SwitchForm->BlockWritten.fill(false);
+    SwitchForm->NameBlockBusy = true;
+    toViewingPort(camera, block(5, 7));
+    syncAfter(camera, false);
+    EXPECT_EQ(SwitchForm->BlockWritten, (std::array<bool, 3>{false, false, false}));
+    EXPECT_FALSE(SwitchForm->NameBlockBusy);
+    EXPECT_EQ(w.StatusText(), T(552));
+}
+
+TEST_F(NameBlocks, APasswordWantedAsksAndReadsTheBlockAgainWithIt)
+{
+    start();
+    FakeCamera camera("127.0.0.2");
+    SwitchForm->PanelHost = QString::fromStdString(camera.address());
+    SwitchForm->PanelPort = QString::number(camera.port());
+    env.script.modal(enterPassword("sesame"));
+    toViewingPort(camera, block(2, 2));
+    ASSERT_TRUE(camera.waitForRequests(1, Kind::NameBlockRequest, {}, 5000));
+    const auto request = camera.received(Kind::NameBlockRequest).front();
+    // A fresh read request: none of the received names go back.
+    Bytes expected(224, 0);
+    expected[0] = 0x27;
+    expected[1] = 0xB2;
+    std::copy_n("sesame", 6, expected.begin() + 4);
+    expected[214] = 2;
+    expected[223] = 1;
+    EXPECT_EQ(request.data, expected);
+    EXPECT_EQ(SwitchForm->PanelPassword, MakePassword("sesame"));
+    EXPECT_EQ(viewer->StatusText(), T(548));
+    EXPECT_EQ(dlgPassWord->labHint->text(), T(8));
+}
+
+TEST_F(NameBlocks, AskingForThePasswordAgainWhileThePromptIsOpenDoesNothing)
+{
+    start();
+    FakeCamera camera("127.0.0.2");
+    bool secondSent = false;
+    env.script.modal(
+        [](QDialog* d) { d->reject(); },
+        testsupport::ScriptedInteraction::holdUntil([&] {
+            if (!secondSent) {
+                secondSent = true;
+                toViewingPort(camera, block(10, 0));
+                syncAfter(camera, false);
+            }
+            return true;
+        }));
+    toViewingPort(camera, block(10, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondSent && env.script.openPrompts() == 0; }, 5000));
+    EXPECT_EQ(env.script.prompts().size(), 1u);
+    EXPECT_TRUE(camera.received().empty());  // its answer is not used
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#pragma once
+
+// A whole main window of its own for one test, with fake cameras on
+// 127.0.0.x talking to it over real UDP.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "platform/Marker.h"
+#include "platform/UdpSocket.h"
+#include "tests/support/CameraProfile.h"
+#include "tests/support/FakeCamera.h"
+#include "tests/viewer/ViewerTestEnvironment.h"
+#include "viewer/link/Globals.h"
+#include "viewer/mainwindow/CameraList.h"
+#include "viewer/mainwindow/MainWindowGlobals.h"
+#include "viewer/mainwindow/TdlgPassWord.h"
+#include "viewer/mainwindow/TformServer.h"
+
+namespace testsupport {
+
+class ViewerWithCameras : public ::testing::Test {
+protected:
+    ~ViewerWithCameras() override
+    {
+        viewer.reset();
+        viewer::mainwindow::InstanceMutex.reset();
+        viewer::mainwindow::PortMutex.reset();
+    }
+
+    viewer::mainwindow::TformServer& start()
+    {
+        viewer = std::make_unique<viewer::mainwindow::TformServer>();
+        viewer->RequestTerminate = [] {};
+        return *viewer;
+    }
+
+    static Bytes datagram(uint8_t block, uint8_t kind, std::map<size_t, uint8_t> bytes = {},
+                          size_t length = 32)
+    {
+        Bytes d(length, 0);
+        d[0] = block;
+        d[1] = kind;
+        d[length - 1] = 1;
+        for (auto [offset, value] : bytes)
+            d[offset] = value;
+        return d;
+    }
+    void toViewingPort(FakeCamera& from, const Bytes& d)
+    {
+        from.sendTo("127.0.0.1", viewer->udpServer->localPort(), d);
+    }
+    void toAlarmListener(FakeCamera& from, const Bytes& d)
+    {
+        from.sendTo("127.0.0.1", viewer->udpServer1->localPort(), d);
+    }
+    // Datagrams of one sender to one socket arrive in order: a directory
+    // entry sent after others tells when those have been handled.
+    void syncAfter(FakeCamera& from, bool alarmListener)
+    {
+        const int before = viewer->DirectoryEntryCount;
+        const Bytes marker = datagram(0x22, 0x05, {{2, 9}}, 64);
+        alarmListener ? toAlarmListener(from, marker) : toViewingPort(from, marker);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->DirectoryEntryCount > before; }, 5000));
+    }
+
+    viewer::mainwindow::CameraListItem* addRow(viewer::mainwindow::CameraListView* list, const FakeCamera& camera)
+    {
+        auto* row = new viewer::mainwindow::CameraListItem(QString::fromStdString(camera.address()),
+                                                           QString::number(camera.port()));
+        list->addTopLevelItem(row);
+        return row;
+    }
+    void click(viewer::mainwindow::CameraListView* list, viewer::mainwindow::CameraListItem* row)
+    {
+        viewer->show();
+        list->scrollToItem(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+    }
+    // Answers the password prompt with `text`.
+    static std::function<void(QDialog*)> enterPassword(const QString& text)
+    {
+        return [text](QDialog* d) {
+            auto* prompt = qobject_cast<viewer::mainwindow::TdlgPassWord*>(d);
+            ASSERT_NE(prompt, nullptr);
+            prompt->Password->setText(text);
+            prompt->OKBtn->click();
+        };
+    }
+
+    ViewerTestEnvironment env;
+    std::unique_ptr<viewer::mainwindow::TformServer> viewer;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,35 @@
+// Fuzz target for the main window's routing decisions over a received
+// datagram: the first byte picks the sender's alarm slot, the rest is the
+// datagram (cut at the buffer's 992 bytes as the receive handler reads it).
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "viewer/mainwindow/AlarmSlots.h"
+#include "viewer/mainwindow/PacketRoute.h"
+
+using namespace viewer::mainwindow;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const int senderSlot = static_cast<int>(data[0] % 5) - 1;
+    const std::span<const uint8_t> datagram(data + 1, std::min<size_t>(size - 1, 992));
+
+    if (IsAlarmPush(datagram)) {
+        TriggerSlotArray triggerSlots{};
+        AlarmSlots alarm(triggerSlots);
+        for (int i = 0; i < 6; ++i)
+            alarm.ClaimFor("127.0.0.1", i % 3);
+        return 0;
+    }
+    const ReceivePlan plan = PlanReceive(datagram, senderSlot);
+    if (plan.ToDispatcher) {
+        const DispatchPlan dispatch = PlanDispatch(datagram);
+        if (dispatch.DirectoryEntry)
+            (void)ReadDirectoryEntryHead(datagram);
+    }
+    return 0;
+}

@@ -1,0 +1,74 @@
+#include "viewer/mainwindow/CameraList.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "viewer/mainwindow/CameraConnection.h"
+
+namespace viewer::mainwindow {
+
+CameraListItem::CameraListItem(const QString& address, const QString& portText, const QString& cameraName,
+                               const QString& publisherName)
+{
+    setText(CameraNameColumn, cameraName);
+    setText(PublisherNameColumn, publisherName);
+    setText(AddressColumn, address);
+    setText(PortColumn, portText);
+    ImageIndex = Port();
+}
+
+int CameraListItem::Port() const
+{
+    bool ok = false;
+    const int port = PortText().trimmed().toInt(&ok);
+    return ok ? port : 0;
+}
+
+CameraListView::CameraListView(QWidget* parent, const char* name, int tag) : QTreeWidget(parent), Tag(tag)
+{
+    setObjectName(name);
+    setColumnCount(5);
+    setHeaderLabels({"No.", "Camera Name", "Publisher Name", "IP Address", "Port"});
+    setRootIsDecorated(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    hideColumn(CameraListItem::StateColumn);  // the state digit column has no width
+}
+
+CameraListItem* CameraListView::Row(int index) const
+{
+    return dynamic_cast<CameraListItem*>(topLevelItem(index));
+}
+
+CameraListItem* CameraListView::SelectedRow() const
+{
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? nullptr : dynamic_cast<CameraListItem*>(selected.last());
+}
+
+CameraListItem* CameraListView::LastRowWithAddress(const QString& host) const
+{
+    CameraListItem* found = nullptr;
+    for (int i = 0; i < RowCount(); ++i)
+        if (CameraListItem* row = Row(i); row && SameHost(row->Address(), host))
+            found = row;
+    return found;
+}
+
+void CameraListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton)
+        emit Click();
+}
+
+void CameraListView::keyReleaseEvent(QKeyEvent* event)
+{
+    QTreeWidget::keyReleaseEvent(event);
+    if (!event->isAutoRepeat())
+        emit KeyUp(event->key());
+}
+
+}  // namespace viewer::mainwindow

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QString>
+#include <QTreeWidget>
+
+namespace viewer::mainwindow {
+
+// What the viewer knows of one listed camera.
+struct TCamStat {
+    uint8_t TriggerInput = 0;
+    uint8_t TriggerOutput = 0;
+    uint8_t MotionDetect = 0;
+    int32_t Countdown = 60;
+    // 1 while the main window is logged in to this camera.
+    uint8_t ConnectedMark = 0;
+};
+
+// A row of a camera list: the state digit as its caption, then camera name,
+// publisher name, address and port; it owns its TCamStat.
+class CameraListItem : public QTreeWidgetItem {
+public:
+    enum Column { StateColumn = 0, CameraNameColumn, PublisherNameColumn, AddressColumn, PortColumn };
+
+    CameraListItem(const QString& address, const QString& portText, const QString& cameraName = QString(),
+                   const QString& publisherName = QString());
+
+    QString Address() const { return text(AddressColumn); }
+    QString PortText() const { return text(PortColumn); }
+    // The port as a number; 0 when the text holds none.
+    int Port() const;
+
+    TCamStat Stat;
+    // The port number as the row was made (the lists keep it beside the text).
+    int ImageIndex = 0;
+};
+
+// The bookmarks (Tag 0) and the search results (Tag 1): read-only lists of
+// whole rows, one selected at a time, in the order the rows were put in.
+class CameraListView : public QTreeWidget {
+    Q_OBJECT
+public:
+    CameraListView(QWidget* parent, const char* name, int tag);
+
+    const int Tag;
+
+    CameraListItem* Row(int index) const;
+    int RowCount() const { return topLevelItemCount(); }
+    // The last selected row, or null.
+    CameraListItem* SelectedRow() const;
+    // The last row whose address is `host`, or null.
+    CameraListItem* LastRowWithAddress(const QString& host) const;
+
+signals:
+    // A click anywhere in the list, after the selection followed it.
+    void Click();
+    // A key released in the list (Qt key code).
+    void KeyUp(int key);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+};
+
+}  // namespace viewer::mainwindow

@@ -1,0 +1,50 @@
+// Handlers that the dispatcher and the lists already call and that the
+// command replies, the picture pull, the directory client, the site list
+// and the PC alarm fill in.
+
+#include "viewer/link/CameraDatagram.h"
+#include "viewer/link/Globals.h"
+#include "viewer/mainwindow/TformServer.h"
+
+namespace viewer::mainwindow {
+
+using namespace viewer::link;
+
+void TformServer::HandleInfoServerReply(std::span<const uint8_t> reply)
+{
+    Q_UNUSED(reply);
+}
+
+void TformServer::HandleImageFragment(std::span<const uint8_t> fragment)
+{
+    Q_UNUSED(fragment);
+}
+
+void TformServer::HandleStatusReply(std::span<const uint8_t> reply, const QString& host, int port)
+{
+    Q_UNUSED(host);
+    Q_UNUSED(port);
+    // So far only the end of the device-information keep-alive.
+    if (DatagramHeader(reply).code() == CmdReply::DeviceInfo)
+        DeviceInfoReceived = true;
+}
+
+void TformServer::HandleGprsReply(std::span<const uint8_t> reply)
+{
+    Q_UNUSED(reply);
+}
+
+void TformServer::AddDirectoryEntry(std::span<const uint8_t> entry, const QString& address)
+{
+    Q_UNUSED(entry);
+    Q_UNUSED(address);
+}
+
+void TformServer::pmDeleteClick() {}
+
+void TformServer::StartPcAlarm()
+{
+    AlarmSoundCountdown = AlarmPlayTime;
+}
+
+}  // namespace viewer::mainwindow

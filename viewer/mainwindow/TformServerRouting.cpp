@@ -1,0 +1,235 @@
+// The receive handler of both main-window sockets and the packet dispatcher.
+
+#include <algorithm>
+#include <array>
+
+#include <QDateTime>
+#include <QLabel>
+#include <QTimer>
+
+#include "platform/Interaction.h"
+#include "platform/ScreenCursor.h"
+#include "platform/UdpSocket.h"
+#include "viewer/link/CameraDatagram.h"
+#include "viewer/link/Globals.h"
+#include "viewer/mainwindow/AlarmRecordingStandIns.h"
+#include "viewer/mainwindow/AlarmSlots.h"
+#include "viewer/mainwindow/MainWindowGlobals.h"
+#include "viewer/mainwindow/PacketRoute.h"
+#include "viewer/mainwindow/TdlgPassWord.h"
+#include "viewer/mainwindow/TformServer.h"
+#include "viewer/panels/PanelForms.h"
+#include "viewer/panels/RZ62NameBlock.h"
+#include "viewer/panels/TFormTestYUV.h"
+#include "viewer/panels/TSwitchForm.h"
+
+namespace viewer::mainwindow {
+
+using namespace viewer::link;
+using namespace viewer::panels;
+
+namespace {
+// Name-block answers without a name of their own in the protocol: 9 clears
+// the status text, 10 opens the password prompt without using its answer.
+constexpr uint8_t kNameBlockClearStatus = 9;
+constexpr uint8_t kNameBlockPromptOnly = 10;
+}  // namespace
+
+void TformServer::udpServerDataReceived(int NumberBytes, const QString& FromIP, int Port)
+{
+    // The picture timer counts from the last datagram of any kind.
+    Timer2->stop();
+    if (LoggedIn || AlarmMode)
+        Timer2->start();
+    if (IgnoreTraffic || WaitingForStop)
+        return;
+    auto* socket = qobject_cast<platform::UdpSocket*>(sender());
+    // A datagram longer than the buffer is no camera datagram; unread, it
+    // is dropped.
+    if (!socket || NumberBytes <= 0 || static_cast<size_t>(NumberBytes) > IoBuffer.size())
+        return;
+    if (socket == udpServer1) {
+        ReplyOnAlarmListener = true;
+        AlarmListenerActive = true;
+    } else {
+        ReplyOnAlarmListener = false;
+    }
+    IoBuffer.fill(0);
+    const size_t length = socket->readBuffer(IoBuffer.data(), IoBuffer.size());
+    SenderHost = FromIP;
+    SenderPort = Port;
+    // Handlers may run a nested event loop (a prompt) in which later
+    // datagrams overwrite IoBuffer and the sender; this one is kept apart.
+    std::array<uint8_t, MainWindowServices::IoBufferSize> datagram;
+    std::copy_n(IoBuffer.begin(), length, datagram.begin());
+    const std::span<const uint8_t> data(datagram.data(), length);
+
+    if (IsAlarmPush(data)) {
+        HandleAlarmPush(FromIP, Port);
+        return;
+    }
+    const ReceivePlan plan = PlanReceive(data, AlarmSlots(TriggerSlots).Find(FromIP, Port));
+    if (plan.Slot >= 0)
+        PassToAlarmRecordingWindow(TriggerSlots[static_cast<size_t>(plan.Slot)].Window, data);
+    if (plan.ToDispatcher)
+        DispatchReply(data, Port, FromIP);
+    if (plan.ToYData && FormTestYUV)
+        FormTestYUV->AddYPacket(data);
+}
+
+void TformServer::HandleAlarmPush(const QString& host, int port)
+{
+    // The slot is taken before anything can run a nested event loop, so a
+    // push arriving inside the message below finds it taken.
+    const AlarmSlots::Claim claim = AlarmSlots(TriggerSlots).ClaimFor(host, port);
+    if (claim.Slot >= 0)
+        StartAlarmRecording(claim.Slot, host);
+    if (claim.MaxReached && !MaxMessageOpen_) {
+        MaxMessageOpen_ = true;
+        platform::interaction().showMessage(this, "Trigger IP Recording Max!");
+        MaxMessageOpen_ = false;
+    }
+}
+
+void TformServer::StartAlarmRecording(int slotIndex, const QString& host)
+{
+    stRecStatus& slot = TriggerSlots[static_cast<size_t>(slotIndex)];
+    std::string error;
+    slot.File = CreateAlarmRecordingFile(RecordFolder, QDateTime::currentDateTime(), &error);
+    if (!slot.File) {
+        // Nothing would be recorded: the slot stays free and the user
+        // learns why, while the alarm still sounds.
+        AlarmSlots(TriggerSlots).Release(slotIndex);
+        StartPcAlarm();
+        if (!RecordingFailureOpen_) {
+            RecordingFailureOpen_ = true;
+            platform::interaction().messageBox(
+                this,
+                QStringLiteral("The alarm recording of %1 cannot start: %2").arg(host, QString::fromStdString(error)),
+                GetLangString(369));
+            RecordingFailureOpen_ = false;
+        }
+        return;
+    }
+    QWidget* window = OpenAlarmRecordingWindow(this, slotIndex, host, [this, slotIndex] {
+        TriggerSlots[static_cast<size_t>(slotIndex)].Done = true;
+        NotifySlotDone();
+    });
+    slot.Window = window;
+    StartPcAlarm();
+    window->show();
+}
+
+int TformServer::DispatchReply(std::span<const uint8_t> data, int port, const QString& host)
+{
+    const DispatchPlan plan = PlanDispatch(data);
+    if (!plan.WholeBlocks)
+        return 0;
+    if (plan.DirectoryEntry) {
+        const DirectoryEntryHead head = ReadDirectoryEntryHead(data);
+        if (++DirectoryEntryCount == head.Total)
+            DirectoryListComplete = true;
+        AddDirectoryEntry(data, head.Address);
+    }
+    if (plan.Rz62NameBlock) {
+        HandleRz62NameBlock(data);
+        return 1;
+    }
+    switch (plan.Handler) {
+    case ReplyHandler::InfoServer:
+        HandleInfoServerReply(data);
+        break;
+    case ReplyHandler::ImageFragment:
+        HandleImageFragment(data);
+        break;
+    case ReplyHandler::Login:
+        HandleLoginReply(data);
+        break;
+    case ReplyHandler::Command:
+        HandleStatusReply(data, host, port);
+        break;
+    case ReplyHandler::Gprs:
+        HandleGprsReply(data);
+        break;
+    case ReplyHandler::None:
+        break;
+    }
+    return 1;
+}
+
+void TformServer::HandleRz62NameBlock(std::span<const uint8_t> data)
+{
+    std::array<uint8_t, RZ62Block::Size> block{};
+    std::copy_n(data.begin(), std::min(data.size(), block.size()), block.begin());
+    TSwitchForm* panel = SwitchForm;
+    if (panel)
+        panel->RZ62Timer->start();
+    const uint8_t blockNumber = block[RZ62Block::BlockNumberOffset];
+
+    switch (block[3]) {
+    case NameBlock::DataCode:
+        ProcessRZ62NameBlock(this, block);
+        break;
+    case NameBlock::PasswordCode: {
+        SetStatusText(GetLangString(8));
+        dlgPassWord->labHint->setText(GetLangString(8));
+        dlgPassWord->labMsg->clear();
+        if (PasswordPromptVisible()) {
+            if (panel)
+                panel->RZ62Timer->stop();
+            return;
+        }
+        PasswordPromptReason = CameraModel == 0xA5 ? PasswordReasonSupervisor : PasswordReasonSupervisorTriggerWarning;
+        const std::optional<QString> entry = ShowPasswordPrompt();
+        // The panel may have gone while the prompt was open.
+        panel = SwitchForm;
+        if (!entry) {
+            if (panel) {
+                panel->RZ62Timer->stop();
+                panel->close();
+            }
+            return;
+        }
+        if (!panel)
+            return;
+        platform::SetHourglassCursor();
+        panel->PanelPassword = PasswordFromText(*entry);
+        // The block is asked for again as a fresh read carrying the
+        // password, not as the received names sent back.
+        const Datagram request = BuildNameBlockRequest(NameBlock::Read, panel->PanelPassword, blockNumber);
+        if (!panel->PanelHost.isEmpty()) {
+            udpServer->setRemoteHost(panel->PanelHost);
+            udpServer->setRemotePort(static_cast<uint16_t>(panel->PanelPort.toInt()));
+            udpServer->sendBuffer(request.data(), request.size());
+        }
+        panel->RZ62Timer->start();
+        SetStatusText(GetLangString(548));
+        break;
+    }
+    case NameBlock::WrittenCode:
+    case NameBlock::WrittenCodeAlt:
+        SetStatusText(GetLangString(block[3] == NameBlock::WrittenCode ? 551 : 552));
+        platform::SetNormalCursor();
+        if (panel) {
+            if (blockNumber < TSwitchForm::BlockCount)
+                panel->BlockWritten[blockNumber] = true;
+            panel->NameBlockBusy = false;
+        }
+        break;
+    case kNameBlockClearStatus:
+        SetStatusText(QString());
+        break;
+    case kNameBlockPromptOnly:
+        SetStatusText(QString());
+        if (PasswordPromptVisible())
+            return;
+        dlgPassWord->labHint->setText(GetLangString(8));
+        dlgPassWord->labMsg->clear();
+        ShowPasswordPrompt();
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace viewer::mainwindow
