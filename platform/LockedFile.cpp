@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -25,10 +24,31 @@ std::string reason(const std::filesystem::path& path, const char* what, int err)
     return std::string(what) + " " + path.string() + ": " + std::strerror(err);
 }
 
-// Opens `path` for a probe and tries `lock` on it without waiting. Returns
-// the descriptor holding the lock, or -1 with errno EWOULDBLOCK when someone
-// else holds a conflicting lock, or another errno.
-int openLocked(const std::filesystem::path& path, int flags, int lock)
+// Open-file-description locks: held per open file (so a second open in the
+// same process conflicts too) and released when the holder closes it or
+// dies.
+struct flock wholeFile(short type)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    return lock;
+}
+
+bool lockNow(int fd, short type)
+{
+    struct flock lock = wholeFile(type);
+    if (fcntl(fd, F_OFD_SETLK, &lock) == 0)
+        return true;
+    if (errno == EACCES)
+        errno = EAGAIN;
+    return false;
+}
+
+// Opens `path` as a regular file. -1 with errno set when it cannot.
+int openRegular(const std::filesystem::path& path, int flags)
 {
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -39,8 +59,36 @@ int openLocked(const std::filesystem::path& path, int flags, int lock)
         errno = EINVAL;
         return -1;
     }
-    if (flock(fd, lock | LOCK_NB) != 0) {
+    return fd;
+}
+
+// Opens `path` and takes a lock of `type` on it without waiting. -1 with
+// errno EAGAIN when someone holds a conflicting lock.
+int openLocked(const std::filesystem::path& path, int flags, short type)
+{
+    const int fd = openRegular(path, flags);
+    if (fd < 0)
+        return -1;
+    if (!lockNow(fd, type)) {
         const int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
+// Opens `path` and asks whether anyone holds a lock on it. Asking takes no
+// lock, so a probe never makes a writer or reader that opens the file at
+// the same moment fail. -1 with errno EAGAIN when it is held.
+int openUnheld(const std::filesystem::path& path)
+{
+    const int fd = openRegular(path, O_RDONLY);
+    if (fd < 0)
+        return -1;
+    struct flock lock = wholeFile(F_WRLCK);
+    if (fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK) {
+        const int err = lock.l_type != F_UNLCK ? EAGAIN : errno;
         ::close(fd);
         errno = err;
         return -1;
@@ -50,7 +98,7 @@ int openLocked(const std::filesystem::path& path, int flags, int lock)
 
 std::string lockReason(const std::filesystem::path& path, const char* what, int err)
 {
-    if (err == EWOULDBLOCK)
+    if (err == EAGAIN)
         return path.string() + " is in use (being recorded or read)";
     if (err == EINVAL)
         return path.string() + " is not a regular file";
@@ -76,9 +124,14 @@ std::unique_ptr<LockedFile> LockedFile::createExclusive(const std::filesystem::p
         setError(error, reason(path, "Cannot create", err));
         return nullptr;
     }
-    // Nobody else can hold a lock on a file this open has just made, so this
-    // only fails on file systems without locks.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Only an open between the create and the lock can hold it: a reader
+    // that finds the file empty and lets go at once. Wait a moment for it.
+    bool locked = lockNow(fd, F_WRLCK);
+    for (int tries = 0; !locked && errno == EAGAIN && tries < 50; ++tries) {
+        ::usleep(1000);
+        locked = lockNow(fd, F_WRLCK);
+    }
+    if (!locked) {
         const int err = errno;
         ::close(fd);
         ::unlink(path.c_str());
@@ -91,7 +144,7 @@ std::unique_ptr<LockedFile> LockedFile::createExclusive(const std::filesystem::p
 std::unique_ptr<LockedFile> LockedFile::openForReading(const std::filesystem::path& path, std::string* error)
 {
     // A shared lock: readers do not keep each other out, only writers.
-    const int fd = openLocked(path, O_RDONLY, LOCK_SH);
+    const int fd = openLocked(path, O_RDONLY, F_RDLCK);
     if (fd < 0) {
         setError(error, lockReason(path, "Cannot open", errno));
         return nullptr;
@@ -101,16 +154,16 @@ std::unique_ptr<LockedFile> LockedFile::openForReading(const std::filesystem::pa
 
 bool LockedFile::isHeldOpen(const std::filesystem::path& path)
 {
-    const int fd = openLocked(path, O_RDONLY, LOCK_EX);
+    const int fd = openUnheld(path);
     if (fd < 0)
-        return errno == EWOULDBLOCK;
+        return errno == EAGAIN;
     ::close(fd);
     return false;
 }
 
 std::optional<uint64_t> LockedFile::sizeIfFree(const std::filesystem::path& path, std::string* error)
 {
-    const int fd = openLocked(path, O_RDONLY, LOCK_EX);
+    const int fd = openUnheld(path);
     if (fd < 0) {
         setError(error, lockReason(path, "Cannot open", errno));
         return std::nullopt;
@@ -125,7 +178,11 @@ std::optional<uint64_t> LockedFile::sizeIfFree(const std::filesystem::path& path
 
 bool LockedFile::removeIfFree(const std::filesystem::path& path, std::string* error)
 {
-    const int fd = openLocked(path, O_RDONLY, LOCK_EX);
+    // Tested right before the unlink on a descriptor of its own. Nothing
+    // opens an existing recording for writing, so a file nobody holds now
+    // cannot start being recorded; a reader that opens it in between goes
+    // on reading the unlinked file.
+    const int fd = openUnheld(path);
     if (fd < 0) {
         setError(error, lockReason(path, "Cannot delete", errno));
         return false;

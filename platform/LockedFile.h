@@ -12,11 +12,12 @@ namespace platform {
 
 // A file held open with no sharing. Linux lets anyone open, read or unlink a
 // file that another process is writing, so a recording being written is
-// guarded by flock(): its writer holds an exclusive lock for as long as the
+// guarded by a lock: its writer holds an exclusive lock for as long as the
 // file is open, readers take a shared one, and the size check and delete
-// test the lock first. Locks belong to the open file, not the process, so a
-// probe on a descriptor of its own also sees holders in this process, and a
-// killed holder releases its lock at once.
+// test the lock first. The locks are open-file-description locks, so they
+// belong to the open file, not the process: a probe on a descriptor of its
+// own also sees holders in this process, and a killed holder releases its
+// lock at once.
 class LockedFile {
 public:
     ~LockedFile();
@@ -36,8 +37,8 @@ public:
     static bool isHeldOpen(const std::filesystem::path& path);
     // The size of a file nobody holds; nothing while it is held or missing.
     static std::optional<uint64_t> sizeIfFree(const std::filesystem::path& path, std::string* error = nullptr);
-    // Unlinks a file nobody holds. unlink() itself ignores locks, so the lock
-    // is taken on a descriptor of its own and kept across the unlink.
+    // Unlinks a file nobody holds. unlink() itself ignores locks, so the
+    // lock is tested first.
     static bool removeIfFree(const std::filesystem::path& path, std::string* error = nullptr);
 
     const std::filesystem::path& path() const { return m_path; }
