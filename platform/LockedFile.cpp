@@ -1,5 +1,7 @@
 #include "platform/LockedFile.h"
 
+#include "platform/FileLock.h"
+
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -24,22 +26,9 @@ std::string reason(const std::filesystem::path& path, const char* what, int err)
     return std::string(what) + " " + path.string() + ": " + std::strerror(err);
 }
 
-// Open-file-description locks: held per open file (so a second open in the
-// same process conflicts too) and released when the holder closes it or
-// dies.
-struct flock wholeFile(short type)
-{
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-    return lock;
-}
-
 bool lockNow(int fd, short type)
 {
-    struct flock lock = wholeFile(type);
+    struct flock lock = WholeFileLock(type);
     if (fcntl(fd, F_OFD_SETLK, &lock) == 0)
         return true;
     if (errno == EACCES)
@@ -86,7 +75,7 @@ int openUnheld(const std::filesystem::path& path)
     const int fd = openRegular(path, O_RDONLY);
     if (fd < 0)
         return -1;
-    struct flock lock = wholeFile(F_WRLCK);
+    struct flock lock = WholeFileLock(F_WRLCK);
     if (fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_UNLCK) {
         const int err = lock.l_type != F_UNLCK ? EAGAIN : errno;
         ::close(fd);

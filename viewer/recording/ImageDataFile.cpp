@@ -213,13 +213,7 @@ std::optional<ImageDataRecord> ImageDataReader::Next()
 
 std::optional<std::vector<uint8_t>> ImageDataReader::ReadPicture(const ImageDataRecord& record) const
 {
-    if (record.Length > MaxPictureBytes || record.PictureOffset > m_source.Size() ||
-        record.Length > m_source.Size() - record.PictureOffset)
-        return std::nullopt;
-    std::vector<uint8_t> picture(record.Length);
-    if (!m_source.ReadAt(record.PictureOffset, picture))
-        return std::nullopt;
-    return picture;
+    return ReadPictureBytes(m_source, record.PictureOffset, record.Length);
 }
 
 }  // namespace viewer::recording

@@ -283,13 +283,7 @@ std::optional<RecordedPicture> RecordFileReader::Next()
 
 std::optional<std::vector<uint8_t>> RecordFileReader::ReadPicture(const RecordedPicture& picture) const
 {
-    if (picture.Length > MaxPictureBytes || picture.PictureOffset > m_source.Size() ||
-        picture.Length > m_source.Size() - picture.PictureOffset)
-        return std::nullopt;
-    std::vector<uint8_t> bytes(picture.Length);
-    if (!m_source.ReadAt(picture.PictureOffset, bytes))
-        return std::nullopt;
-    return bytes;
+    return ReadPictureBytes(m_source, picture.PictureOffset, picture.Length);
 }
 
 }  // namespace viewer::recording

@@ -3,8 +3,19 @@
 #include <algorithm>
 
 #include "platform/LockedFile.h"
+#include "viewer/recording/RecordingFiles.h"
 
 namespace viewer::recording {
+
+std::optional<std::vector<uint8_t>> ReadPictureBytes(const RecordingSource& source, uint64_t offset, uint64_t length)
+{
+    if (length > MaxPictureBytes || offset > source.Size() || length > source.Size() - offset)
+        return std::nullopt;
+    std::vector<uint8_t> picture(length);
+    if (!source.ReadAt(offset, picture))
+        return std::nullopt;
+    return picture;
+}
 
 bool MemorySource::ReadAt(uint64_t offset, std::span<uint8_t> out) const
 {

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/LockedFile.h"
 
@@ -20,6 +22,11 @@ public:
     // Fills `out` from `offset`; false when the bytes are not there.
     virtual bool ReadAt(uint64_t offset, std::span<uint8_t> out) const = 0;
 };
+
+// Reads the `length` bytes of a picture at `offset`; nothing when they are
+// not all in the source or exceed MaxPictureBytes.
+std::optional<std::vector<uint8_t>> ReadPictureBytes(const RecordingSource& source, uint64_t offset,
+                                                     uint64_t length);
 
 class MemorySource : public RecordingSource {
 public:

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,6 @@
 #include "tests/support/TempDir.h"
 #include "tests/viewer/recording/RecordingFixtures.h"
 
-#include <sys/resource.h>
-#include <csignal>
 
 using namespace viewer::recording;
 using namespace recordingtests;
@@ -223,51 +222,56 @@ TEST(ImageDataFiles, DamageEndsReadingAfterTheGoodRecords)
     }
 }
 
-TEST(ImageDataFiles, OversizedPicturesAreRefusedAndTheFileGoesOn)
-{
+namespace {
+
+class ImageDataWriting : public ::testing::Test {
+protected:
+    ImageDataWriter& NewWriter(const std::string& stem)
+    {
+        auto created = CreateRecordingFile(dir.path(), stem, ".dat");
+        EXPECT_TRUE(created.File) << created.Error;
+        path = created.Path;
+        writer.emplace(std::move(created.File));
+        EXPECT_TRUE(writer->Start({2024, 1, 2}));
+        return *writer;
+    }
     testsupport::TempDir dir;
-    auto created = CreateRecordingFile(dir.path(), "big", ".dat");
-    ASSERT_TRUE(created.File);
-    ImageDataWriter writer(std::move(created.File));
-    ASSERT_TRUE(writer.Start({2024, 1, 2}));
-    EXPECT_FALSE(writer.WritePicture({}, Bytes(MaxPictureBytes + 1, 0)));
-    EXPECT_NE(writer.Error().find("too large"), std::string::npos);
-    EXPECT_FALSE(writer.Failed());
-    EXPECT_TRUE(writer.WritePicture({1, 'A', 0, 0, 0, 0}, Filler(10, 1)));
-    EXPECT_TRUE(writer.Close());
-    EXPECT_EQ(std::filesystem::file_size(created.Path), 12u + 13u + 10u);
+    std::filesystem::path path;
+    std::optional<ImageDataWriter> writer;
+};
+
+}  // namespace
+
+TEST_F(ImageDataWriting, OversizedPicturesAreRefusedAndTheFileGoesOn)
+{
+    auto& w = NewWriter("big");
+    EXPECT_FALSE(w.WritePicture({}, Bytes(MaxPictureBytes + 1, 0)));
+    EXPECT_NE(w.Error().find("too large"), std::string::npos);
+    EXPECT_FALSE(w.Failed());
+    EXPECT_TRUE(w.WritePicture({1, 'A', 0, 0, 0, 0}, Filler(10, 1)));
+    EXPECT_TRUE(w.Close());
+    EXPECT_EQ(std::filesystem::file_size(path), 12u + 13u + 10u);
 }
 
 // A write the system refuses halfway (here the file size limit, as a full
 // disk would) stops the file at its last whole record.
-TEST(ImageDataFiles, AFailedWriteStopsTheFileAtItsLastWholeRecord)
+TEST_F(ImageDataWriting, AFailedWriteStopsTheFileAtItsLastWholeRecord)
 {
-    testsupport::TempDir dir;
-    auto created = CreateRecordingFile(dir.path(), "full", ".dat");
-    ASSERT_TRUE(created.File);
-    ImageDataWriter writer(std::move(created.File));
-    ASSERT_TRUE(writer.Start({2024, 1, 2}));
-    ASSERT_TRUE(writer.WritePicture({1, 'A', 0, 0, 0, 0}, Filler(1000, 1)));
-
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old;
-    limited.rlim_cur = 12 + 1013 + 500;
-    setrlimit(RLIMIT_FSIZE, &limited);
-    const bool second = writer.WritePicture({1, 'A', 0, 0, 1, 0}, Filler(1000, 2));
-    const bool third = writer.WritePicture({1, 'A', 0, 0, 2, 0}, Filler(10, 3));
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
-
+    auto& w = NewWriter("full");
+    ASSERT_TRUE(w.WritePicture({1, 'A', 0, 0, 0, 0}, Filler(1000, 1)));
+    bool second = true, third = true;
+    WithFileSizeLimit(12 + 1013 + 500, [&] {
+        second = w.WritePicture({1, 'A', 0, 0, 1, 0}, Filler(1000, 2));
+        third = w.WritePicture({1, 'A', 0, 0, 2, 0}, Filler(10, 3));
+    });
     EXPECT_FALSE(second);
     EXPECT_FALSE(third);  // nothing more once a write failed
-    EXPECT_TRUE(writer.Failed());
-    EXPECT_NE(writer.Error().find("full.dat"), std::string::npos) << writer.Error();
-    EXPECT_EQ(writer.PictureCount(), 1u);
-    EXPECT_FALSE(writer.Close());
+    EXPECT_TRUE(w.Failed());
+    EXPECT_NE(w.Error().find("full.dat"), std::string::npos) << w.Error();
+    EXPECT_EQ(w.PictureCount(), 1u);
+    EXPECT_FALSE(w.Close());
 
-    auto source = FileSource::Open(created.Path);
+    auto source = FileSource::Open(path);
     ASSERT_TRUE(source);
     EXPECT_EQ(source->Size(), 12u + 1013u);
     const auto back = ReadAll(*source, ImageDataLayout::Records);

@@ -15,8 +15,6 @@
 #include "tests/support/TempDir.h"
 #include "tests/viewer/recording/RecordingFixtures.h"
 
-#include <sys/resource.h>
-#include <csignal>
 
 using namespace viewer::recording;
 using namespace recordingtests;
@@ -297,17 +295,12 @@ TEST_F(AlarmRecordings, AFailedWriteLeavesAFinishedFileOfTheWholePictures)
     EXPECT_FALSE(w.Failed());
     ASSERT_TRUE(w.WritePicture(0, 'A', Start, Filler(1000, 2)));
 
-    rlimit old{};
-    getrlimit(RLIMIT_FSIZE, &old);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old;
-    limited.rlim_cur = w.NextOffset() + 700;
-    setrlimit(RLIMIT_FSIZE, &limited);
-    const bool third = w.WritePicture(0, 'A', Start, Filler(1000, 3));
-    const bool fourth = w.WritePicture(0, 'A', Start, Filler(10, 4));
-    const bool finished = w.Finish({"Unknow", "Unknow", 0, End, 5});
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool third = true, fourth = true, finished = false;
+    WithFileSizeLimit(w.NextOffset() + 700, [&] {
+        third = w.WritePicture(0, 'A', Start, Filler(1000, 3));
+        fourth = w.WritePicture(0, 'A', Start, Filler(10, 4));
+        finished = w.Finish({"Unknow", "Unknow", 0, End, 5});
+    });
 
     EXPECT_FALSE(third);
     EXPECT_FALSE(fourth);

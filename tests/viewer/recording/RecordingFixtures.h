@@ -3,12 +3,15 @@
 // Recording files built byte by byte, and the camera pictures they carry.
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
 
 #include <QByteArray>
+
+#include <sys/resource.h>
 
 #include "tests/support/CameraPictures.h"
 
@@ -50,6 +53,22 @@ inline Bytes Filler(size_t size, uint8_t seed)
     for (size_t i = 0; i < size; ++i)
         bytes[i] = uint8_t(seed + i * 7);
     return bytes;
+}
+
+// Runs `write` with the file size limit at `limit` bytes, so that writes past
+// it fail as on a full disk (SIGXFSZ ignored: the write returns the error).
+template <typename Write>
+void WithFileSizeLimit(uint64_t limit, Write write)
+{
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = old;
+    limited.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    write();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
 }
 
 }  // namespace recordingtests
