@@ -1,5 +1,7 @@
 #include "platform/Marker.h"
 
+#include "platform/FileLock.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -98,18 +100,6 @@ int openMarkerFile(int folder, const std::string& name, int flags)
     return fd;
 }
 
-// Open-file-description locks: held per open file, released when the
-// holder closes it or dies, and testable without being taken.
-struct flock wholeFile(short type)
-{
-    struct flock lock {};
-    lock.l_type = type;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = 0;
-    lock.l_len = 0;
-    return lock;
-}
-
 }  // namespace
 
 Marker::~Marker()
@@ -139,7 +129,7 @@ std::unique_ptr<Marker> Marker::create(const std::string& name, std::string* err
     // The file stays when the marker is released: removing it would let a
     // process that opened the old file and one that creates a new one both
     // believe they hold the marker.
-    struct flock lock = wholeFile(F_WRLCK);
+    struct flock lock = WholeFileLock(F_WRLCK);
     if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
         const int err = errno;
         ::close(fd);
@@ -164,7 +154,7 @@ bool Marker::exists(const std::string& name)
         return false;
     // Asking for the lock's state takes no lock, so a probe can never make a
     // process that is taking the marker at the same moment fail.
-    struct flock lock = wholeFile(F_WRLCK);
+    struct flock lock = WholeFileLock(F_WRLCK);
     const bool held = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
     ::close(fd);
     return held;
