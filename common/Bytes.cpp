@@ -118,7 +118,8 @@ void ByteWriter::bytes(size_t offset, std::span<const uint8_t> value)
 
 void ByteWriter::text(size_t offset, size_t width, std::string_view value)
 {
-    if (!check(offset, width))
+    // A zero-width field of an empty buffer has no address to clear.
+    if (!check(offset, width) || width == 0)
         return;
     uint8_t* field = m_data.data() + offset;
     std::memset(field, 0, width);
