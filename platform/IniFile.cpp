@@ -61,8 +61,12 @@ std::string cleanFileText(std::string_view data)
             comments += '\n';
             continue;
         }
-        const bool emptyHeader = clean[first] == '['
-            && clean.find_first_not_of(" \t", first + 1) == clean.find(']', first);
+        // A line that is neither a header nor a key with a name says nothing;
+        // the comments above it belong to the next entry.
+        const bool header = clean[first] == '[';
+        if (!header && (clean[first] == '=' || clean.find('=') == std::string::npos))
+            continue;
+        const bool emptyHeader = header && clean.find_first_not_of(" \t", first + 1) == clean.find(']', first);
         if (!emptyHeader)
             out += comments;
         comments.clear();

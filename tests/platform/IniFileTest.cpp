@@ -175,6 +175,7 @@ TEST(IniFile, SavingASavedFileChangesNothing)
         {"comments above keys and sections", "A=1\n# one\nB=2\n[S]\n; two\n\n; three\nC=3\n", "; two\n\n; three\nC=3"},
         {"a comment above an empty [] is dropped", ";\n[]\n", ""},
         {"an empty [] after a section", "[a]\n[]\n", "[a]"},
+        {"a line that is no entry between a comment and a key", "[S]\n; note\ngarbage\n=x\nK=1\n", "; note\nK=1"},
         {"a comment above an empty [] with keys is dropped", "K=1\n; gone\n[]\nL=2\n", ""},
     };
     for (const auto& c : cases) {
