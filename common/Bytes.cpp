@@ -118,7 +118,7 @@ void ByteWriter::bytes(size_t offset, std::span<const uint8_t> value)
 
 void ByteWriter::text(size_t offset, size_t width, std::string_view value)
 {
-    // A zero-width field of an empty buffer has no address to clear.
+    // An empty field over an empty buffer has no address to write to.
     if (!check(offset, width) || width == 0)
         return;
     uint8_t* field = m_data.data() + offset;

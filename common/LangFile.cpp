@@ -16,13 +16,9 @@
 
 namespace common {
 
-namespace {
-constexpr const char* kProgramName = "Kestro_AP";
-}
-
 std::filesystem::path LangFile::defaultPath()
 {
-    return platform::programFile(std::string(kProgramName) + "_Lang.ini");
+    return platform::programFile(platform::programName() + "_Lang.ini");
 }
 
 LangFile::LangFile() : LangFile(defaultPath()) {}

@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <QString>
 
+#include "platform/Latin1.h"
+
 #include <SimpleIni.h>
 
 namespace platform {
@@ -121,7 +123,7 @@ void IniFile::reload()
     if (!in)
         return;
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string text = cleanFileText(data);
+    const std::string text = cleanFileText(textFileToUtf8(data));
     m_impl->ini.LoadData(text.data(), text.size());
     // An empty "[]" holds nothing, but the parser keeps it as a section that
     // saving writes as blank lines, so each save would differ from the last.

@@ -9,8 +9,9 @@
 namespace platform {
 
 // An INI file held in memory. Section and key names match without regard to
-// case; sections keep the order of the file. Values are byte strings; a value
-// with blanks at either end is kept between double quotes in the file.
+// case; sections keep the order of the file. Names and values are UTF-8; a
+// file that is not valid UTF-8 as a whole was written in Latin-1 and is read
+// as such. A value with blanks at either end is kept between double quotes.
 //
 // Whatever a caller writes (a camera's name, a path from a dialog) stays one
 // value of one key: control characters in values become blanks, and names

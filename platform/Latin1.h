@@ -17,4 +17,10 @@ std::string toLatin1(const QString& text);
 // from outside before it is stored or shown.
 std::string stripControlChars(std::string_view text);
 
+// Every text file the programs read (settings, language file, lists) goes
+// through this one rule: a file that is valid UTF-8 as a whole is UTF-8,
+// anything else was written in Latin-1. The result is UTF-8.
+std::string textFileToUtf8(std::string_view bytes);
+bool isValidUtf8(std::string_view bytes);
+
 }  // namespace platform

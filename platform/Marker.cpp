@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,6 +98,18 @@ int openMarkerFile(int folder, const std::string& name, int flags)
     return fd;
 }
 
+// Open-file-description locks: held per open file, released when the
+// holder closes it or dies, and testable without being taken.
+struct flock wholeFile(short type)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;
+    return lock;
+}
+
 }  // namespace
 
 Marker::~Marker()
@@ -128,12 +139,13 @@ std::unique_ptr<Marker> Marker::create(const std::string& name, std::string* err
     // The file stays when the marker is released: removing it would let a
     // process that opened the old file and one that creates a new one both
     // believe they hold the marker.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    struct flock lock = wholeFile(F_WRLCK);
+    if (fcntl(fd, F_OFD_SETLK, &lock) != 0) {
         const int err = errno;
         ::close(fd);
-        setError(error, err == EWOULDBLOCK ? "The marker " + name + " is held by another program"
-                                           : "Cannot lock the marker " + name + ": " +
-                                                 std::strerror(err));
+        setError(error, err == EAGAIN || err == EACCES
+                            ? "The marker " + name + " is held by another program"
+                            : "Cannot lock the marker " + name + ": " + std::strerror(err));
         return nullptr;
     }
     return std::unique_ptr<Marker>(new Marker(name, fd));
@@ -150,9 +162,10 @@ bool Marker::exists(const std::string& name)
     ::close(folder);
     if (fd < 0)
         return false;
-    // A shared probe: it conflicts with holders only, never with another
-    // process that is probing at the same time.
-    const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    // Asking for the lock's state takes no lock, so a probe can never make a
+    // process that is taking the marker at the same moment fail.
+    struct flock lock = wholeFile(F_WRLCK);
+    const bool held = fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
     ::close(fd);
     return held;
 }

@@ -1,9 +1,8 @@
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
-
-#include <QString>
 
 namespace platform {
 namespace fs = std::filesystem;
@@ -19,9 +18,21 @@ fs::path programFolder()
     return exe.parent_path();
 }
 
+std::string programName()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.stem().string();
+}
+
+// File names are bytes, not always valid text: only ASCII letters fold, so
+// two names that differ in any other byte stay different.
 static bool sameIgnoringCase(const std::string& a, const std::string& b)
 {
-    return QString::fromLocal8Bit(a).compare(QString::fromLocal8Bit(b), Qt::CaseInsensitive) == 0;
+    const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [&](char x, char y) { return fold(static_cast<unsigned char>(x)) == fold(static_cast<unsigned char>(y)); });
 }
 
 fs::path resolveUnder(const fs::path& base, std::string_view windowsName)

@@ -10,6 +10,11 @@ namespace platform {
 // The test-only variable KESTRO_PROGRAM_DIR replaces it.
 std::filesystem::path programFolder();
 
+// The running program's file name without its folder and extension; files
+// that belong to one program (its language file) are named after it, so a
+// renamed copy finds its own.
+std::string programName();
+
 // Turns a Windows-style relative name such as "DATA\site.ini" into a path
 // under `base`. Each component matches an existing entry without regard to
 // case (an existing "Data" serves "DATA"); components that do not exist keep

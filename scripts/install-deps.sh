@@ -4,11 +4,11 @@
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+  g++ cmake ninja-build pkg-config libgtest-dev libgmock-dev
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev
   libjpeg62-turbo-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libsimpleini-dev
-  ffmpeg socat fonts-dejavu-core
+  ffmpeg socat fonts-dejavu-core libcap2-bin
 )
 
 missing=()

@@ -40,3 +40,11 @@ TEST(ByteWriter, FixedTextIsCutAndZeroPadded)
     EXPECT_FALSE(w.ok());
     EXPECT_EQ(buf[11], 0xEE);
 }
+
+TEST(ByteWriter, EmptyFieldsOverAnEmptyBufferWriteNothing)
+{
+    ByteWriter w(std::span<uint8_t>{});
+    w.text(0, 0, "abc");
+    w.bytes(0, {});
+    EXPECT_TRUE(w.ok());
+}

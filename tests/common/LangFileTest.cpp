@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/IniFile.h"
+#include "platform/Paths.h"
 #include "tests/support/TempDir.h"
 #include "common/LangFile.h"
 
@@ -30,6 +31,23 @@ TEST(LangFile, DefaultsToEnglishAndMissingPiecesGiveEmptyText)
     dir.write("none.ini", "[Main]\nCurrent Language=Klingon\n[English]\nstring360=OK\n");
     EXPECT_EQ(LangFile(dir / "none.ini").GetLangString(360), "");
     EXPECT_EQ(LangFile(dir / "missing.ini").GetLangString(360), "");
+}
+
+// A language file saved by an editor in UTF-8 or in Latin-1 reads the same;
+// and a program finds the file named after itself beside it.
+TEST(LangFile, ReadsUtf8OrLatin1AndIsNamedAfterTheProgram)
+{
+    TempDir dir;
+    dir.write("utf8.ini", "[Fran\xc3\xa7" "ais]\nstring1=Cam\xc3\xa9ra\n[Main]\nCurrent Language=Fran\xc3\xa7" "ais\n");
+    dir.write("latin1.ini", "[Fran\xe7" "ais]\nstring1=Cam\xe9ra\n[Main]\nCurrent Language=Fran\xe7" "ais\n");
+    EXPECT_EQ(LangFile(dir / "utf8.ini").GetLangString(1), QString::fromUtf8("Caméra"));
+    EXPECT_EQ(LangFile(dir / "latin1.ini").GetLangString(1), QString::fromUtf8("Caméra"));
+
+    setenv("KESTRO_PROGRAM_DIR", dir.path().c_str(), 1);
+    dir.write("lang_tests_Lang.ini", "[English]\nstring1=wrong program\n");
+    dir.write(platform::programName() + "_Lang.ini", "[English]\nstring1=this program\n");
+    EXPECT_EQ(LangFile().GetLangString(1), "this program");
+    unsetenv("KESTRO_PROGRAM_DIR");
 }
 
 TEST(LangFile, FormKeepsTheTextsItWasBuiltWith)

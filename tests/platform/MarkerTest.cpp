@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
+#include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,6 +134,35 @@ TEST_F(Markers, MarkerFileThatIsASymbolicLinkIsRefused)
     EXPECT_FALSE(Marker::create("Kestro", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(dir.read("target"), "x");
+}
+
+// Viewers started at the same moment, while further programs keep looking
+// at the marker: in every round exactly one takes it and the other sees it
+// held, never a marker that nobody holds reported as taken.
+TEST_F(Markers, ViewersStartingTogetherAlwaysFindOneHolder)
+{
+    QProcess prober;
+    prober.start(KESTRO_MARKER_HOLDER, {"--probe", "Kestro"});
+    ASSERT_TRUE(prober.waitForStarted(10000));
+    const auto line = [](QProcess& p) {
+        while (!p.canReadLine() && p.waitForReadyRead(10000)) {
+        }
+        return p.readLine().trimmed().toStdString();
+    };
+    for (int round = 0; round < 25; ++round) {
+        QProcess a, b;
+        a.start(KESTRO_MARKER_HOLDER, {"--start", "Kestro"});
+        b.start(KESTRO_MARKER_HOLDER, {"--start", "Kestro"});
+        ASSERT_TRUE(a.waitForStarted(10000) && b.waitForStarted(10000));
+        std::multiset<std::string> seen{line(a), line(b)};
+        EXPECT_EQ(seen, (std::multiset<std::string>{"first", "second"})) << "round " << round;
+        a.closeWriteChannel();
+        b.closeWriteChannel();
+        a.waitForFinished(10000);
+        b.waitForFinished(10000);
+    }
+    prober.kill();
+    prober.waitForFinished(10000);
 }
 
 TEST_F(Markers, FolderDefaultsToTheRuntimeFolder)

@@ -14,6 +14,17 @@ TEST(Paths, ExistingComponentsMatchWithoutCaseMissingOnesKeepTheirSpelling)
     EXPECT_EQ(platform::resolveUnder(dir.path(), "System\\BlackJpeg.jpg"), dir / "System/BlackJpeg.jpg");
 }
 
+// Names that are not valid text must not all match each other.
+TEST(Paths, OnlyAsciiLettersFoldWhenNamesAreNotText)
+{
+    TempDir dir;
+    dir.write("Data/\xff\xfe.ini", "x");
+    EXPECT_EQ(platform::resolveUnder(dir.path(), "DATA\\\xfe\xff.ini"), dir / "Data/\xfe\xff.ini");
+    EXPECT_EQ(platform::resolveUnder(dir.path(), "data\\\xff\xfe.INI"), dir / "Data/\xff\xfe.ini");
+    dir.write("\xc3\xa9t\xc3\xa9", "x");
+    EXPECT_EQ(platform::resolveUnder(dir.path(), "\xc3\x89T\xc3\x89"), dir / "\xc3\x89T\xc3\x89");
+}
+
 TEST(Paths, NeverLeavesTheBaseFolder)
 {
     TempDir dir;

@@ -13,6 +13,7 @@
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
+#include "platform/Paths.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TempDir.h"
 
@@ -66,12 +67,16 @@ public:
     }
     std::string readSettings() const { return dir.read("program/DATA/Kestro.ini"); }
 
+    // The viewer in a test is the test program: its language file carries
+    // the test program's name.
+    static std::string languageFileName() { return platform::programName() + "_Lang.ini"; }
+
     void writeLanguageFile() const
     {
         std::string text = "[Main]\nCurrent Language=English\n[English]\n";
         for (int n = 1; n <= 600; ++n)
             text += "string" + std::to_string(n) + "=T" + std::to_string(n) + "\n";
-        dir.write("program/Kestro_AP_Lang.ini", text);
+        dir.write("program/" + languageFileName(), text);
     }
 
     TempDir dir;

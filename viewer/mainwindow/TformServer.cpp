@@ -533,7 +533,7 @@ void TformServer::ReadSettings()
     select(cbServerIP, s.InfoServer);
     select(cbSearchMethod, s.SearchBy);
     if (s.SearchBy != 0)
-        editSearch->setText(platform::fromLatin1(s.SearchItemText));
+        editSearch->setText(QString::fromStdString(s.SearchItemText));
     else
         select(cbCategoryItem, s.SearchItemIndex);
     cbSearchMethodChange();
@@ -550,7 +550,7 @@ void TformServer::SaveSettings()
     s.InfoServer = cbServerIP->currentIndex();
     s.SearchBy = cbSearchMethod->currentIndex();
     if (s.SearchBy != 0)
-        s.SearchItemText = platform::toLatin1(editSearch->text());
+        s.SearchItemText = editSearch->text().toStdString();
     else
         s.SearchItemIndex = cbCategoryItem->currentIndex();
     std::string error;
@@ -772,7 +772,9 @@ void TformServer::mmSetPortClick()
         if (ConnectedHost != "0")
             SendLogout(ConnectedHost, SenderPort);
 
-        TfrmPort dialog(this, udpServer->isBound() ? udpServer->localPort() : 0);
+        // With no port bound (it was refused), the port the viewer meant to
+        // use is the one to start from.
+        TfrmPort dialog(this, udpServer->isBound() ? udpServer->localPort() : IncomingPort);
         if (platform::interaction().execModal(&dialog) != QDialog::Accepted)
             return;
         // The dialog closes with OK only on a port from 2 to 65534.

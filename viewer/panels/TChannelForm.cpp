@@ -2,42 +2,57 @@
 
 #include <algorithm>
 
-#include <QLabel>
-#include <QToolButton>
-#include <QVBoxLayout>
+#include <QTimer>
 
 #include "platform/Application.h"
+#include "platform/ImageButton.h"
 #include "platform/UdpSocket.h"
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/MainWindowServices.h"
+#include "viewer/panels/PanelFaces.h"
+#include "viewer/panels/PanelForms.h"
+#include "viewer/panels/TForm9903.h"
 
 namespace viewer::panels {
 
 using namespace viewer::link;
 
-TChannelForm::TChannelForm(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+namespace {
+
+constexpr int kChannelGroup = 1;
+// The camera needs a moment on the new input before its decoder registers
+// tell that input's settings.
+constexpr int kDecoderReadDelayMs = 500;
+
+}  // namespace
+
+TChannelForm::TChannelForm(QWidget* parent) : platform::SkinnedForm(parent)
 {
     setObjectName("ChannelForm");
-    resize(104, 190);
-    auto* column = new QVBoxLayout(this);
+    setFace(ChannelPanelFace(), kFaceKey);
+    const auto faces = ButtonFaces(QSize(84, 34));
     for (int i = 0; i < 4; ++i) {
-        auto* button = new QToolButton(this);
+        auto* button = new platform::ImageButton(this);
         button->setObjectName(QString("Channel%1fcImageBtn").arg(i + 1));
         button->setText(QString("Channel %1").arg(i + 1));
-        button->setCheckable(true);
-        // A radio group without a button down at first.
-        connect(button, &QToolButton::clicked, this, platform::guarded([this, i] {
-                    SetChannelDown(i);
-                    Channel1fcImageBtnClick(ChannelButtons[i]);
-                }));
-        column->addWidget(button);
+        button->setFaces(faces);
+        button->setGroupIndex(kChannelGroup);
+        button->move(10, 14 + 43 * i);
+        connect(button, &platform::ImageButton::clicked, this,
+                platform::guarded([this, button] { Channel1fcImageBtnClick(button); }));
         ChannelButtons[i] = button;
     }
     Channel1fcImageBtn = ChannelButtons[0];
     Channel2fcImageBtn = ChannelButtons[1];
     Channel3fcImageBtn = ChannelButtons[2];
     Channel4fcImageBtn = ChannelButtons[3];
+
+    timerDecoderRead = new QTimer(this);
+    timerDecoderRead->setObjectName("timerDecoderRead");
+    timerDecoderRead->setSingleShot(true);
+    timerDecoderRead->setInterval(kDecoderReadDelayMs);
+    connect(timerDecoderRead, &QTimer::timeout, this, &TChannelForm::timerDecoderReadTimer);
 
     common::LoadLanguage(LangFile_, {common::LangItem::text(Channel1fcImageBtn, 495), common::LangItem::text(Channel2fcImageBtn, 496),
                              common::LangItem::text(Channel3fcImageBtn, 497), common::LangItem::text(Channel4fcImageBtn, 498)});
@@ -57,6 +72,12 @@ void TChannelForm::SetChannelDown(int index)
         ChannelButtons[i]->setChecked(i == index);
 }
 
+void TChannelForm::SetChannelCodeDown(uint8_t code)
+{
+    const auto* found = std::find(ChannelCodes.begin(), ChannelCodes.end(), code);
+    SetChannelDown(found == ChannelCodes.end() ? -1 : int(found - ChannelCodes.begin()));
+}
+
 void TChannelForm::Channel1fcImageBtnClick(QObject* Sender)
 {
     Q_UNUSED(Sender);
@@ -72,6 +93,18 @@ void TChannelForm::Channel1fcImageBtnClick(QObject* Sender)
     // Before any camera is connected there is nobody to tell.
     if (!socket.remoteHost().isEmpty())
         socket.sendBuffer(server->IoBuffer.data(), kBlockSize);
+    // A timer rather than a wait: clicks and replies during the delay run as
+    // usual, and a second click only pushes the read back.
+    if (Form9903 && Form9903->isVisible())
+        timerDecoderRead->start();
+}
+
+void TChannelForm::timerDecoderReadTimer()
+{
+    // The decoder panel may have closed meanwhile; then there is nothing to
+    // show the settings in.
+    if (Form9903 && Form9903->isVisible())
+        Form9903->ReadAllRegisters();
 }
 
 }  // namespace viewer::panels

@@ -1,43 +1,59 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
-#include <QWidget>
-
 #include "common/LangFile.h"
+#include "common/RegisterMaps.h"
+#include "platform/SkinnedForm.h"
 
 class QLabel;
 class QSlider;
 class QTimer;
-class QToolButton;
+
+namespace platform {
+class ImageButton;
+}
 
 namespace viewer::panels {
 
 // The TW9903 decoder panel of a four-channel server or a Duskhare camera:
-// brightness, contrast, saturation and hue, each a slider of 0 to 100. Its
-// requests go out through the main window's viewing socket, and the main
-// window hands it the camera's register replies.
-class TForm9903 : public QWidget {
+// brightness, contrast, saturation and hue, each a slider of 0 to 100. It
+// has no socket of its own: its requests go out through the main window's
+// viewing socket, and the main window hands it the camera's register
+// replies.
+class TForm9903 : public platform::SkinnedForm {
     Q_OBJECT
     Q_DISABLE_COPY(TForm9903)
 public:
-    // The decoder's registers that the panel drives.
-    enum Register : uint8_t {
-        RegBrightness = 0x10,
-        RegContrast = 0x11,
-        RegSaturation = 0x13,
-        RegSaturationPair = 0x14,
-        RegHue = 0x15,
-    };
-
     explicit TForm9903(QWidget* parent = nullptr);
 
     // Applies a register value (reply code 0x41) or a write acknowledgement
     // (0x44), which echoes register and value, to the sliders: register in
     // byte 15, value in byte 16. Datagrams shorter than that are dropped.
     void HandleRegisterValue(std::span<const uint8_t> datagram);
+    // Both send nothing until the main window has set PanelHost and
+    // PanelPort; they aim the viewing socket at that camera.
+    void SendReadRegister(uint8_t Register);
+    void SendWriteRegister(uint8_t Register, uint8_t Value);
+    // Asks for every decoder register the panel shows.
+    void ReadAllRegisters();
+    // Writes LastWrite again with the supervisor password as it stands now:
+    // the main window's answer when the camera refused a write for want of
+    // it.
+    void SendLastWriteAgain();
+
+    // Handlers.
+    void FormShow();
+    void tbBrightnessChange();
+    void tbContrastChange();
+    void tbSaturationChange();
+    void tbHueChange();
+    void timerReSendTimer();
+    void timerMuteTimer();
+    void DefualtfcImageBtnClick();
+    void ExitfcImageBtnClick();
 
     // The camera the panel talks to; empty and 0 until the main window sets
     // them.
@@ -49,6 +65,8 @@ public:
     bool ContrastAnswered = false;
     bool SaturationAnswered = false;
     bool HueAnswered = false;
+    // The last register write the panel made.
+    std::optional<common::RegisterWrite> LastWrite;
 
     QSlider* tbBrightness;
     QSlider* tbContrast;
@@ -62,16 +80,26 @@ public:
     QLabel* Label2;
     QLabel* Label3;
     QLabel* Label4;
-    QToolButton* DefualtfcImageBtn;
-    QToolButton* ExitfcImageBtn;
+    platform::ImageButton* DefualtfcImageBtn;
+    platform::ImageButton* ExitfcImageBtn;
+    // Re-reads unanswered registers every second while the panel is shown.
     QTimer* timerReSend;
+    // Ends the quiet spell after a read-back, during which the sliders'
+    // handlers write nothing.
+    QTimer* timerMute;
 
-    // The decoder's brightness and hue registers hold a signed byte:
-    // 80..FF are -128..-1. The slider position of such a value.
-    static int SignedPosition(uint8_t value);
-    static int ContrastPosition(uint8_t value);
+    // The saturation the panel always writes, whatever the slider is given.
+    static constexpr int HeldSaturation = 75;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    void sendWrites(const common::RegisterWrites& writes);
+    void sendToPanelCamera(std::span<const uint8_t> request);
+    void applySignedOrContrast(uint8_t reg, uint8_t value);
+
     common::LangFile LangFile_;
 };
 

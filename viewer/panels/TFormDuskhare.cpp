@@ -6,7 +6,12 @@
 #include <QPushButton>
 #include <QSlider>
 
+#include "platform/Application.h"
+#include "platform/UdpSocket.h"
 #include "platform/Widgets.h"
+#include "viewer/link/CameraDatagram.h"
+#include "viewer/link/Globals.h"
+#include "viewer/link/MainWindowServices.h"
 
 namespace viewer::panels {
 
@@ -15,6 +20,7 @@ TFormDuskhare::TFormDuskhare(QWidget* parent)
 {
     setObjectName("FormDuskhare");
     setFixedSize(290, 218);
+    setWindowTitle("Pan/Tilt/Zoom");
     ButtonUp = platform::named(new QPushButton("Up", this), "ButtonUp");
     ButtonDown = platform::named(new QPushButton("Down", this), "ButtonDown");
     ButtonLeft = platform::named(new QPushButton("Left", this), "ButtonLeft");
@@ -46,12 +52,71 @@ TFormDuskhare::TFormDuskhare(QWidget* parent)
         scale->addWidget(l);
     grid->addLayout(scale, 4, 1, 1, 3);
 
+    const std::pair<QPushButton*, void (TFormDuskhare::*)()> clicks[] = {
+        {ButtonUp, &TFormDuskhare::ButtonUpClick},         {ButtonDown, &TFormDuskhare::ButtonDownClick},
+        {ButtonLeft, &TFormDuskhare::ButtonLeftClick},     {ButtonRight, &TFormDuskhare::ButtonRightClick},
+        {ButtonZoomIn, &TFormDuskhare::ButtonZoomInClick}, {ButtonZoomOut, &TFormDuskhare::ButtonZoomOutClick},
+        {ButtonReset, &TFormDuskhare::ButtonResetClick}};
+    for (auto [button, handler] : clicks)
+        connect(button, &QPushButton::clicked, this, platform::guarded([this, handler = handler] { (this->*handler)(); }));
+
     common::LoadLanguage(LangFile_, {common::LangItem::text(ButtonUp, 516), common::LangItem::text(ButtonDown, 517),
                              common::LangItem::text(ButtonLeft, 518), common::LangItem::text(ButtonRight, 519),
                              common::LangItem::text(ButtonZoomIn, 520), common::LangItem::text(ButtonZoomOut, 521),
                              common::LangItem::text(ButtonReset, 522), common::LangItem::text(Label5, 523),
                              common::LangItem::text(Label1, 524), common::LangItem::text(Label4, 202),
                              common::LangItem::text(Label2, 201), common::LangItem::text(Label3, 200)});
+}
+
+uint8_t TFormDuskhare::speed() const
+{
+    return static_cast<uint8_t>(TrackBar1->value());
+}
+
+void TFormDuskhare::SendPtzCommand(PtzCommand Command)
+{
+    FramePtzCommand(Command);
+    const link::Datagram request = link::BuildPanTiltZoomRequest(Command, link::SupervisorPassword);
+    link::MainWindowServices* server = link::formServer;
+    if (!server)
+        return;
+    std::copy(request.begin(), request.end(), server->StoredCommand.begin());
+    server->ViewingSocket().sendBuffer(request.data(), request.size());
+}
+
+void TFormDuskhare::ButtonUpClick()
+{
+    SendPtzCommand(MovePtzCommand(PtzAction::Up, speed()));
+}
+
+void TFormDuskhare::ButtonDownClick()
+{
+    SendPtzCommand(MovePtzCommand(PtzAction::Down, speed()));
+}
+
+void TFormDuskhare::ButtonLeftClick()
+{
+    SendPtzCommand(MovePtzCommand(PtzAction::Left, speed()));
+}
+
+void TFormDuskhare::ButtonRightClick()
+{
+    SendPtzCommand(MovePtzCommand(PtzAction::Right, speed()));
+}
+
+void TFormDuskhare::ButtonZoomInClick()
+{
+    SendPtzCommand(ZoomPtzCommand(PtzAction::ZoomIn));
+}
+
+void TFormDuskhare::ButtonZoomOutClick()
+{
+    SendPtzCommand(ZoomPtzCommand(PtzAction::ZoomOut));
+}
+
+void TFormDuskhare::ButtonResetClick()
+{
+    SendPtzCommand(ResetPtzCommand());
 }
 
 }  // namespace viewer::panels

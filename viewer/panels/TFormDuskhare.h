@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "common/LangFile.h"
+#include "viewer/panels/PtzCommand.h"
 
 class QLabel;
 class QPushButton;
@@ -19,6 +20,20 @@ class TFormDuskhare : public QWidget {
 public:
     explicit TFormDuskhare(QWidget* parent = nullptr);
 
+    // Frames `Command` (bytes 3-7 filled by the caller), wraps it with the
+    // supervisor password, keeps the datagram in the main window's
+    // StoredCommand for a password retry and sends it through the viewing
+    // socket to the camera it points at.
+    void SendPtzCommand(PtzCommand Command);
+
+    void ButtonUpClick();
+    void ButtonDownClick();
+    void ButtonLeftClick();
+    void ButtonRightClick();
+    void ButtonZoomInClick();
+    void ButtonZoomOutClick();
+    void ButtonResetClick();
+
     QPushButton* ButtonUp;
     QPushButton* ButtonDown;
     QPushButton* ButtonLeft;
@@ -34,6 +49,9 @@ public:
     QLabel* Label3;
 
 private:
+    // The speed slider's position, read when a move button is clicked.
+    uint8_t speed() const;
+
     common::LangFile LangFile_;
 };
 

@@ -202,11 +202,17 @@ TEST_F(MainWindow, ATakenViewingPortIsNamedAndTheLocalPortDialogOpens)
 {
     QUdpSocket taken;
     ASSERT_TRUE(taken.bind(QHostAddress::AnyIPv4, env.viewingPort, QUdpSocket::DontShareAddress));
-    env.script.answer(Answer::Ok).modal(cancelDialog);
+    QString offered;
+    env.script.answer(Answer::Ok).modal([&](QDialog* d) {
+        offered = static_cast<TfrmPort*>(d)->editPort->text();
+        cancelDialog(d);
+    });
     TformServer& w = start();
 
     ASSERT_EQ(env.script.prompts().size(), 2u);
     EXPECT_TRUE(env.script.prompts()[0].text.contains(QString::number(env.viewingPort)));
+    // The dialog starts from the port the viewer meant to use.
+    EXPECT_EQ(offered, QString::number(env.viewingPort));
     EXPECT_FALSE(w.udpServer->isBound());
     EXPECT_TRUE(w.udpServer1->isBound());  // the viewer runs on
     // The port it could not use is not marked as its own.
@@ -523,7 +529,7 @@ TEST_F(MainWindow, LanguageTextsGoOntoTheControls)
 
 TEST_F(MainWindow, WithoutALanguageFileTheCaptionsAreEmpty)
 {
-    std::filesystem::remove(env.programDir() / "Kestro_AP_Lang.ini");
+    std::filesystem::remove(env.programDir() / env.languageFileName());
     TformServer& w = start();
     EXPECT_EQ(w.windowTitle(), "");
     EXPECT_EQ(w.mmFile->title(), "");

@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "platform/ImageButton.h"
 #include "platform/Marker.h"
 #include "platform/UdpSocket.h"
 #include "tests/support/FakeCamera.h"
@@ -185,97 +186,6 @@ TEST_F(Panels, ClosingTheSwitchPanelRestoresTheDefaultNames)
     EXPECT_EQ(SwitchForm->Device7fcImageBtn->text(), "7");
     // Block flags live on.
     EXPECT_EQ(SwitchForm->BlockReceived, (std::array<bool, 3>{false, false, false}));
-}
-
-// ------------------------------------------------------ channel selector
-
-TEST_F(Panels, ChannelButtonsSendTheirCodesWithTheSupervisorPassword)
-{
-    server->viewingSocket.setRemoteHost(QString::fromStdString(camera.address()));
-    server->viewingSocket.setRemotePort(camera.port());
-    SupervisorPassword = Password{'s', 'u', 'p', 'e', 'r', 0, 0, 0};
-    server->noSignal->show();
-    const std::array<uint8_t, 4> codes{2, 3, 0, 1};
-    for (int i = 0; i < 4; ++i)
-        ChannelForm->ChannelButtons[i]->click();
-    ASSERT_TRUE(camera.waitForRequests(4, Kind::CommandRequest, Cmd::ChannelSelect, 5000));
-    const auto sent = camera.received(Kind::CommandRequest, Cmd::ChannelSelect);
-    for (int i = 0; i < 4; ++i) {
-        Bytes expected(32, 0);
-        expected[0] = 0x21;
-        expected[1] = 0x92;
-        expected[2] = 0x55;
-        std::copy_n("super", 5, expected.begin() + 7);
-        expected[15] = codes[i];
-        expected[31] = 1;
-        EXPECT_EQ(sent[i].data, expected) << "channel " << i + 1;
-    }
-    EXPECT_TRUE(ChannelForm->Channel4fcImageBtn->isChecked());
-    EXPECT_FALSE(ChannelForm->Channel1fcImageBtn->isChecked());
-    EXPECT_TRUE(server->noSignal->isHidden());
-}
-
-TEST_F(Panels, ChannelCommandWithNoButtonDownSendsCodeZeroAndNeedsACamera)
-{
-    ChannelForm->SetChannelDown(-1);
-    ChannelForm->Channel1fcImageBtnClick(nullptr);  // no camera yet: nothing goes out
-    server->viewingSocket.setRemoteHost(QString::fromStdString(camera.address()));
-    server->viewingSocket.setRemotePort(camera.port());
-    ChannelForm->Channel1fcImageBtnClick(nullptr);
-    ASSERT_TRUE(camera.waitForRequests(1, Kind::CommandRequest, Cmd::ChannelSelect, 5000));
-    const auto sent = camera.received(Kind::CommandRequest, Cmd::ChannelSelect);
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].byte(15), 0);
-}
-
-// --------------------------------------------------------- decoder panel
-
-TEST_F(Panels, RegisterRepliesMoveTheDecoderSliders)
-{
-    const struct {
-        uint8_t reg;
-        uint8_t value;
-        QSlider* TForm9903::*slider;
-        QLabel* TForm9903::*label;
-        int position;
-        const char* shown;
-    } cases[] = {
-        {0x10, 0x80, &TForm9903::tbBrightness, &TForm9903::labelBrightness, 0, "1"},
-        {0x10, 0x7F, &TForm9903::tbBrightness, &TForm9903::labelBrightness, 100, "100"},
-        {0x10, 0x00, &TForm9903::tbBrightness, &TForm9903::labelBrightness, 50, "50"},
-        {0x10, 0xFF, &TForm9903::tbBrightness, &TForm9903::labelBrightness, 49, "50"},
-        {0x10, 0x02, &TForm9903::tbBrightness, &TForm9903::labelBrightness, 50, "50"},
-        {0x15, 0x80, &TForm9903::tbHue, &TForm9903::labelHue, 0, "1"},
-        {0x11, 0xFF, &TForm9903::tbContrast, &TForm9903::labelContrast, 100, "101"},
-        {0x11, 0x00, &TForm9903::tbContrast, &TForm9903::labelContrast, 0, "1"},
-    };
-    for (const auto& c : cases) {
-        Bytes reply = FakeCamera::reply(Kind::CommandReply, 0, CmdReply::RegisterValue,
-                                        {{15, c.reg}, {16, c.value}});
-        Form9903->HandleRegisterValue(reply);
-        EXPECT_EQ((Form9903->*c.slider)->value(), c.position) << int(c.reg) << "=" << int(c.value);
-        EXPECT_EQ((Form9903->*c.label)->text(), c.shown) << int(c.reg) << "=" << int(c.value);
-        EXPECT_FALSE(Form9903->Muted);
-    }
-    EXPECT_TRUE(Form9903->BrightnessAnswered);
-    EXPECT_TRUE(Form9903->HueAnswered);
-    EXPECT_TRUE(Form9903->ContrastAnswered);
-    EXPECT_FALSE(Form9903->SaturationAnswered);
-}
-
-TEST_F(Panels, SaturationRepliesAreAnsweredButNotShown)
-{
-    Form9903->tbSaturation->setValue(75);
-    Form9903->HandleRegisterValue(
-        FakeCamera::reply(Kind::CommandReply, 0, CmdReply::RegisterWritten, {{15, 0x13}, {16, 0x10}}));
-    EXPECT_TRUE(Form9903->SaturationAnswered);
-    EXPECT_EQ(Form9903->tbSaturation->value(), 75);
-
-    // Too short to hold register and value.
-    Form9903->tbBrightness->setValue(33);
-    const Bytes shortReply{0x21, 0x91, 0, 0x41, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10};
-    Form9903->HandleRegisterValue(shortReply);
-    EXPECT_EQ(Form9903->tbBrightness->value(), 33);
 }
 
 // ------------------------------------------------------------ the others

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QString>
+
+namespace platform {
+
+// What a host lookup found: the host's official name and its first IPv4
+// address as dotted text.
+struct HostLookupResult {
+    bool found = false;
+    QString officialName;
+    QString address;
+};
+
+// Whether a name is one the resolver answers "not found" without asking the
+// system: names under ".invalid", which stand where no server is set.
+bool IsReservedInvalidName(const QString& name);
+
+// The one way the programs look up host names. A lookup runs on a worker
+// thread; its result is handed to the callback on the GUI thread. A new
+// lookup or cancel() drops the result of the one before, and so does the
+// resolver's end: a late answer never reaches a callback that moved on.
+class HostResolver {
+public:
+    HostResolver();
+    ~HostResolver();
+    HostResolver(const HostResolver&) = delete;
+    HostResolver& operator=(const HostResolver&) = delete;
+
+    using Done = std::function<void(const HostLookupResult&)>;
+    void lookup(const QString& name, Done done);
+    void cancel();
+    bool busy() const;
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+};
+
+// A blocking lookup: the first IPv4 address of `name` as dotted text, or
+// nothing. The event loop keeps running while it waits.
+std::optional<QString> ResolveHost(const QString& name, int timeoutMs = 15000);
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "platform/PumpedWait.h"
+#include "platform/Resolver.h"
+
+using namespace platform;
+
+TEST(Resolver, BlockingLookupGivesTheFirstIpv4Address)
+{
+    EXPECT_EQ(ResolveHost("127.0.0.1"), "127.0.0.1");
+    EXPECT_EQ(ResolveHost("localhost"), "127.0.0.1");
+    // Answered at once, without asking the system.
+    EXPECT_EQ(ResolveHost("mail.example.invalid"), std::nullopt);
+    EXPECT_EQ(ResolveHost(""), std::nullopt);
+}
+
+TEST(Resolver, AsynchronousLookupArrivesOnTheGuiThreadWithTheOfficialName)
+{
+    HostResolver resolver;
+    std::optional<HostLookupResult> result;
+    resolver.lookup("localhost", [&](const HostLookupResult& r) { result = r; });
+    EXPECT_TRUE(resolver.busy());
+    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }, 15000));
+    EXPECT_TRUE(result->found);
+    EXPECT_EQ(result->address, "127.0.0.1");
+    EXPECT_FALSE(result->officialName.isEmpty());
+    EXPECT_FALSE(resolver.busy());
+}
+
+TEST(Resolver, CancelledOrReplacedLookupNeverCallsBack)
+{
+    HostResolver resolver;
+    int firstCalls = 0;
+    std::optional<HostLookupResult> second;
+    resolver.lookup("localhost", [&](const HostLookupResult&) { ++firstCalls; });
+    resolver.lookup("none.invalid", [&](const HostLookupResult& r) { second = r; });
+    ASSERT_TRUE(pumpUntil([&] { return second.has_value(); }, 15000));
+    EXPECT_FALSE(second->found);
+
+    resolver.lookup("localhost", [&](const HostLookupResult&) { ++firstCalls; });
+    resolver.cancel();
+    {
+        HostResolver gone;
+        gone.lookup("localhost", [&](const HostLookupResult&) { ++firstCalls; });
+    }
+    pumpFor(200);  // long enough for a loopback lookup to come back
+    EXPECT_EQ(firstCalls, 0);
+}

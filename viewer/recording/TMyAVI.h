@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+#include "platform/AviFile.h"
+
+class QImage;
+
+namespace viewer::recording {
+
+// Writes an AVI file of one video stream at a whole number of frames per
+// second, every frame a key frame, through the compressor the user chose.
+// Every call reports its failure; destroying the writer finishes the file.
+class TMyAVI {
+public:
+    // The one mode the writer opens files in: create for writing, replacing.
+    static constexpr int CreateMode = 1;
+
+    TMyAVI();
+    ~TMyAVI();
+    TMyAVI(const TMyAVI&) = delete;
+    TMyAVI& operator=(const TMyAVI&) = delete;
+
+    // Frame rate, width and height are set before the file is opened.
+    std::int32_t FrameRate = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+
+    platform::AviResult OpenAVIFile(const std::filesystem::path& fileName, int mode);
+    // Takes the settings the compressor dialog filled; the caller keeps them.
+    platform::AviResult SetCompressor(const platform::CompressorSettings& settings);
+    // Appends `bitmap` as the next frame; scaled when its size differs.
+    platform::AviResult WriteFrame(const QImage& bitmap);
+    std::int32_t FrameCounter() const { return m_frameCounter; }
+
+private:
+    std::unique_ptr<platform::AviFile> m_file;
+    std::int32_t m_frameCounter = 0;
+};
+
+}  // namespace viewer::recording

@@ -1,0 +1,45 @@
+#include "viewer/recording/TfrmWarnDivX.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "platform/Widgets.h"
+
+namespace viewer::recording {
+
+TfrmWarnDivX::TfrmWarnDivX(QWidget* owner) : QDialog(owner)
+{
+    setObjectName("frmWarnDivX");
+    setWindowTitle("Warning");
+    labNoDivX = platform::plainLabel(this, "labNoDivX", "You may not install DivX !");
+    HTMLabDownLoad = platform::named(new QLabel(this), "HTMLabDownLoad");
+    // The text comes from the language file that ships with the program.
+    HTMLabDownLoad->setTextFormat(Qt::RichText);
+    HTMLabDownLoad->setWordWrap(true);
+    HTMLabDownLoad->setOpenExternalLinks(false);
+    Button1 = platform::named(new QPushButton("OK", this), "Button1");
+    Button1->setDefault(true);
+    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(labNoDivX);
+    column->addWidget(HTMLabDownLoad);
+    column->addWidget(Button1, 0, Qt::AlignHCenter);
+    LoadLanguage();
+
+    resize(282, 120);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void TfrmWarnDivX::LoadLanguage()
+{
+    common::LoadLanguage(LangFile_, {common::LangItem::caption(this, 387),
+                                     common::LangItem::text(labNoDivX, 388)});
+    HTMLabDownLoad->setText(LangFile_.GetLangString(389));
+}
+
+}  // namespace viewer::recording

@@ -1,0 +1,192 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+
+#include <QDialog>
+#include <QString>
+
+#include "common/InfoServerHosts.h"
+#include "common/LangFile.h"
+#include "viewer/link/CameraDatagram.h"
+#include "viewer/link/SettingsRecords.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QTimer;
+
+namespace platform {
+class UdpSocket;
+}
+
+namespace viewer::setup {
+
+class InfoServerList;
+class LimitedEdit;
+
+// What the single-camera setup dialogs share: their own socket towards
+// CameraHost:CameraPort, the receive path and its length rule, the chains'
+// wait timer and busy mark, closing, the supervisor-password retry, the
+// info-server list and region names, the address edits, the password pairs,
+// the mail-server lookup and the category list. A dialog builds its pages
+// and chains on it.
+class SetupDialogBase : public QDialog {
+    Q_OBJECT
+    Q_DISABLE_COPY(SetupDialogBase)
+public:
+    struct Options {
+        uint16_t localPort = 0;
+        // The kinds the dialog routes; any other is dropped.
+        std::set<uint8_t> routedKinds;
+        // Whether closing is refused while an update chain runs.
+        bool refuseCloseWhileBusy = true;
+        // How many of the built-in hosts 1 to 4 get region names.
+        int regionHosts = 4;
+    };
+
+    SetupDialogBase(QWidget* owner, Options options);
+    ~SetupDialogBase() override;
+
+    // ---- Components ----
+    platform::UdpSocket* udpSetup;
+    QTimer* timerWait;
+    QStatusBar* sbSetup;
+    QPushButton* btnRead;
+    QPushButton* btnUpdate;
+    QPushButton* btnExit;
+    QComboBox* cbInfoServer;
+    QComboBox* cbCategory;
+    LimitedEdit* editPublicPW;
+    LimitedEdit* editConfirmPublicPW;
+    LimitedEdit* editSupervisorPW;
+    LimitedEdit* editConfirmSupervisorPW;
+
+    // ---- Members ----
+    // Every received datagram of up to 992 bytes lands here first. Handlers
+    // get a copy of their own, so a datagram that arrives while one of them
+    // shows a prompt cannot change what it is working on.
+    std::array<uint8_t, link::kMaxDatagram> PacketBuffer{};
+    bool ChainBusy = false;
+    int WaitCount = 10;
+    QString MailServerName;
+    QString MailServerAddress;
+
+    // ---- Handlers ----
+    void udpSetupDataReceived(int byteCount, const QString& fromIp, int port);
+    // Applies the length rule and hands the datagram to the handler of its
+    // kind; returns whether the length was acceptable.
+    bool DispatchReply(std::span<const uint8_t> datagram);
+    void timerWaitTimer();
+    // Whether the dialog may close now; a refusal keeps everything as it
+    // is, the socket included.
+    bool FormClose();
+    // The check of one address-part edit, run on every change.
+    void editIPExit(QLineEdit* edit);
+    QString GetLangString(int number) const;
+
+    // The camera's endpoint as replies must come from it.
+    const QString& cameraAddress() const { return m_cameraAddress; }
+    // The lines of the info-server list file, as cbInfoServer offers them.
+    InfoServerList& InfoServers();
+
+    void reject() override;
+
+protected:
+    // Reply handlers, by kind; the dialogs fill the ones they route.
+    virtual void HandleSetupReply(const link::Datagram&) {}
+    virtual void HandleStatusReply(const link::Datagram&) {}
+    virtual void HandleMailReply(const link::Datagram&) {}
+    virtual void HandleGprsReply(const link::Datagram&) {}
+    virtual void HandleInfoServerReply(const link::Datagram&) {}
+
+    // Every input that the update chain will send is checked here before the
+    // first write, so a bad one stops the chain before anything is written.
+    // A dialog shows its own message and returns false.
+    virtual bool CheckInputs() { return true; }
+    // A last word before closing (a warning); false keeps the dialog open.
+    virtual bool ConfirmClose() { return true; }
+
+    // Sends a request to the camera and keeps it as the last one of its kind,
+    // for the password retry.
+    void Send(const link::Datagram& request);
+    // The last request of `kind` sent, if any.
+    const link::Datagram* LastSent(uint8_t kind) const;
+
+    // Begins an update chain: runs CheckInputs() and, when it passes, sets
+    // ChainBusy and disables the buttons (unless `keepButtons`). Returns
+    // whether the chain may send its first write.
+    bool BeginUpdateChain(bool keepButtons = false);
+    // Arms the step time-out.
+    void StartWaitTimer();
+    // Ends a chain, done or failed: Update, Read and Exit usable, ChainBusy
+    // clear, timerWait stopped, `text` in the status bar.
+    void EndChain(const QString& text);
+
+    // The camera asked for the supervisor password: prompts and, on OK,
+    // sends the refused request of `requestKind` again, the same bytes with
+    // the new password. Returns false when the user cancelled or the prompt
+    // was open already.
+    bool PasswordRetry(uint8_t requestKind);
+
+    // A network write starts from the last network reply's bytes 12 to 126
+    // (zeros before any read), so what the dialog does not show goes back
+    // as the camera sent it. The same for the GPRS record.
+    link::Datagram NetworkWriteBase() const;
+    link::Datagram GprsWriteBase() const;
+
+    // The info-server field as shown, and the text to send for what is shown.
+    void ShowInfoServer(const QString& field);
+    QString InfoServerToSend() const;
+    // The category read, and the index to send: the chosen item, else the
+    // index read (also one outside the list), else 0xFFFF.
+    void ShowCategory(std::optional<uint16_t> index);
+    uint16_t CategoryToSend() const;
+    // The passwords read go into both edits of their pair.
+    void ShowPasswords(const link::NetworkSettingsRecord& record);
+
+    // Compares the password pairs, the supervisor pair first; on a mismatch
+    // shows the message, empties the pair and gives it the focus.
+    bool CheckPasswordPairs();
+    // The new passwords from the edits; the globals take them at once.
+    void TakeNewPasswords(link::NetworkSettingsRecord& record);
+
+    // Looks up `edit`'s mail server when its text is neither the stored name
+    // nor the stored address. On failure shows the message, empties the edit
+    // and returns false.
+    bool LookUpMailServer(QLineEdit* edit);
+
+    // Connects each address-part edit's changes to editIPExit.
+    void CheckOnChange(std::initializer_list<QLineEdit*> edits);
+
+    // The texts of four address-part edits joined with dots.
+    static QString JoinedAddress(std::initializer_list<const QLineEdit*> edits);
+    static void ShowAddress(const link::Address& address, std::initializer_list<QLineEdit*> edits);
+
+    const common::InfoServerHosts& Hosts() const { return m_hosts; }
+    common::LangFile& Lang() { return m_lang; }
+
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void KeepReply(const link::Datagram& reply);
+    QStringList RegionNames() const;
+
+    Options m_options;
+    common::LangFile m_lang;
+    common::InfoServerHosts m_hosts;
+    std::unique_ptr<InfoServerList> m_infoServers;
+    QString m_cameraAddress;
+    std::map<uint8_t, link::Datagram> m_lastSent;
+    std::optional<link::Datagram> m_lastNetworkReply;
+    std::optional<link::Datagram> m_lastGprsReply;
+    std::optional<uint16_t> m_readCategory;
+};
+
+}  // namespace viewer::setup
