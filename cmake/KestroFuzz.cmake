@@ -6,6 +6,12 @@
 # builds a real libFuzzer binary (NAME_fuzzer) for finding new inputs.
 option(KESTRO_FUZZ "Build libFuzzer binaries of the fuzz targets (clang only)" OFF)
 
+# The fuzzer steers by the coverage of the code under test, so every
+# library is built with its counters, not only the target itself.
+if(KESTRO_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 function(kestro_add_fuzz name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/fuzz_corpus_main.cpp)

@@ -31,12 +31,20 @@ bool isControl(unsigned char c)
 // the other control characters blanked, so nothing in a value can start a
 // line of its own when it is written back. A UTF-8 signature counts only at
 // the start of the file.
+//
+// Comments stay with the entry that follows them. The parser would take
+// comment lines at the very top as the file's own comment, which saving
+// writes apart from the entry they came with; a leading blank line makes
+// every comment an entry's (and signature bytes that begin the first line
+// kept a key's name). Comments above an empty "[]" are dropped: saving
+// writes no header for it, so they would pass to the next key.
 std::string cleanFileText(std::string_view data)
 {
     if (data.starts_with("\xEF\xBB\xBF"))
         data.remove_prefix(3);
-    std::string out;
-    out.reserve(data.size() + 1);
+    std::string out = "\n";
+    out.reserve(data.size() + 2);
+    std::string comments;  // comment lines and the blank lines among them
     while (!data.empty()) {
         const size_t end = data.find('\n');
         std::string_view line = data.substr(0, end);
@@ -50,13 +58,23 @@ std::string cleanFileText(std::string_view data)
         const size_t first = clean.find_first_not_of(" \t");
         if (first != std::string::npos && clean[first] == '[' && clean.find(']', first) == std::string::npos)
             continue;
+        if (first == std::string::npos || clean[first] == ';' || clean[first] == '#') {
+            comments += clean;
+            comments += '\n';
+            continue;
+        }
+        // A line that is neither a header nor a key with a name says nothing;
+        // the comments above it belong to the next entry.
+        const bool header = clean[first] == '[';
+        if (!header && (clean[first] == '=' || clean.find('=') == std::string::npos))
+            continue;
+        const bool emptyHeader = header && clean.find_first_not_of(" \t", first + 1) == clean.find(']', first);
+        if (!emptyHeader)
+            out += comments;
+        comments.clear();
         out += clean;
         out += '\n';
     }
-    // Signature bytes that begin the first line kept are a key's, not a
-    // signature: the parser must not drop them.
-    if (out.starts_with("\xEF\xBB\xBF"))
-        out.insert(0, "\n");
     return out;
 }
 
@@ -107,6 +125,10 @@ void IniFile::reload()
     const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string text = cleanFileText(textFileToUtf8(data));
     m_impl->ini.LoadData(text.data(), text.size());
+    // An empty "[]" holds nothing, but the parser keeps it as a section that
+    // saving writes as blank lines, so each save would differ from the last.
+    if (m_impl->ini.GetSection("") && m_impl->ini.GetSectionSize("") == 0)
+        m_impl->ini.Delete("", nullptr);
 }
 
 std::string IniFile::readString(std::string_view section, std::string_view key,

@@ -160,3 +160,37 @@ TEST(IniFile, ReadingASavedFileGivesWhatWasRead)
         EXPECT_EQ(snapshot(second), c.read);
     }
 }
+
+// The second save of a file writes the bytes of the first, comments
+// included; a comment stays above the entry it was written over.
+TEST(IniFile, SavingASavedFileChangesNothing)
+{
+    const struct {
+        const char* what;
+        std::string data;
+        std::string comment;  // still in the file after both saves
+    } cases[] = {
+        {"a comment above the first section", "\n;\n[A]\n", ";"},
+        {"a comment at the top, apart from the first section", "; settings\n\n[Setup]\nPort=81\n", "; settings\n[Setup]"},
+        {"comments above keys and sections", "A=1\n# one\nB=2\n[S]\n; two\n\n; three\nC=3\n", "; two\n\n; three\nC=3"},
+        {"a comment above an empty [] is dropped", ";\n[]\n", ""},
+        {"an empty [] after a section", "[a]\n[]\n", "[a]"},
+        {"a line that is no entry between a comment and a key", "[S]\n; note\ngarbage\n=x\nK=1\n", "; note\nK=1"},
+        {"a comment above an empty [] with keys is dropped", "K=1\n; gone\n[]\nL=2\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("f.ini", c.data);
+        IniFile first(dir / "f.ini");
+        ASSERT_TRUE(first.save());
+        const std::string saved = dir.read("f.ini");
+        IniFile second(dir / "f.ini");
+        EXPECT_EQ(snapshot(second), snapshot(first));
+        ASSERT_TRUE(second.save());
+        EXPECT_EQ(dir.read("f.ini"), saved);
+        EXPECT_NE(saved.find(c.comment), std::string::npos) << saved;
+        if (c.comment.empty())
+            EXPECT_EQ(saved.find(';'), std::string::npos) << saved;
+    }
+}
