@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev
   libjpeg62-turbo-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libsimpleini-dev
-  ffmpeg socat fonts-dejavu-core libcap2-bin
+  ffmpeg socat fonts-dejavu-core fonts-wqy-microhei libcap2-bin
 )
 
 missing=()
