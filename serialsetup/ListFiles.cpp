@@ -20,6 +20,11 @@ std::optional<QStringList> readListFile(const std::filesystem::path& file)
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad())
         return std::nullopt;
+    return listEntries(bytes);
+}
+
+QStringList listEntries(std::string_view bytes)
+{
     const QString text = QString::fromStdString(platform::textFileToUtf8(bytes));
 
     QStringList lines;

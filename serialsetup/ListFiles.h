@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include <QStringList>
 
@@ -12,6 +13,8 @@ namespace serialsetup {
 // none. UTF-8, or Latin-1 where the file is not valid UTF-8. Nothing when the
 // file is missing or cannot be read.
 std::optional<QStringList> readListFile(const std::filesystem::path& file);
+// The same for the bytes of such a file.
+QStringList listEntries(std::string_view bytes);
 
 // The three info-server entries used when no list file exists.
 QStringList builtInInfoServers();
