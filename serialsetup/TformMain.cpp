@@ -43,6 +43,10 @@ TformMain::TformMain(QWidget* parent) : QMainWindow(parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     QDir::setCurrent(QString::fromStdString(platform::programFolder().string()));
+    // The layout is drawn for a small dialog font; larger fonts cut its texts.
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("clientArea"));

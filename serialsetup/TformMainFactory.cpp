@@ -31,7 +31,7 @@ void setRadio(QRadioButton* button, bool checked)
     button->setAutoExclusive(true);
 }
 
-const char kServiceText[] = "Service mode: MAC address and factory values unlocked.";
+const char kServiceText[] = "Service mode";
 
 }  // namespace
 

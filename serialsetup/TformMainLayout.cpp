@@ -199,7 +199,7 @@ void TformMain::BuildPrimaryPage()
                              "57600", "115200"})
         cbBaudRate->addItem(QString::fromLatin1(rate));
     cbBaudRate->setCurrentIndex(-1);
-    cbInformPC = place(named(new QCheckBox(p), "cbInformPC"), rx, 258, 287, 21);
+    cbInformPC = place(named(new QCheckBox(p), "cbInformPC"), rx - 4, 258, 300, 21);
 }
 
 void TformMain::BuildSecurityPage()
@@ -210,26 +210,25 @@ void TformMain::BuildSecurityPage()
     QFont bold = labelSecurityTIDeviceSetup->font();
     bold.setBold(true);
     labelSecurityTIDeviceSetup->setFont(bold);
-    cbTI = place(named(new QCheckBox(p), "cbTI"), 6, 22, 236);
+    cbTI = place(named(new QCheckBox(p), "cbTI"), 6, 22, 230);
     for (int i = 0; i < 8; ++i) {
         const QString n = QString::number(i + 1);
         const int y = 44 + i * 22;
         cbTIEnabled[i] = place(named(new QCheckBox(p), "cbTI" + n + "Enabled"), 6, y, 76);
-        labelTINormal[i] = label(p, "labelTI" + n + "Normal", 84, y, 48);
-        auto* pair = place(named(new QWidget(p), "panelTI" + n), 132, y, 112);
-        rbTIOpen[i] = place(named(new QRadioButton(pair), "rbTI" + n + "Open"), 0, 0, 54);
-        rbTIClose[i] = place(named(new QRadioButton(pair), "rbTI" + n + "Close"), 56, 0, 56);
+        labelTINormal[i] = label(p, "labelTI" + n + "Normal", 82, y, 44);
+        auto* pair = place(named(new QWidget(p), "panelTI" + n), 126, y, 110);
+        rbTIOpen[i] = place(named(new QRadioButton(pair), "rbTI" + n + "Open"), 0, 0, 52);
+        rbTIClose[i] = place(named(new QRadioButton(pair), "rbTI" + n + "Close"), 54, 0, 56);
     }
-    cbMD = place(named(new QCheckBox(p), "cbMD"), 6, 222, 236);
-    gbSensitivity = place(named(new QGroupBox(p), "gbSensitivity"), 6, 244, 236, 44);
+    cbMD = place(named(new QCheckBox(p), "cbMD"), 6, 222, 230);
+    gbSensitivity = place(named(new QGroupBox(p), "gbSensitivity"), 6, 244, 228, 44);
     rbMDHigh = place(named(new QRadioButton(gbSensitivity), "rbMDHigh"), 8, 18, 60);
     rbMDMid = place(named(new QRadioButton(gbSensitivity), "rbMDMid"), 84, 18, 60);
     rbMDLow = place(named(new QRadioButton(gbSensitivity), "rbMDLow"), 160, 18, 60);
 
     // Column 2: schedule, delays, trigger output, trigger remote IP.
-    const int cx = 250, cw = 162;
+    const int cx = 240, cw = 172;
     labelActivateGuard = label(p, "labelActivateGuard", cx, 4, cw);
-    labelActivateGuard->setFont(bold);
     auto* schedule = place(named(new QWidget(p), "panelSchedule"), cx, 22, cw);
     rb24HoursSecurity = place(named(new QRadioButton(schedule), "rb24HoursSecurity"), 0, 0, 78);
     rbDailySecurity = place(named(new QRadioButton(schedule), "rbDailySecurity"), 80, 0, 78);
@@ -251,11 +250,13 @@ void TformMain::BuildSecurityPage()
     labelSecond01 = label(p, "labelSecond01", cx + 60, 126, 60);
 
     labelOptionalDevices = label(p, "labelOptionalDevices", cx, 152, cw);
-    labelOptionalDevices->setFont(bold);
     labelUponTrigger = label(p, "labelUponTrigger", cx, 170, cw, QStringLiteral("Upon Trigger"));
     labelTriggerOut = label(p, "labelTriggerOut", cx, 190, cw);
     sbTO = place(named(new QToolButton(p), "sbTO"), cx, 210, cw, 23);
     sbTO->setCheckable(true);
+    QFont narrow = sbTO->font();
+    narrow.setPixelSize(10);
+    sbTO->setFont(narrow);
     labelTriggerOutTime = place(label(p, "labelTriggerOutTime", cx, 236, cw), cx, 236, cw, 30);
     labelTriggerOutTime->setWordWrap(true);
     udTriggerOutTime = place(new UpDownEdit(p, "editTriggerOutTime", "udTriggerOutTime", 0, 255), cx, 268, 56);
@@ -267,20 +268,20 @@ void TformMain::BuildSecurityPage()
     // Column 3: the mail panel.
     panelMail = place(named(new QWidget(p), "panelMail"), 416, 0, 175, 340);
     QWidget* m = panelMail;
-    cbSendMailAfterTrigger = place(named(new QCheckBox(m), "cbSendMailAfterTrigger"), 0, 4, 175);
-    labelSendMailNum = label(m, "labelSendMailNum", 0, 28, 112);
-    udSendMailNum = place(new UpDownEdit(m, "editSendMailNum", "udSendMailNum", 1, 20), 116, 28, 50);
+    cbSendMailAfterTrigger = place(named(new QCheckBox(m), "cbSendMailAfterTrigger"), 0, 2, 175);
+    labelSendMailNum = label(m, "labelSendMailNum", 0, 24, 130);
+    udSendMailNum = place(new UpDownEdit(m, "editSendMailNum", "udSendMailNum", 1, 20), 132, 24, 40);
     editSendMailNum = udSendMailNum->edit();
     udSendMailNum->edit()->setTypingLimit(2);
     editSendMailNum->setReadOnly(true);
-    gbSendMailFmt = place(named(new QGroupBox(m), "gbSendMailFmt"), 0, 52, 172, 44);
-    rbVGAFormat = place(named(new QRadioButton(QStringLiteral("640x480"), gbSendMailFmt), "rbVGAFormat"), 4, 18, 56);
+    gbSendMailFmt = place(named(new QGroupBox(m), "gbSendMailFmt"), 0, 46, 172, 54);
+    rbVGAFormat = place(named(new QRadioButton(QStringLiteral("640x480"), gbSendMailFmt), "rbVGAFormat"), 4, 14, 80);
     rbQVGAFormat =
-        place(named(new QRadioButton(QStringLiteral("320x240"), gbSendMailFmt), "rbQVGAFormat"), 60, 18, 56);
+        place(named(new QRadioButton(QStringLiteral("320x240"), gbSendMailFmt), "rbQVGAFormat"), 88, 14, 80);
     rbSQVGAFormat =
-        place(named(new QRadioButton(QStringLiteral("160x120"), gbSendMailFmt), "rbSQVGAFormat"), 116, 18, 56);
+        place(named(new QRadioButton(QStringLiteral("160x120"), gbSendMailFmt), "rbSQVGAFormat"), 4, 32, 80);
     rbQVGAFormat->setChecked(true);
-    cbUseSMTPAUTH = place(named(new QCheckBox(m), "cbUseSMTPAUTH"), 0, 100, 175);
+    cbUseSMTPAUTH = place(named(new QCheckBox(m), "cbUseSMTPAUTH"), 0, 102, 175);
     struct MailRow {
         const char* label;
         const char* edit;
@@ -297,11 +298,12 @@ void TformMain::BuildSecurityPage()
         {"labelMailCC", "editMailCC", 38, &labelMailCC, &editMailCC},
         {"labelMailSubject", "editMailSubject", 32, &labelMailSubject, &editMailSubject},
     };
-    int y = 124;
+    int y = 122;
     for (const MailRow& r : rows) {
-        *r.labelSlot = label(m, r.label, 0, y, 172);
-        *r.editSlot = QString(r.edit) == "editSMTPPW" ? passwordEdit(m, r.edit, 0, y + 16, 172, r.limit)
-                                                      : edit(m, r.edit, 0, y + 16, 172, r.limit);
+        *r.labelSlot = place(label(m, r.label, 0, y, 172), 0, y, 172, 12);
+        *r.editSlot = QString(r.edit) == "editSMTPPW" ? passwordEdit(m, r.edit, 0, y + 12, 172, r.limit)
+                                                      : edit(m, r.edit, 0, y + 12, 172, r.limit);
+        (*r.editSlot)->setFixedHeight(18);
         y += 30;
     }
 }
