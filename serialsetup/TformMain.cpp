@@ -77,6 +77,8 @@ TformMain::TformMain(QWidget* parent) : QMainWindow(parent)
     cbInfoServerName->addItems(builtInInfoServers());
     SetTexts();
 
+    connect(bLoadDefault, &QPushButton::clicked, this, [this] { bLoadDefaultClick(); });
+
     Timer1.setInterval(1000);
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 

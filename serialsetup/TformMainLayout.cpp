@@ -131,8 +131,8 @@ void TformMain::BuildPrimaryPage()
         LimitedEdit* e = edit(p, QStringLiteral("editMACAddr") + QChar(kLetters[i]), ex + i * 27, 296, 24, 2);
         e->setEnabled(false);
         e->setReadOnly(i < 3);
-        // The pairs are shown in upper case whatever is typed.
-        connect(e, &QLineEdit::textEdited, e, [e](const QString& text) {
+        // The pairs are shown in upper case, typed or set.
+        connect(e, &QLineEdit::textChanged, e, [e](const QString& text) {
             if (text != text.toUpper()) {
                 const int cursor = e->cursorPosition();
                 e->setText(text.toUpper());

@@ -123,6 +123,8 @@ TEST_F(MainWindowControls, LayoutHasTheClientSizeNamesListsAndTexts)
     EXPECT_TRUE(w.editMACAddr[0]->isReadOnly());
     EXPECT_FALSE(w.editMACAddr[3]->isReadOnly());
     EXPECT_FALSE(w.editMACAddr[3]->isEnabled());
+    w.editMACAddr[4]->setText("a7");
+    EXPECT_EQ(w.editMACAddr[4]->text(), "A7");
     for (int id : {1000, 1200, 1305, 1481, 1486, 1500, 1507, 1611, 1706, 1710})
         EXPECT_FALSE(LoadStr(id).isEmpty()) << id;
 }
@@ -352,4 +354,7 @@ TEST_F(MainWindowControls, ElevenDoubleClicksOnTheStatusBarEnterServiceMode)
     QTest::mouseDClick(w.sbMain, Qt::LeftButton);
     EXPECT_EQ(w.StatusText(), credit);
     EXPECT_EQ(StatusBarDoubleClicks, 12);
+
+    w.bLoadDefault->click();
+    EXPECT_EQ(w.editCameraPort->text(), "80");
 }
