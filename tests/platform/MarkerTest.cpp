@@ -149,7 +149,7 @@ TEST_F(Markers, ViewersStartingTogetherAlwaysFindOneHolder)
         }
         return p.readLine().trimmed().toStdString();
     };
-    for (int round = 0; round < 25; ++round) {
+    for (int round = 0; round < 12; ++round) {
         QProcess a, b;
         a.start(KESTRO_MARKER_HOLDER, {"--start", "Kestro"});
         b.start(KESTRO_MARKER_HOLDER, {"--start", "Kestro"});

@@ -1,27 +1,10 @@
 #pragma once
 
-#include <QLineEdit>
+#include "platform/LimitedEdit.h"
 
 namespace viewer::setup {
 
-// A line edit whose limit holds for typing only. A longer value set by the
-// program (one read from the camera) is shown and kept whole, where
-// QLineEdit's own maximum length would cut it and write the cut text back.
-// The user can shorten such a value but not lengthen it.
-class LimitedEdit : public QLineEdit {
-    Q_OBJECT
-    Q_DISABLE_COPY(LimitedEdit)
-public:
-    explicit LimitedEdit(QWidget* parent = nullptr, int typingLimit = 32767);
-
-    int typingLimit() const { return m_limit; }
-    void setTypingLimit(int limit) { m_limit = limit; }
-
-    const QString& lastShown() const { return m_lastShown; }
-
-private:
-    int m_limit;
-    QString m_lastShown;
-};
+// The setup dialogs' edits share the serial utility's typing-only limit.
+using LimitedEdit = platform::LimitedEdit;
 
 }  // namespace viewer::setup

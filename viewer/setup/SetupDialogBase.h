@@ -15,6 +15,7 @@
 #include "common/LangFile.h"
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/link/SettingsRecords.h"
+#include "viewer/setup/LimitedEdit.h"
 
 class QComboBox;
 class QLineEdit;
@@ -29,7 +30,6 @@ class UdpSocket;
 namespace viewer::setup {
 
 class InfoServerList;
-class LimitedEdit;
 
 // What the single-camera setup dialogs share: their own socket towards
 // CameraHost:CameraPort, the receive path and its length rule, the chains'
