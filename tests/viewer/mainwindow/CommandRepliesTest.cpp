@@ -577,3 +577,43 @@ TEST_F(CommandReplies, GprsCloseReplies)
 }
 
 }  // namespace
+
+namespace {
+
+// A camera that refuses register writes without its supervisor password and
+// echoes the accepted ones.
+void GuardRegisterWrites(FakeCamera& camera, const std::string& password)
+{
+    camera.on(Kind::CommandRequest, Cmd::WriteRegister, [password](const ReceivedDatagram& d) {
+        bool ok = true;
+        for (size_t i = 0; i < 8; ++i)
+            ok = ok && d.byte(7 + i) == (i < password.size() ? static_cast<uint8_t>(password[i]) : 0);
+        if (!ok)
+            return std::vector<Bytes>{FakeCamera::reply(Kind::CommandReply, Cmd::WriteRegister,
+                                                        CmdReply::RegisterWritePassword)};
+        return std::vector<Bytes>{FakeCamera::reply(Kind::CommandReply, Cmd::WriteRegister, CmdReply::RegisterWritten,
+                                                    {{15, d.byte(15)}, {16, d.byte(16)}})};
+    });
+}
+
+TEST_F(CommandReplies, ARefusedDecoderWriteIsAcceptedAfterThePrompt)
+{
+    TformServer& w = start();
+    FakeCamera camera("127.0.0.2");
+    GuardRegisterWrites(camera, "secret");
+    Form9903->PanelHost = "127.0.0.2";
+    Form9903->PanelPort = camera.port();
+    env.script.modal(enterPassword("secret"));
+
+    Form9903->SendWriteRegister(0x11, 0x64);
+    ASSERT_TRUE(camera.waitForRequests(2, Kind::CommandRequest, Cmd::WriteRegister, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form9903->ContrastAnswered; }, 5000));
+    const auto writes = camera.received();
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[0].data, request(Cmd::WriteRegister, {{15, 0x11}, {16, 0x64}}));
+    EXPECT_EQ(writes[1].data, request(Cmd::WriteRegister, withPassword({{15, 0x11}, {16, 0x64}})));
+    EXPECT_EQ(SupervisorPassword, MakePassword("secret"));
+    (void)w;
+}
+
+}  // namespace
