@@ -7,6 +7,19 @@
 
 namespace viewer::mainwindow {
 
+void TCamStat::SetFlag(int code)
+{
+    switch (code) {
+    case 1: TriggerInput = 1; break;
+    case 2: TriggerInput = 0; break;
+    case 3: TriggerOutput = 1; break;
+    case 4: TriggerOutput = 0; break;
+    case 5: MotionDetect = 1; break;
+    case 6: MotionDetect = 0; break;
+    default: break;
+    }
+}
+
 CameraListItem::CameraListItem(const QString& address, const QString& portText, const QString& cameraName,
                                const QString& publisherName)
 {
@@ -55,6 +68,18 @@ CameraListItem* CameraListView::LastRowWithAddress(const QString& host) const
         if (CameraListItem* row = Row(i); row && SameHost(row->Address(), host))
             found = row;
     return found;
+}
+
+void CameraListView::SetNamesOf(const QString& host, const QString& portText, int column, const QString& name,
+                                const QString& stateDigit)
+{
+    for (int i = 0; i < RowCount(); ++i) {
+        CameraListItem* row = Row(i);
+        if (!row || !SameHost(row->Address(), host) || row->PortText() != portText)
+            continue;
+        row->setText(column, name);
+        row->setText(CameraListItem::StateColumn, stateDigit);
+    }
 }
 
 void CameraListView::mouseReleaseEvent(QMouseEvent* event)

@@ -15,6 +15,10 @@ struct TCamStat {
     int32_t Countdown = 60;
     // 1 while the main window is logged in to this camera.
     uint8_t ConnectedMark = 0;
+
+    // What a status reply reports: 1/2 trigger input on/off, 3/4 trigger
+    // output on/off, 5/6 motion detection on/off. Other codes change nothing.
+    void SetFlag(int code);
 };
 
 // A row of a camera list: the state digit as its caption, then camera name,
@@ -51,6 +55,10 @@ public:
     CameraListItem* SelectedRow() const;
     // The last row whose address is `host`, or null.
     CameraListItem* LastRowWithAddress(const QString& host) const;
+    // Writes `name` into `column` and `stateDigit` into the caption of every
+    // row whose address is `host` and whose port text is `portText`.
+    void SetNamesOf(const QString& host, const QString& portText, int column, const QString& name,
+                    const QString& stateDigit);
 
 signals:
     // A click anywhere in the list, after the selection followed it.

@@ -89,6 +89,8 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
     timerMsg->start();
     CheckTimer = new QTimer(this);
     CheckTimer->setInterval(1000);
+    timerChgImgSize = new QTimer(this);  // the four-channel view's size cycle
+    timerChgImgSize->setInterval(100);
     connect(Timer2, &QTimer::timeout, this, &TformServer::Timer2Timer);
     connect(timerMsg, &QTimer::timeout, this, &TformServer::timerMsgTimer);
     connect(CheckTimer, &QTimer::timeout, this, &TformServer::CheckTimerTimer);
@@ -281,6 +283,24 @@ void TformServer::BuildToolBar()
     tbTriggout2B = button("tbTriggout2B", "2B", "Turn on Trigger Out  For 2B");
     tbTriggout3B = button("tbTriggout3B", "3B", "Turn on Trigger Out  For 3B");
     tbTriggout4B = button("tbTriggout4B", "4B", "Turn on Trigger Out  For 4B");
+    for (QToolButton* b : {tbLooping, tbTriggerOut, tbTriggout2B, tbTriggout3B, tbTriggout4B})
+        b->setCheckable(true);
+    tbCloseConnect = button("tbCloseConnect", "Close", QString());
+    // Shown by the camera's own report: looping and the extra outputs for a
+    // video server, the close button for a GPRS camera.
+    for (QToolButton* b : {tbLooping, tbTriggout2B, tbTriggout3B, tbTriggout4B, tbCloseConnect})
+        ShowToolButton(b, false);
+}
+
+void TformServer::ShowToolButton(QToolButton* button, bool shown)
+{
+    // A widget on a tool bar is shown and hidden through its action.
+    for (QAction* a : ToolBar1->actions()) {
+        if (ToolBar1->widgetForAction(a) == button) {
+            a->setVisible(shown);
+            return;
+        }
+    }
 }
 
 void TformServer::BuildPages()
@@ -342,6 +362,8 @@ void TformServer::BuildPages()
 
     PicturePanel = new QWidget(splitter);
     PicturePanel->setObjectName("PicturePanel");
+    Image = new QLabel(PicturePanel);
+    Image->setObjectName("Image");
     Image3 = new QLabel(PicturePanel);
     Image3->setObjectName("Image3");
     Image3->hide();

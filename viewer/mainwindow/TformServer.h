@@ -111,9 +111,23 @@ public:
     // ---- Handlers that other work fills ----
     void HandleInfoServerReply(std::span<const uint8_t> reply);
     void HandleImageFragment(std::span<const uint8_t> fragment);
+    void HandleNameReply(const QString& host, int port, const QString& name, int code);
+    void AddDirectoryEntry(std::span<const uint8_t> entry, const QString& address);
+
+    // ---- Command replies ----
     void HandleStatusReply(std::span<const uint8_t> reply, const QString& host, int port);
     void HandleGprsReply(std::span<const uint8_t> reply);
-    void AddDirectoryEntry(std::span<const uint8_t> entry, const QString& address);
+    // The output-state query (channel query) to the sender of the reply
+    // being handled.
+    void SendMultiOutputQuery();
+    void SendTriggerOutQuery(const QString& host, int port);
+    void SendLoopingQuery(const QString& host, int port);
+    // Names and report flags of the listed cameras. Names go to the rows of
+    // the sender of the reply being handled: code 1 camera name, 2 publisher
+    // name, 3 and 4 the same from a camera of the second kind.
+    void SetItemNames(const QString& name, int code);
+    // Codes as TCamStat::SetFlag; a search result is preferred to a bookmark.
+    void SetCameraStateFlag(const QString& host, int code);
     void pmDeleteClick();
     // The PC alarm sound of an alarm push: so far only its countdown.
     void StartPcAlarm();
@@ -150,6 +164,9 @@ public:
     bool DirectoryListComplete = false;
     int AlarmSoundCountdown = 0;
     int NextDirectoryServer = 1;
+    // The size code of the last picture-size command ('0', '1', '2').
+    char RequestedSizeCode = '0';
+    bool FourChannelView = false;
 
     // Settings (DATA/Kestro.ini).
     std::filesystem::path ProgramFolder;
@@ -237,6 +254,7 @@ public:
     QToolButton* tbTriggout2B;
     QToolButton* tbTriggout3B;
     QToolButton* tbTriggout4B;
+    QToolButton* tbCloseConnect;  // GPRS cameras only
 
     QTabWidget* PageControl1;
     QWidget* tsBookmark;
@@ -256,6 +274,7 @@ public:
     QPushButton* btnReset;
 
     QWidget* PicturePanel;
+    QLabel* Image;  // the live picture
     QLabel* Image3;
     QWidget* PaintBox2;
     QLabel* fcLabelMessage;  // "No Signal"
@@ -264,6 +283,7 @@ public:
     QTimer* Timer2;
     QTimer* timerMsg;
     QTimer* CheckTimer;
+    QTimer* timerChgImgSize;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -304,6 +324,15 @@ private:
     CameraListItem* ChosenRow(int senderTag) const;
     void SetConnectedMark(const QString& host, uint8_t mark);
     void DisconnectCommon();
+
+    void ShowToolButton(QToolButton* button, bool shown);
+    void ApplyStatus(std::span<const uint8_t> reply);
+    void ApplyDeviceInfo(std::span<const uint8_t> reply);
+    void ShowNoSignal();
+    // Asks for the supervisor password for the request that `host`:`port`
+    // refused with `code` and, on OK, sends that request again.
+    void RetryWithPassword(uint8_t code, const QString& host, int port);
+    void SendRetry(uint8_t code, const link::Password& password, const QString& host, int port);
 
     std::unique_ptr<common::LangFile> LangFile_;
     QLabel* StatusPanels_[3] = {};

@@ -20,18 +20,12 @@ void TformServer::HandleImageFragment(std::span<const uint8_t> fragment)
     Q_UNUSED(fragment);
 }
 
-void TformServer::HandleStatusReply(std::span<const uint8_t> reply, const QString& host, int port)
+void TformServer::HandleNameReply(const QString& host, int port, const QString& name, int code)
 {
     Q_UNUSED(host);
     Q_UNUSED(port);
-    // So far only the end of the device-information keep-alive.
-    if (DatagramHeader(reply).code() == CmdReply::DeviceInfo)
-        DeviceInfoReceived = true;
-}
-
-void TformServer::HandleGprsReply(std::span<const uint8_t> reply)
-{
-    Q_UNUSED(reply);
+    Q_UNUSED(name);
+    Q_UNUSED(code);
 }
 
 void TformServer::AddDirectoryEntry(std::span<const uint8_t> entry, const QString& address)
