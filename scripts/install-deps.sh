@@ -9,6 +9,7 @@ packages=(
   libjpeg62-turbo-dev libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   libsimpleini-dev
   ffmpeg socat fonts-dejavu-core libcap2-bin
+  fonts-wqy-microhei
 )
 
 missing=()
