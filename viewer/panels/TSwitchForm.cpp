@@ -534,14 +534,17 @@ void TSwitchForm::LoadButtonPicture(int index, bool hover)
     SkinnedButtons()[index]->setFaces({face, face, QPixmap::fromImage(RZ62ButtonPressedPicture(kind))});
 }
 
-void TSwitchForm::Macro8fcImageBtnMouseMove(QObject* Sender)
+int TSwitchForm::SkinnedIndex(const QObject* button) const
 {
     const auto buttons = SkinnedButtons();
-    const auto* found = std::find(buttons.begin(), buttons.end(), Sender);
-    if (found == buttons.end())
-        return;
-    const int index = int(found - buttons.begin());
-    if (HoverFlags[index])
+    const auto* found = std::find(buttons.begin(), buttons.end(), button);
+    return found == buttons.end() ? -1 : int(found - buttons.begin());
+}
+
+void TSwitchForm::Macro8fcImageBtnMouseMove(QObject* Sender)
+{
+    const int index = SkinnedIndex(Sender);
+    if (index < 0 || HoverFlags[index])
         return;
     HoverFlags[index] = true;
     LoadButtonPicture(index, true);
@@ -549,11 +552,9 @@ void TSwitchForm::Macro8fcImageBtnMouseMove(QObject* Sender)
 
 void TSwitchForm::Macro8fcImageBtnMouseLeave(QObject* Sender)
 {
-    const auto buttons = SkinnedButtons();
-    const auto* found = std::find(buttons.begin(), buttons.end(), Sender);
-    if (found == buttons.end())
+    const int index = SkinnedIndex(Sender);
+    if (index < 0)
         return;
-    const int index = int(found - buttons.begin());
     if (HoverFlags[index]) {
         HoverFlags[index] = false;
         LoadButtonPicture(index, false);

@@ -174,6 +174,9 @@ private:
     // `Tovrel` folder; an unreadable file leaves the face as it is.
     void LoadButtonPicture(int index, bool hover);
     RZ62ButtonKind KindOf(int index) const;
+    // The index of a skinned button in SkinnedButtons(); -1 for another
+    // object.
+    int SkinnedIndex(const QObject* button) const;
     // Sends `datagram` through the main window's viewing socket to the
     // panel's endpoint; false when the endpoint is not usable.
     bool SendToPanelEndpoint(const link::Datagram& datagram);

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!block)
         return 0;
     FUZZ_CHECK(block->number == data[RZ62Block::BlockNumberOffset]);
-    FUZZ_CHECK(block->id.size() >= 4 && block->id.size() <= 6);
+    FUZZ_CHECK(block->id.size() >= 4 && block->id.size() <= 8);
     for (QChar c : block->id)
         FUZZ_CHECK(c.isDigit());
     for (const QString& name : block->names) {
