@@ -12,4 +12,12 @@ uint16_t PortFromText(const QString& text)
     return static_cast<uint16_t>(port);
 }
 
+std::optional<uint16_t> UsablePort(const QString& text)
+{
+    const std::optional<int> port = common::TryStrToInt(text);
+    if (!port || *port < 1 || *port > 65535)
+        return std::nullopt;
+    return static_cast<uint16_t>(*port);
+}
+
 }  // namespace viewer::panels

@@ -3,11 +3,10 @@
 #include <algorithm>
 
 #include <QLineEdit>
-#include <QToolButton>
 
 #include "common/Bytes.h"
+#include "platform/ImageButton.h"
 #include "platform/Latin1.h"
-#include "viewer/link/Globals.h"
 #include "platform/ScreenCursor.h"
 #include "viewer/link/MainWindowServices.h"
 #include "viewer/panels/PanelForms.h"
@@ -17,13 +16,43 @@ namespace viewer::panels {
 
 using namespace viewer::link;
 
+std::optional<RZ62NameBlockData> ParseRZ62NameBlock(std::span<const unsigned char> data)
+{
+    if (data.size() < RZ62Block::Size)
+        return std::nullopt;
+    const common::ByteReader block(data.first(RZ62Block::Size));
+    RZ62NameBlockData parsed;
+    parsed.number = block.u8(RZ62Block::BlockNumberOffset);
+    for (size_t offset : {RZ62Block::IdOffset, RZ62Block::IdOffset + 1}) {
+        const uint8_t b = block.u8(offset);
+        parsed.id += QString::number(b >> 4) + QString::number(b & 0x0F);
+    }
+    for (size_t i = 0; i < RZ62Block::NamesPerBlock; ++i)
+        parsed.names[i] = platform::fromLatin1(
+            block.text(RZ62Block::FirstNameOffset + i * RZ62Block::NameSlot, RZ62Block::NameSlot));
+    return parsed;
+}
+
+Datagram BuildRZ62NameBlockWrite(const Password& password, uint8_t number, const RZ62IdCode& id,
+                                 const RZ62Names& names)
+{
+    Datagram request = BuildNameBlockRequest(NameBlock::Write, password, number);
+    common::ByteWriter block(request);
+    block.u8(RZ62Block::IdOffset, id[0]);
+    block.u8(RZ62Block::IdOffset + 1, id[1]);
+    for (size_t i = 0; i < names.size(); ++i)
+        block.text(RZ62Block::FirstNameOffset + i * RZ62Block::NameSlot, RZ62Block::NameSlot,
+                   platform::toLatin1(names[i]));
+    return request;
+}
+
 void ProcessRZ62NameBlock(MainWindowServices* server, std::span<const unsigned char> data)
 {
     TSwitchForm* panel = SwitchForm;
-    if (!panel || data.size() < RZ62Block::Size)
+    const std::optional<RZ62NameBlockData> block = ParseRZ62NameBlock(data);
+    if (!panel || !block)
         return;
-    const common::ByteReader block(data.first(RZ62Block::Size));
-    const int n = block.u8(RZ62Block::BlockNumberOffset);
+    const int n = block->number;
 
     // Block numbers beyond the three are not the panel's: their names are
     // not taken, nor is anything marked.
@@ -31,24 +60,14 @@ void ProcessRZ62NameBlock(MainWindowServices* server, std::span<const unsigned c
         panel->BlockReceived[n] = true;
     platform::SetNormalCursor();
     panel->NameBlockBusy = false;
-
-    // Each nibble as its own decimal number: a nibble above 9 makes the ID
-    // longer than four characters, and such an ID is refused when used.
-    QString id;
-    for (size_t offset : {RZ62Block::IdOffset, RZ62Block::IdOffset + 1}) {
-        const uint8_t b = block.u8(offset);
-        id += QString::number(b >> 4) + QString::number(b & 0x0F);
-    }
-    panel->RZ62IDEdit->setText(id);
+    panel->RZ62IDEdit->setText(block->id);
 
     if (n < TSwitchForm::BlockCount) {
         const auto edits = panel->BlockEdits(n);
         const auto buttons = panel->BlockButtons(n);
         for (int i = 0; i < TSwitchForm::NamesPerBlock; ++i) {
-            const QString name = platform::fromLatin1(block.text(
-                RZ62Block::FirstNameOffset + i * RZ62Block::NameSlot, RZ62Block::NameSlot));
-            edits[i]->setText(name);
-            buttons[i]->setText(name);
+            edits[i]->setText(block->names[i]);
+            buttons[i]->setText(block->names[i]);
         }
         server->SetStatusText(server->GetLangString(559));
         server->RepaintStatusBar();

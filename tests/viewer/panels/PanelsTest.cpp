@@ -115,8 +115,9 @@ TEST_F(Panels, NameBlockRequestWithoutAPortSendsNothing)
 {
     SwitchForm->PanelHost = QString::fromStdString(camera.address());
     SwitchForm->PanelPort.clear();
-    EXPECT_THROW(SwitchForm->RequestNameBlock(0), common::ConvertError);
+    SwitchForm->RequestNameBlock(0);
     EXPECT_TRUE(SwitchForm->BlockReceived[0]);
+    EXPECT_FALSE(SwitchForm->NameBlockBusy);
 }
 
 TEST_F(Panels, NameBlockDataFillsTheBlocksNamesAndTheId)
