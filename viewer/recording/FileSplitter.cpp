@@ -178,15 +178,18 @@ SplitResult FileSplitter::Copy(const std::filesystem::path& source, int partCoun
     if (!startPart())
         return result;
 
+    // One buffer for every picture: it grows to the largest one, which the
+    // reader has checked against the file and MaxPictureBytes.
+    std::vector<uint8_t> picture;
     while (const auto record = reader.Next()) {
-        const auto picture = reader.ReadPicture(*record);
-        if (!picture) {
+        picture.resize(record->Length);
+        if (!file->ReadAt(record->PictureOffset, picture)) {
             result.Error = "Record at offset " + std::to_string(record->Offset) + " of " + source.string() +
                            " cannot be read";
             return result;
         }
         const auto head = record->Header.Encode();
-        if (!part.Write({head, *picture}, error)) {
+        if (!part.Write({head, picture}, error)) {
             result.Error = error;
             return result;
         }

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -19,6 +20,10 @@
 namespace viewer::recording {
 
 using common::LangItem;
+
+namespace {
+constexpr int kPumpEveryMs = 30;
+}  // namespace
 
 TFrmFilesplit::TFrmFilesplit(QWidget* owner, std::filesystem::path recordFolder)
     : QDialog(owner), RecordFolder_(std::move(recordFolder))
@@ -160,12 +165,17 @@ void TFrmFilesplit::BtSplitClick()
     };
     setBusy(true);
     ProgressBar1->setValue(0);
-    FileSplitter splitter([this](int64_t position, int64_t maximum) {
+    QElapsedTimer sincePump;
+    sincePump.start();
+    FileSplitter splitter([this, &sincePump](int64_t position, int64_t maximum) {
         ProgressBar1->setRange(0, int(std::min<int64_t>(maximum, INT32_MAX)));
         ProgressBar1->setValue(int(std::min<int64_t>(position, INT32_MAX)));
-        // Paint and answer the window system, but take no clicks or keys
-        // until the split is over.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // Paint and answer the window system now and then, but take no
+        // clicks or keys until the split is over.
+        if (sincePump.elapsed() >= kPumpEveryMs || position == maximum) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            sincePump.restart();
+        }
     });
     const std::string source = eAvipath->text().toStdString();
     const std::string folder = eSavepath->text().toStdString();
