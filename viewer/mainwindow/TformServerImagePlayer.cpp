@@ -11,6 +11,7 @@ void TformServer::mmPlayImageClick()
 {
     if (!FrmFilesplit)
         FrmFilesplit = new recording::TFrmFilesplit(this, RecordFolder);
+    FrmFilesplit->SetRecordFolder(RecordFolder);
     IgnoreTraffic = true;
     // Traffic flows again however the player ends.
     struct Resume {

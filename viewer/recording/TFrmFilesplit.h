@@ -24,6 +24,8 @@ public:
     // Dialogs start in `recordFolder`.
     TFrmFilesplit(QWidget* owner, std::filesystem::path recordFolder);
 
+    void SetRecordFolder(std::filesystem::path folder) { RecordFolder_ = std::move(folder); }
+
     void FormShow();
     void BtOpenClick();
     void BtSelectClick();

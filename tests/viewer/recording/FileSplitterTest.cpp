@@ -5,10 +5,10 @@
 
 #include "platform/FolderWidgets.h"
 #include "platform/LockedFile.h"
-#include "platform/Paths.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TempDir.h"
 #include "tests/viewer/recording/PlayerFixtures.h"
+#include "tests/viewer/recording/ShippedLanguage.h"
 #include "viewer/recording/FileSplitter.h"
 #include "viewer/recording/RecordingSource.h"
 #include "viewer/recording/TFrmFilesplit.h"
@@ -72,12 +72,14 @@ std::vector<FixtureRecord> Records(std::vector<size_t> lengths)
 std::vector<SplitCase> Cases()
 {
     // 3 000 000 bytes: a header and sixty records of 50 000 bytes, the last
-    // 12 bytes short. Part 2 starts after the record that passes 999 900.
+    // 12 bytes short. The second part starts after the record that passes
+    // 999 900.
     std::vector<size_t> even(59, 50000 - 13);
     even.push_back(50000 - 12 - 13);
     // Records that end exactly on 999 900 and 1 999 900 stay before the
-    // boundary: part 2 starts only after the second; the third passes the
-    // last boundary too, so part 3 holds only the header.
+    // boundary: the second part starts only after the second record; the
+    // third record passes the last boundary too, so the third part holds
+    // only the header.
     const std::vector<size_t> exact{999900 - 12 - 13, 1000000 - 13, 1000100 - 13};
     // Blocks of two 40 000-byte records, as repeating image files hold them.
     const std::vector<std::vector<FixtureRecord>> blocks{Records({40000, 40000}), Records({40000, 40000}),
@@ -193,18 +195,10 @@ TEST(FileSplitter, ExistingPartsAreReplacedAndFailuresNameTheirCause)
 // The form, with the shipped language file.
 class SplitterForm : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::filesystem::create_directories(dir / "program");
-        std::filesystem::copy_file(std::filesystem::path(KESTRO_SOURCE_DATA_DIR) / "Kestro_AP_Lang.ini",
-                                   dir / "program" / (platform::programName() + "_Lang.ini"));
-        setenv("KESTRO_PROGRAM_DIR", (dir / "program").c_str(), 1);
-        std::filesystem::create_directories(dir / "rec");
-    }
-    void TearDown() override { unsetenv("KESTRO_PROGRAM_DIR"); }
     QString path(const char* name) const { return QString::fromStdString((dir / name).string()); }
 
-    testsupport::TempDir dir;
+    ShippedLanguageFolder folder;
+    const testsupport::TempDir& dir = folder.dir;
     ScriptedInteraction script;
     testsupport::ScopedInteraction scope{&script};
 };

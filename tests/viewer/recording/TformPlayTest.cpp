@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "common/JpegDecode.h"
-#include "platform/Paths.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TempDir.h"
 #include "tests/viewer/recording/PlayerFixtures.h"
+#include "tests/viewer/recording/ShippedLanguage.h"
 #include "viewer/recording/PlayIndex.h"
 #include "viewer/recording/RecordingSource.h"
 #include "viewer/recording/TFrmFilesplit.h"
@@ -71,16 +71,6 @@ TEST(PlayIndex, SnapshotNames)
 
 class Player : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::filesystem::create_directories(dir / "program");
-        std::filesystem::copy_file(std::filesystem::path(KESTRO_SOURCE_DATA_DIR) / "Kestro_AP_Lang.ini",
-                                   dir / "program" / (platform::programName() + "_Lang.ini"));
-        setenv("KESTRO_PROGRAM_DIR", (dir / "program").c_str(), 1);
-        std::filesystem::create_directories(dir / "rec");
-    }
-    void TearDown() override { unsetenv("KESTRO_PROGRAM_DIR"); }
-
     QString path(const std::string& name) const { return QString::fromStdString((dir / name).string()); }
 
     void open(TformPlay& player, const std::string& name, const Bytes& bytes)
@@ -101,7 +91,8 @@ protected:
         return -1;
     }
 
-    testsupport::TempDir dir;
+    ShippedLanguageFolder folder;
+    const testsupport::TempDir& dir = folder.dir;
     ScriptedInteraction script;
     testsupport::ScopedInteraction scope{&script};
 };
