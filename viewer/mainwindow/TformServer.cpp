@@ -172,6 +172,7 @@ void TformServer::BuildMenus()
     connect(mmConnect, &QAction::triggered, this, platform::guarded([this] { mmConnectClick(); }));
     connect(mmDisconnect, &QAction::triggered, this, platform::guarded([this] { mmDisconnectClick(); }));
     mmPlayImage = action(mmFunction, "mmPlayImage", "Play Stored Images ...");
+    connect(mmPlayImage, &QAction::triggered, this, platform::guarded([this] { mmPlayImageClick(); }));
     VormisPlayer1 = action(mmFunction, "VormisPlayer1", "Play Stored Images for Vormis");
     mmRZ62Func = action(mmFunction, "mmRZ62Func", "RZ62  Func.");
     mmRZ62Func->setVisible(false);  // shown when a camera reports an RZ62 controller
@@ -276,6 +277,7 @@ void TformServer::BuildToolBar()
     tbRecord = button("tbRecord", "Record", "Record Images");
     tbRecord->setCheckable(true);
     ToolButton2 = button("ToolButton2", "Play", "Play Recorded Images");
+    connect(ToolButton2, &QToolButton::clicked, this, platform::guarded([this] { ToolButton2Click(); }));
     ToolButton4 = button("ToolButton4", "Alarm", "Close PC Alarm");
     tbJpeg = button("tbJpeg", "JPEG", QString());
     tbLooping = button("tbLooping", "Loop", "Video out looping/stop ");

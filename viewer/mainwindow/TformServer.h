@@ -36,6 +36,10 @@ class Marker;
 class UdpSocket;
 }
 
+namespace viewer::recording {
+class TFrmFilesplit;
+}
+
 namespace viewer::mainwindow {
 
 class CameraListItem;
@@ -82,6 +86,10 @@ public:
     void mmExitClick();
     void mmAboutClick();
     void mmSetPortClick();
+    // The image-data player, shown modally; the main window's own traffic
+    // waits while it is open.
+    void mmPlayImageClick();
+    void ToolButton2Click();
 
     // ---- Receiving (both sockets) ----
     void udpServerDataReceived(int NumberBytes, const QString& FromIP, int Port);
@@ -146,6 +154,9 @@ public:
     // The countdown, the login's endpoint and what the camera accepted.
     CameraConnection Connection;
     bool IgnoreTraffic = false;
+    // The file splitter, made on first use and kept, so it remembers its
+    // part count.
+    recording::TFrmFilesplit* FrmFilesplit = nullptr;
     bool WaitingForStop = false;
     bool AlarmListenerActive = false;
     bool ReplyOnAlarmListener = false;
@@ -314,6 +325,7 @@ private:
     void CloseRecordingWindows();
 
     void HandleAlarmPush(const QString& host, int port);
+    void PassToRunningRecording(platform::UdpSocket& socket, const QString& host, int port);
     void StartAlarmRecording(int slot, const QString& host);
     void HandleRz62NameBlock(std::span<const uint8_t> data);
     void ShowConnectFailure();

@@ -41,13 +41,17 @@ void TformServer::udpServerDataReceived(int NumberBytes, const QString& FromIP, 
     Timer2->stop();
     if (LoggedIn || AlarmMode)
         Timer2->start();
-    if (IgnoreTraffic || WaitingForStop)
+    if (WaitingForStop)
         return;
     auto* socket = qobject_cast<platform::UdpSocket*>(sender());
     // A datagram longer than the buffer is no camera datagram; unread, it
     // is dropped.
     if (!socket || NumberBytes <= 0 || static_cast<size_t>(NumberBytes) > IoBuffer.size())
         return;
+    if (IgnoreTraffic) {
+        PassToRunningRecording(*socket, FromIP, Port);
+        return;
+    }
     if (socket == udpServer1) {
         ReplyOnAlarmListener = true;
         AlarmListenerActive = true;
@@ -75,6 +79,21 @@ void TformServer::udpServerDataReceived(int NumberBytes, const QString& FromIP, 
         DispatchReply(data, Port, FromIP);
     if (plan.ToYData && FormTestYUV)
         FormTestYUV->AddYPacket(data);
+}
+
+// While the main window ignores its own traffic, an alarm recording that
+// is already running still gets its pictures; left without them it would
+// time out and lose the alarm.
+void TformServer::PassToRunningRecording(platform::UdpSocket& socket, const QString& host, int port)
+{
+    std::array<uint8_t, MainWindowServices::IoBufferSize> datagram{};
+    const size_t length = socket.readBuffer(datagram.data(), datagram.size());
+    const std::span<const uint8_t> data(datagram.data(), length);
+    if (IsAlarmPush(data))
+        return;
+    const ReceivePlan plan = PlanReceive(data, AlarmSlots(TriggerSlots).Find(host, port));
+    if (plan.Slot >= 0)
+        PassToAlarmRecordingWindow(TriggerSlots[static_cast<size_t>(plan.Slot)].Window, data);
 }
 
 void TformServer::HandleAlarmPush(const QString& host, int port)

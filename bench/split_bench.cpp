@@ -1,0 +1,158 @@
+// The file splitter's rate against `cp` copying the same file, and its peak
+// memory, which must not grow with the file. Also a command-line front to
+// the splitter and the player's index for checks outside the test suite:
+//   split_bench [--size-mb N]       measure on a file of its own (1024 MB)
+//   split_bench --split FILE N DIR  split FILE into N parts in DIR
+//   split_bench --index FILE        print the player's index of FILE
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include "viewer/recording/FileSplitter.h"
+#include "viewer/recording/ImageDataFile.h"
+#include "viewer/recording/PlayIndex.h"
+#include "viewer/recording/RecordingSource.h"
+
+using namespace viewer::recording;
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point since)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+long PeakMemoryMB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+// An image data file of about `bytes` bytes: pictures of 20 to 60 KB.
+bool MakeFile(const std::filesystem::path& path, uint64_t bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    const auto header = ImageDataFileHeader{2005, 3, 4}.Encode();
+    out.write(reinterpret_cast<const char*>(header.data()), header.size());
+    std::vector<char> picture(60 * 1024);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = char(i * 31 + (i >> 8));
+    uint64_t written = header.size();
+    uint32_t n = 0;
+    while (written < bytes && out) {
+        const uint32_t length = 20 * 1024 + (n * 7919) % (40 * 1024);
+        ImageDataRecordHeader record;
+        record.Delay = uint16_t(1 + n % 4);
+        record.SizeCode = 'A';
+        record.Hour = uint16_t(n / 3600 % 24);
+        record.Minute = uint16_t(n / 60 % 60);
+        record.Second = uint16_t(n % 60);
+        record.Length = int32_t(length);
+        const auto head = record.Encode();
+        out.write(reinterpret_cast<const char*>(head.data()), head.size());
+        out.write(picture.data(), length);
+        written += head.size() + length;
+        ++n;
+    }
+    return bool(out);
+}
+
+int Split(const char* file, const char* count, const char* folder)
+{
+    char* end = nullptr;
+    const long n = std::strtol(count, &end, 10);
+    if (*count == '\0' || *end != '\0') {
+        std::printf("error the part count is not a number: %s\n", count);
+        return 1;
+    }
+    const SplitResult result = FileSplitter().Split(file, int(n), folder);
+    for (const auto& part : result.Parts)
+        std::printf("%s\n", part.c_str());
+    if (!result.ok()) {
+        std::printf("error %s\n", result.Error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int Index(const char* file)
+{
+    std::string error;
+    const auto source = FileSource::Open(file, &error);
+    if (!source) {
+        std::printf("error %s\n", error.c_str());
+        return 1;
+    }
+    const PlayIndex index = BuildPlayIndex(*source);
+    for (const TPlayPic& e : index.Entries)
+        std::printf("%u %c %s %u %llu\n", unsigned(e.Delay), char(e.RecordSizeCode),
+                    PlayTimeText(e).toStdString().c_str(), unsigned(e.Length),
+                    static_cast<unsigned long long>(e.EndOffset));
+    std::printf("entries %zu\n", index.Entries.size());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 5 && std::strcmp(argv[1], "--split") == 0)
+        return Split(argv[2], argv[3], argv[4]);
+    if (argc == 3 && std::strcmp(argv[1], "--index") == 0)
+        return Index(argv[2]);
+    uint64_t sizeMb = 1024;
+    if (argc == 3 && std::strcmp(argv[1], "--size-mb") == 0)
+        sizeMb = std::strtoull(argv[2], nullptr, 10);
+    else if (argc != 1) {
+        std::printf("usage: split_bench [--size-mb N] | --split FILE N DIR | --index FILE\n");
+        return 2;
+    }
+
+    QTemporaryDir dir;
+    const std::filesystem::path folder = dir.path().toStdString();
+    const auto source = folder / "bench.dat";
+    if (!MakeFile(source, sizeMb * 1024 * 1024)) {
+        std::printf("cannot write %s\n", source.c_str());
+        return 1;
+    }
+    const double mb = double(std::filesystem::file_size(source)) / (1024.0 * 1024.0);
+
+    auto start = std::chrono::steady_clock::now();
+    const SplitResult result = FileSplitter().Split(source, 3, folder / "parts");
+    const double splitSeconds = Seconds(start);
+    if (!result.ok()) {
+        std::printf("split failed: %s\n", result.Error.c_str());
+        return 1;
+    }
+    std::filesystem::remove_all(folder / "parts");
+
+    start = std::chrono::steady_clock::now();
+    const int cp = QProcess::execute("cp", {"--reflink=never", QString::fromStdString(source.string()),
+                                            QString::fromStdString((folder / "copy.dat").string())});
+    const double copySeconds = Seconds(start);
+    if (cp != 0) {
+        std::printf("cp failed\n");
+        return 1;
+    }
+
+    const double splitRate = mb / splitSeconds;
+    const double copyRate = mb / copySeconds;
+    std::printf("file %.0f MB into %zu parts\n", mb, result.Parts.size());
+    std::printf("split %.1f MB/s\n", splitRate);
+    std::printf("cp %.1f MB/s\n", copyRate);
+    std::printf("peak memory %ld MB\n", PeakMemoryMB());
+    std::printf("ratio %.2f (goal at least 0.50)\n", splitRate / copyRate);
+    return 0;
+}
