@@ -166,7 +166,7 @@ void TFormRecTrigger::FormShow()
     header.CameraPort = static_cast<uint32_t>(CameraPort);
     header.StartTime = TimeText(QDateTime::currentDateTime());
     if (!m_writer.Start(header))
-        ShowFailure(QString::fromStdString(m_writer.Error()));
+        ShowStatus();
 
     // Every window asks for names on a port of its own: the usual one when
     // it is free, else any, since the camera answers the query's source.
@@ -257,16 +257,18 @@ void TFormRecTrigger::WriteFrameRecord(std::span<const uint8_t> picture)
         return;
     if (!m_writer.WritePicture(m_collector.ChannelByte(), m_collector.SizeCode(),
                                TimeText(QDateTime::currentDateTime()), picture) &&
-        m_writer.Failed() && !m_writeFailureShown) {
-        m_writeFailureShown = true;
-        ShowFailure(QString::fromStdString(m_writer.Error()));
-    }
+        m_writer.Failed())
+        ShowStatus();
 }
 
 void TFormRecTrigger::ShowStatus()
 {
-    const QString text = m_prefix + " Count: " + QString::number(m_pictures) + " / " + "Time: " +
-                         QString::number(static_cast<qint64>(m_services.RecordingTime) - m_seconds);
+    // Once the file cannot be written the count no longer tells what is
+    // recorded: the reason stays in view instead.
+    const QString text = m_writer.Failed()
+                             ? QString::fromStdString(m_writer.Error())
+                             : m_prefix + " Count: " + QString::number(m_pictures) + " / " + "Time: " +
+                                   QString::number(static_cast<qint64>(m_services.RecordingTime) - m_seconds);
     EditMessage->setText(text);
     EditMessage->setToolTip(text);
 }

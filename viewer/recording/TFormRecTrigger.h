@@ -114,7 +114,6 @@ private:
     bool m_closing = false;
     bool m_shown = false;
     bool m_finished = false;
-    bool m_writeFailureShown = false;
     QString m_cameraName = "Unknow";
     QString m_publisherName = "Unknow";
     bool m_cameraNameReceived = false;

@@ -9,6 +9,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/viewer/TestMainWindowServices.h"
 #include "tests/viewer/recording/AlarmRecordingReadBack.h"
+#include "tests/viewer/recording/RecordingFixtures.h"
 #include "viewer/recording/RecordingFiles.h"
 #include "viewer/recording/TFormRecTrigger.h"
 
@@ -165,6 +166,30 @@ TEST_F(RecTrigger, APictureWithoutKnownSizeIsNeitherShownNorRecorded)
     EXPECT_EQ(back.Decoded, static_cast<int>(w.PictureCount()));
     EXPECT_EQ(back.Header.Channel, 3);
     EXPECT_TRUE(w.EditMessage->text().startsWith("CH: 4 /"));
+}
+
+TEST_F(RecTrigger, AFailedWriteIsShownAndTheFileEndsAfterTheLastWholePicture)
+{
+    AlarmCamera camera("127.0.0.2");
+    camera.set({.SizeCode = 'A'});
+    TFormRecTrigger& w = open(camera);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.PictureCount() >= 2; }, 10000));
+    // Pictures are written as they are shown, so the file holds these now.
+    const uint32_t whole = w.PictureCount();
+    recordingtests::WithFileSizeLimit(std::filesystem::file_size(path) + 700, [&] {
+        // Pictures go on being shown; the edit tells why they are not kept.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.EditMessage->text().startsWith("CH: "); }, 10000));
+        const uint32_t shown = w.PictureCount();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return w.PictureCount() > shown + 1; }, 10000));
+        EXPECT_FALSE(w.EditMessage->text().startsWith("CH: "));
+        w.close();
+    });
+    ASSERT_TRUE(camera.camera().waitForRequests(1, 0x92, 5, 5000));
+    const auto back = alarmtests::ReadRecording(path);
+    EXPECT_EQ(back.Header.Closed, 1);
+    EXPECT_EQ(back.Header.PictureCount, whole);
+    EXPECT_EQ(back.Decoded, static_cast<int>(whole));
+    EXPECT_TRUE(back.EndRecord) << back.EndReason;
 }
 
 TEST_F(RecTrigger, EachWindowGetsItsNamesWhileAnotherHoldsTheUsualPort)
