@@ -195,7 +195,7 @@ void TFormRecTrigger::FormClose()
     RecordFileEnding ending;
     ending.CameraName = NameBytes(m_cameraName);
     ending.PublisherName = NameBytes(m_publisherName);
-    ending.Channel = m_collector.ChannelByte();
+    ending.Channel = m_channel;
     ending.EndTime = TimeText(QDateTime::currentDateTime());
     ending.DurationSeconds = m_sinceShow.isValid() ? static_cast<uint32_t>(m_sinceShow.elapsed() / 1000) : 0;
     m_writer.Finish(ending);
@@ -241,7 +241,8 @@ void TFormRecTrigger::ShowAndRecordImage()
     ++m_pictures;
     m_watchDogTicks = 0;
     m_inProgress = false;
-    const int channel = m_collector.ChannelByte() + 1;
+    m_channel = m_collector.ChannelByte();
+    const int channel = m_channel + 1;
     Image->setToolTip("IP : " + CameraAddress + " : " + QString::number(CameraPort) + "\n" +
                       "Image Size : " + m_collector.SizeText() + "\n" + "Channel: " + QString::number(channel));
     m_prefix = "CH: " + QString::number(channel) + " /";
@@ -255,7 +256,7 @@ void TFormRecTrigger::WriteFrameRecord(std::span<const uint8_t> picture)
 {
     if (m_writer.Failed())
         return;
-    if (!m_writer.WritePicture(m_collector.ChannelByte(), m_collector.SizeCode(),
+    if (!m_writer.WritePicture(m_channel, m_collector.SizeCode(),
                                TimeText(QDateTime::currentDateTime()), picture) &&
         m_writer.Failed())
         ShowStatus();

@@ -106,6 +106,7 @@ private:
     AlarmPictureCollector m_collector;
 
     QString m_prefix;
+    uint8_t m_channel = 0;  // of the last picture shown
     uint32_t m_pictures = 0;
     uint32_t m_seconds = 0;
     uint32_t m_watchDogTicks = 0;

@@ -160,12 +160,19 @@ TEST_F(RecTrigger, APictureWithoutKnownSizeIsNeitherShownNorRecorded)
     // Good pictures record again once they come.
     camera.set({.SizeCode = 'B', .Channel = 3});
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.PictureCount() >= 2; }, 10000));
+    // Bad pictures again, of another channel: the file keeps the channel
+    // of the last picture recorded.
+    camera.set({.SizeCode = '1', .Channel = 5});
+    const size_t served = camera.picturesServed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return camera.picturesServed() >= served + 3; }, 10000));
     w.close();
     const auto back = alarmtests::ReadRecording(path);
     EXPECT_EQ(back.Header.PictureCount, w.PictureCount());
     EXPECT_EQ(back.Decoded, static_cast<int>(w.PictureCount()));
     EXPECT_EQ(back.Header.Channel, 3);
-    EXPECT_TRUE(w.EditMessage->text().startsWith("CH: 4 /"));
+    for (const auto& record : back.Records)
+        EXPECT_EQ(record.Channel, 3);
+    EXPECT_TRUE(w.Image->toolTip().endsWith("Channel: 4"));
 }
 
 TEST_F(RecTrigger, AFailedWriteIsShownAndTheFileEndsAfterTheLastWholePicture)
