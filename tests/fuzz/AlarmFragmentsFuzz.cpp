@@ -3,26 +3,26 @@
 // bits) and then that many 32-byte blocks.
 #include <cstddef>
 #include <cstdint>
-#include <span>
 
 #include "common/JpegHeaders.h"
+#include "tests/fuzz/FuzzSupport.h"
 #include "viewer/recording/AlarmPictureCollector.h"
 
 using viewer::recording::AlarmPictureCollector;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    AlarmPictureCollector collector;
+    // 255 fragments at most, each adding at most 980 bytes.
     constexpr size_t MaxPicture = common::BuiltInJpegHeaderSize + 255 * (992 - 12);
-    size_t at = 0;
-    while (at < size) {
-        const size_t length = 32u * (data[at++] & 0x1F);
-        if (length == 0 || size - at < length)
+    AlarmPictureCollector collector;
+    fuzzsupport::Cursor input(data, size);
+    while (!input.empty()) {
+        const size_t length = 32u * (input.u8() & 0x1F);
+        const auto datagram = input.take(length);
+        if (length == 0 || datagram.size() < length)
             break;
-        const auto outcome = collector.Collect(std::span<const uint8_t>(data + at, length));
-        if (outcome == AlarmPictureCollector::Outcome::Assembled && collector.Picture().size() > MaxPicture)
-            __builtin_trap();  // more than 255 fragments can carry
-        at += length;
+        if (collector.Collect(datagram) == AlarmPictureCollector::Outcome::Assembled)
+            FUZZ_CHECK(collector.Picture().size() <= MaxPicture);
     }
     return 0;
 }
