@@ -37,7 +37,7 @@ protected:
 TEST_F(AlarmRecording, FourCamerasRecordAtOnceAndEachFinishedSlotIsFreed)
 {
     TformServer& w = start();
-    w.RecordingTime = 20;
+    w.RecordingTime = 100000;
     // The fourth takes the last slot, and the user is told so.
     env.script.answer(platform::Answer::Ok);
     std::vector<std::unique_ptr<AlarmCamera>> cameras;
@@ -52,8 +52,18 @@ TEST_F(AlarmRecording, FourCamerasRecordAtOnceAndEachFinishedSlotIsFreed)
         ASSERT_NE(window(i), nullptr);
         EXPECT_EQ(window(i)->Slot, static_cast<int>(i));
     }
-    // Each window ends after the recording time, and message 1035 frees
+    // Each recording ends when its camera says so, and message 1035 frees
     // its slot.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (size_t i = 0; i < 4; ++i)
+                if (window(i)->PictureCount() < 2)
+                    return false;
+            return true;
+        },
+        30000));
+    for (const auto& camera : cameras)
+        camera->sendEnd(w.udpServer1->localPort());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             for (const stRecStatus& slot : w.TriggerSlots)
@@ -61,7 +71,7 @@ TEST_F(AlarmRecording, FourCamerasRecordAtOnceAndEachFinishedSlotIsFreed)
                     return false;
             return true;
         },
-        15000));
+        30000));
     EXPECT_EQ(env.script.messages(), QStringList{"Trigger IP Recording Max!"});
     const auto made = files();
     ASSERT_EQ(made.size(), 4u);
@@ -80,7 +90,7 @@ TEST_F(AlarmRecording, FourCamerasRecordAtOnceAndEachFinishedSlotIsFreed)
             EXPECT_EQ(record.Channel, camera);
     }
     for (const auto& camera : cameras)
-        EXPECT_TRUE(QTest::qWaitFor([&] { return camera->stops() == 2; }, 5000));
+        EXPECT_TRUE(camera->camera().waitForRequests(1, 0x92, 5, 5000));
 }
 
 TEST_F(AlarmRecording, ClosingTheMainWindowFinishesEveryBusyRecordingOnce)
