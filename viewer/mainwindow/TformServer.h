@@ -326,6 +326,7 @@ private:
 
     void HandleAlarmPush(const QString& host, int port);
     void PassToRunningRecording(platform::UdpSocket& socket, const QString& host, int port);
+    void PassToRecordingWindow(int slot, std::span<const uint8_t> data);
     void StartAlarmRecording(int slot, const QString& host);
     void HandleRz62NameBlock(std::span<const uint8_t> data);
     void ShowConnectFailure();

@@ -12,7 +12,6 @@
 #include "platform/UdpSocket.h"
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/link/Globals.h"
-#include "viewer/mainwindow/AlarmRecordingStandIns.h"
 #include "viewer/mainwindow/AlarmSlots.h"
 #include "viewer/mainwindow/MainWindowGlobals.h"
 #include "viewer/mainwindow/PacketRoute.h"
@@ -22,6 +21,8 @@
 #include "viewer/panels/RZ62NameBlock.h"
 #include "viewer/panels/TFormTestYUV.h"
 #include "viewer/panels/TSwitchForm.h"
+#include "viewer/recording/RecordingFiles.h"
+#include "viewer/recording/TFormRecTrigger.h"
 
 namespace viewer::mainwindow {
 
@@ -73,8 +74,7 @@ void TformServer::udpServerDataReceived(int NumberBytes, const QString& FromIP, 
         return;
     }
     const ReceivePlan plan = PlanReceive(data, AlarmSlots(TriggerSlots).Find(FromIP, Port));
-    if (plan.Slot >= 0)
-        PassToAlarmRecordingWindow(TriggerSlots[static_cast<size_t>(plan.Slot)].Window, data);
+    PassToRecordingWindow(plan.Slot, data);
     if (plan.ToDispatcher)
         DispatchReply(data, Port, FromIP);
     if (plan.ToYData && FormTestYUV)
@@ -92,8 +92,16 @@ void TformServer::PassToRunningRecording(platform::UdpSocket& socket, const QStr
     if (IsAlarmPush(data))
         return;
     const ReceivePlan plan = PlanReceive(data, AlarmSlots(TriggerSlots).Find(host, port));
-    if (plan.Slot >= 0)
-        PassToAlarmRecordingWindow(TriggerSlots[static_cast<size_t>(plan.Slot)].Window, data);
+    PassToRecordingWindow(plan.Slot, data);
+}
+
+void TformServer::PassToRecordingWindow(int slot, std::span<const uint8_t> data)
+{
+    if (slot < 0)
+        return;
+    QWidget* window = TriggerSlots[static_cast<size_t>(slot)].Window;
+    if (auto* recorder = qobject_cast<recording::TFormRecTrigger*>(window))
+        recorder->HandlePacket(data);
 }
 
 void TformServer::HandleAlarmPush(const QString& host, int port)
@@ -113,27 +121,28 @@ void TformServer::HandleAlarmPush(const QString& host, int port)
 void TformServer::StartAlarmRecording(int slotIndex, const QString& host)
 {
     stRecStatus& slot = TriggerSlots[static_cast<size_t>(slotIndex)];
-    std::string error;
-    slot.File = CreateAlarmRecordingFile(RecordFolder, QDateTime::currentDateTime(), &error);
-    if (!slot.File) {
+    recording::CreatedRecordingFile created = recording::CreateRecordingFile(
+        RecordFolder, recording::TimeText(QDateTime::currentDateTime()), ".dat");
+    if (!created.File) {
         // Nothing would be recorded: the slot stays free and the user
         // learns why, while the alarm still sounds.
         AlarmSlots(TriggerSlots).Release(slotIndex);
         StartPcAlarm();
         if (!RecordingFailureOpen_) {
             RecordingFailureOpen_ = true;
-            platform::interaction().messageBox(
-                this,
-                QStringLiteral("The alarm recording of %1 cannot start: %2").arg(host, QString::fromStdString(error)),
-                GetLangString(369));
+            platform::interaction().messageBox(this,
+                                               QStringLiteral("The alarm recording of %1 cannot start: %2")
+                                                   .arg(host, QString::fromStdString(created.Error)),
+                                               GetLangString(369));
             RecordingFailureOpen_ = false;
         }
         return;
     }
-    QWidget* window = OpenAlarmRecordingWindow(this, slotIndex, host, [this, slotIndex] {
-        TriggerSlots[static_cast<size_t>(slotIndex)].Done = true;
-        NotifySlotDone();
-    });
+    slot.FilePath = created.Path;
+    auto* window = new recording::TFormRecTrigger(*this, slotIndex, host, slot.Port, std::move(created.File),
+                                                  [this, slotIndex] {
+                                                      TriggerSlots[static_cast<size_t>(slotIndex)].Done = true;
+                                                  });
     slot.Window = window;
     StartPcAlarm();
     window->show();

@@ -1,13 +1,11 @@
 #pragma once
 
 #include <array>
-#include <memory>
+#include <filesystem>
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
-#include "viewer/mainwindow/AlarmRecordingStandIns.h"
 
 namespace viewer::mainwindow {
 
@@ -19,8 +17,9 @@ struct stRecStatus {
     bool Done = false;
     QString CameraAddress;
     int Port = 0;
-    // The slot's alarm recording file, open while the slot is held.
-    std::unique_ptr<AlarmRecordingFileStandIn> File;
+    // The slot's alarm recording file; its window holds it open until the
+    // recording ends.
+    std::filesystem::path FilePath;
     // The slot's recording window. Its own close finishes the recording
     // file with the end record and reports the slot done.
     QPointer<QWidget> Window;

@@ -1,8 +1,9 @@
+#include <QPointer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "tests/viewer/mainwindow/ViewerWithCameras.h"
-#include "viewer/mainwindow/AlarmRecordingStandIns.h"
+#include "viewer/recording/TFormRecTrigger.h"
 #include "viewer/recording/TformPlay.h"
 
 using testsupport::FakeCamera;
@@ -22,7 +23,8 @@ TEST_F(ImagePlayerMenu, ThePlayerHoldsBackOwnTrafficButNotARunningRecording)
     FakeCamera late("127.0.0.3");
     recorded.sendAlarmPush("127.0.0.1", w.udpServer1->localPort());
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.TriggerSlots[0].InUse; }, 5000));
-    auto* recording = qobject_cast<AlarmRecordingWindowStandIn*>(w.TriggerSlots[0].Window);
+    QPointer<viewer::recording::TFormRecTrigger> recording =
+        qobject_cast<viewer::recording::TFormRecTrigger*>(w.TriggerSlots[0].Window);
     ASSERT_NE(recording, nullptr);
 
     const auto fragment = datagram(0x61, 0x91, {{2, 1}, {3, 27}});
@@ -40,13 +42,13 @@ TEST_F(ImagePlayerMenu, ThePlayerHoldsBackOwnTrafficButNotARunningRecording)
                 late.sendAlarmPush("127.0.0.1", w.udpServer1->localPort());
                 toAlarmListener(recorded, fragment);
             }
-            return recording->Packets.size() == 1;
+            // The camera's end of recording reaches the window, which closes.
+            return recording.isNull() || !recording->isVisible();
         }));
     w.ToolButton2->click();
     EXPECT_TRUE(ignoredInside);
     EXPECT_FALSE(w.IgnoreTraffic);
-    ASSERT_EQ(recording->Packets.size(), 1u);
-    EXPECT_EQ(recording->Packets[0], fragment);
+    EXPECT_TRUE(recording.isNull() || !recording->isVisible());
     EXPECT_FALSE(w.TriggerSlots[1].InUse);
 
     // Afterwards pushes open recordings again.

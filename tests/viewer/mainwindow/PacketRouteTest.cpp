@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TempDir.h"
-#include "viewer/mainwindow/AlarmRecordingStandIns.h"
 #include "viewer/mainwindow/AlarmSlots.h"
 #include "viewer/mainwindow/PacketRoute.h"
 
@@ -137,26 +136,6 @@ TEST(PacketRoute, ADirectoryEntryGivesItsTotalAndAddressOnlyWhereItHoldsThem)
     EXPECT_EQ(head.Total, 300);
     EXPECT_EQ(head.Address, "192.168.0.7");
     EXPECT_EQ(ReadDirectoryEntryHead(datagram(32, {{3, 2}})).Address, "");
-}
-
-// ------------------------------------------------------ alarm recording files
-
-TEST(AlarmRecordingFile, TwoRecordingsInOneSecondGetNamesOfTheirOwn)
-{
-    testsupport::TempDir dir;
-    const QDateTime at(QDate(2005, 3, 4), QTime(13, 22, 10));
-    dir.write("2005-03-04-13-22-10.dat", "kept");
-    std::string error;
-    const auto second = CreateAlarmRecordingFile(dir.path(), at, &error);
-    const auto third = CreateAlarmRecordingFile(dir.path(), at, &error);
-    ASSERT_TRUE(second && third) << error;
-    EXPECT_EQ(second->Path.filename(), "2005-03-04-13-22-10_2.dat");
-    EXPECT_EQ(third->Path.filename(), "2005-03-04-13-22-10_3.dat");
-    EXPECT_EQ(dir.read("2005-03-04-13-22-10.dat"), "kept");
-
-    const auto none = CreateAlarmRecordingFile(dir / "missing", at, &error);
-    EXPECT_EQ(none, nullptr);
-    EXPECT_NE(error.find("missing"), std::string::npos) << error;
 }
 
 }  // namespace

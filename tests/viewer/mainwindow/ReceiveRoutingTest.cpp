@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/viewer/mainwindow/ViewerWithCameras.h"
-#include "viewer/mainwindow/AlarmRecordingStandIns.h"
 #include "viewer/mainwindow/AlarmSlots.h"
 #include "viewer/panels/PanelForms.h"
 #include "viewer/panels/TSwitchForm.h"
+#include "viewer/recording/TFormRecTrigger.h"
 
 using platform::Answer;
 using testsupport::Bytes;
@@ -22,9 +22,9 @@ namespace {
 
 class ReceiveRouting : public testsupport::ViewerWithCameras {
 protected:
-    AlarmRecordingWindowStandIn* window(int slot)
+    viewer::recording::TFormRecTrigger* window(int slot)
     {
-        return qobject_cast<AlarmRecordingWindowStandIn*>(viewer->TriggerSlots[static_cast<size_t>(slot)].Window);
+        return qobject_cast<viewer::recording::TFormRecTrigger*>(viewer->TriggerSlots[static_cast<size_t>(slot)].Window);
     }
     size_t alarmFiles() const
     {
@@ -59,8 +59,8 @@ TEST_F(ReceiveRouting, AnAlarmPushOpensARecordingForEachNewCamera)
     ASSERT_NE(window(0), nullptr);
     EXPECT_EQ(window(0)->Slot, 0);
     EXPECT_TRUE(window(0)->isVisible());
-    ASSERT_NE(w.TriggerSlots[0].File, nullptr);
-    EXPECT_TRUE(std::filesystem::exists(w.TriggerSlots[0].File->Path));
+    EXPECT_TRUE(std::filesystem::exists(w.TriggerSlots[0].FilePath));
+    EXPECT_EQ(window(0)->FilePath(), w.TriggerSlots[0].FilePath);
     EXPECT_EQ(w.AlarmSoundCountdown, 7);
     EXPECT_TRUE(w.ReplyOnAlarmListener);
     EXPECT_TRUE(w.AlarmListenerActive);
@@ -84,7 +84,7 @@ TEST_F(ReceiveRouting, AnAlarmPushOpensARecordingForEachNewCamera)
     window(0)->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TriggerSlots[0].InUse; }, 5000));
     EXPECT_TRUE(w.TriggerSlots[0].CameraAddress.isEmpty());
-    EXPECT_EQ(w.TriggerSlots[0].File, nullptr);
+    EXPECT_TRUE(w.TriggerSlots[0].FilePath.empty());
     push(first);
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.TriggerSlots[0].InUse; }, 5000));
 }
@@ -147,16 +147,17 @@ TEST_F(ReceiveRouting, AlarmChannelTrafficReachesOnlyTheSendersRecording)
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.TriggerSlots[1].InUse; }, 5000));
     const int recordedSlot = w.TriggerSlots[0].CameraAddress == "127.0.0.2" ? 0 : 1;
 
-    const Bytes fragment = datagram(0x61, 0x91, {{2, 1}, {3, 27}});
-    const Bytes yData = datagram(0xE1, 0x91, {{5, 0x55}});
-    toAlarmListener(recorded, fragment);
-    toAlarmListener(recorded, yData);
-    toAlarmListener(recorded, datagram(0x21, 0x91));  // no alarm channel: not the recording's
+    // The end of a recording, first without the alarm channel (not the
+    // recording's), then from the other camera, then on the alarm channel.
+    toAlarmListener(recorded, datagram(0x21, 0x91, {{3, 27}}));
+    toAlarmListener(other, datagram(0x61, 0x91, {{3, 27}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TriggerSlots[1 - recordedSlot].InUse; }, 5000));
     syncAfter(recorded, true);
-    ASSERT_EQ(window(recordedSlot)->Packets.size(), 2u);
-    EXPECT_EQ(window(recordedSlot)->Packets[0], fragment);
-    EXPECT_EQ(window(recordedSlot)->Packets[1], yData);
-    EXPECT_TRUE(window(1 - recordedSlot)->Packets.empty());
+    EXPECT_TRUE(w.TriggerSlots[recordedSlot].InUse);
+    ASSERT_NE(window(recordedSlot), nullptr);
+    EXPECT_FALSE(window(recordedSlot)->Finished());
+    toAlarmListener(recorded, datagram(0x61, 0x91, {{3, 27}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.TriggerSlots[recordedSlot].InUse; }, 5000));
 
     // Alarm-channel traffic never reaches the dispatcher, even from a
     // camera without a recording: its login reply counts for nothing.
