@@ -20,7 +20,7 @@ class TFormConvert : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY(TFormConvert)
 public:
-    // `compressor`: the browser's settings, read when the conversion starts.
+    // `compressor`: the browser's settings as the form is made.
     TFormConvert(QWidget* owner, const platform::CompressorSettings& compressor);
 
     std::filesystem::path SourcePath;
@@ -35,7 +35,7 @@ public:
     QPushButton* ButtonCancel;
 
 private:
-    const platform::CompressorSettings& m_compressor;
+    const platform::CompressorSettings m_compressor;
     common::LangFile LangFile_;
 };
 
