@@ -36,6 +36,10 @@ class Marker;
 class UdpSocket;
 }
 
+namespace viewer::recording {
+class TFormPlayer;
+}
+
 namespace viewer::mainwindow {
 
 class CameraListItem;
@@ -82,6 +86,9 @@ public:
     void mmExitClick();
     void mmAboutClick();
     void mmSetPortClick();
+    // Shows the recording browser (made the first time), modeless.
+    void VormisPlayer1Click();
+    recording::TFormPlayer* FormPlayer = nullptr;
 
     // ---- Receiving (both sockets) ----
     void udpServerDataReceived(int NumberBytes, const QString& FromIP, int Port);
