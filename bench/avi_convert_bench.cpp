@@ -20,12 +20,11 @@
 #include <vector>
 
 #include <QGuiApplication>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "platform/LockedFile.h"
 #include "tests/support/CameraPictures.h"
+#include "bench/FfmpegTime.h"
 #include "viewer/recording/RecordFile.h"
 #include "viewer/recording/RecordingConverter.h"
 
@@ -108,22 +107,13 @@ int benchmark()
     const double ours = Pictures / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("RecordingConverter (divx): %.1f pictures/s\n", ours);
 
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-framerate",
+    const double seconds = ffmpegRealTime({"-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-framerate",
                             QString::number(Rate), "-i", dir.filePath("pic%03d.jpg"), "-vf",
                             "scale=640:480:flags=neighbor", "-c:v", "mpeg4", "-vtag", "DIVX", "-g", "1", "-bf", "0",
                             "-q:v", "5", "-threads", "1", "-y", dir.filePath("theirs.avi")});
-    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0) {
-        std::printf("ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
+    if (seconds <= 0)
         return 1;
-    }
-    const QString log = QString::fromLocal8Bit(ffmpeg.readAllStandardError());
-    const QRegularExpressionMatch match = QRegularExpression("rtime=([0-9.]+)s").match(log);
-    if (!match.hasMatch()) {
-        std::printf("no benchmark line from ffmpeg\n");
-        return 1;
-    }
-    const double theirs = Pictures / match.captured(1).toDouble();
+    const double theirs = Pictures / seconds;
     std::printf("ffmpeg command line (jpeg in, mpeg4 DIVX intra out): %.1f pictures/s\n", theirs);
     std::printf("ratio %.2f (goal at least 0.80)\n", ours / theirs);
     return 0;
