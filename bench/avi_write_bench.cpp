@@ -8,10 +8,9 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "bench/FfmpegTime.h"
 #include "viewer/recording/AviWriter.h"
 
 using namespace viewer::recording;
@@ -78,23 +77,14 @@ int main()
         for (const QByteArray& frame : frames)
             raw.write(frame.constData(), frame.size());
     }
-    QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-f",
+    const double seconds = ffmpegRealTime({"-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-f",
                             "rawvideo", "-pix_fmt", "bgr24", "-s", "640x480", "-r", "4", "-i",
                             dir.filePath("frames.bgr"), "-c:v", "mpeg4", "-vtag", "DIVX", "-g",
                             "1", "-bf", "0", "-q:v", "5", "-threads", "1", "-y",
                             dir.filePath("theirs.avi")});
-    if (!ffmpeg.waitForFinished(600000) || ffmpeg.exitCode() != 0) {
-        std::printf("ffmpeg failed: %s\n", ffmpeg.readAllStandardError().constData());
+    if (seconds <= 0)
         return 1;
-    }
-    const QString log = QString::fromLocal8Bit(ffmpeg.readAllStandardError());
-    const QRegularExpressionMatch match = QRegularExpression("rtime=([0-9.]+)s").match(log);
-    if (!match.hasMatch()) {
-        std::printf("no benchmark line from ffmpeg\n");
-        return 1;
-    }
-    const double theirs = Frames / match.captured(1).toDouble();
+    const double theirs = Frames / seconds;
     std::printf("ffmpeg command line (mpeg4, DIVX, intra): %.1f frames/s\n", theirs);
     std::printf("ratio %.2f (goal at least 0.80)\n", ours / theirs);
     return 0;

@@ -174,6 +174,7 @@ void TformServer::BuildMenus()
     mmPlayImage = action(mmFunction, "mmPlayImage", "Play Stored Images ...");
     connect(mmPlayImage, &QAction::triggered, this, platform::guarded([this] { mmPlayImageClick(); }));
     VormisPlayer1 = action(mmFunction, "VormisPlayer1", "Play Stored Images for Vormis");
+    connect(VormisPlayer1, &QAction::triggered, this, platform::guarded([this] { VormisPlayer1Click(); }));
     mmRZ62Func = action(mmFunction, "mmRZ62Func", "RZ62  Func.");
     mmRZ62Func->setVisible(false);  // shown when a camera reports an RZ62 controller
     Ydata1 = action(mmFunction, "Ydata1", "Y data");

@@ -38,6 +38,7 @@ class UdpSocket;
 
 namespace viewer::recording {
 class TFrmFilesplit;
+class TFormPlayer;
 }
 
 namespace viewer::mainwindow {
@@ -90,6 +91,9 @@ public:
     // waits while it is open.
     void mmPlayImageClick();
     void ToolButton2Click();
+    // Shows the recording browser (made the first time), modeless.
+    void VormisPlayer1Click();
+    recording::TFormPlayer* FormPlayer = nullptr;
 
     // ---- Receiving (both sockets) ----
     void udpServerDataReceived(int NumberBytes, const QString& FromIP, int Port);

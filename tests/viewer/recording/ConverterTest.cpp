@@ -1,0 +1,219 @@
+// The AVI converter: frames, names, rates, and what damage leaves behind.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "platform/CompressorDialog.h"
+#include "tests/support/AviProbe.h"
+#include "tests/support/ScriptedInteraction.h"
+#include "tests/viewer/recording/BrowserFixtures.h"
+#include "viewer/recording/RecordingConverter.h"
+#include "viewer/recording/TFormConvert.h"
+#include "viewer/recording/TFormPlayer.h"
+
+using namespace viewer::recording;
+using namespace playertests;
+using platform::Answer;
+using testsupport::ScriptedInteraction;
+
+namespace {
+
+using Quadrants = std::array<int, 4>;
+
+// The mean grey of each quadrant of a 640 x 480 frame, away from the edges
+// where JPEG and scaling blur.
+Quadrants QuadrantsOf(const QByteArray& frame)
+{
+    Quadrants q{};
+    for (int i = 0; i < 4; ++i) {
+        const int x = (i % 2) * 320, y = (i / 2) * 240;
+        q[size_t(i)] = int(testsupport::meanGrey(frame, 640, x + 40, y + 40, x + 280, y + 200) + 0.5);
+    }
+    return q;
+}
+
+void ExpectFrames(const fs::path& avi, const std::vector<Quadrants>& expected)
+{
+    const auto frames = testsupport::decodeGrey(avi, 640, 480);
+    ASSERT_EQ(frames.size(), expected.size());
+    for (size_t f = 0; f < frames.size(); ++f) {
+        const Quadrants got = QuadrantsOf(frames[f]);
+        for (size_t q = 0; q < 4; ++q)
+            EXPECT_NEAR(got[q], expected[f][q], 12) << "frame " << f << " quadrant " << q;
+    }
+}
+
+constexpr Quadrants Black{0, 0, 0, 0};
+constexpr Quadrants Whole{255, 170, 85, 0};
+constexpr Quadrants TopHalf{255, 170, 255, 170};
+
+class Converter : public ShippedLanguage {
+protected:
+    // Converts row `row` of a browser on `rec` at `fps` through the forms.
+    void ConvertRow(TFormPlayer& form, ScriptedInteraction& script, int row, const QString& fps = "15")
+    {
+        form.ListView->clearSelection();
+        form.ListView->topLevelItem(row)->setSelected(true);
+        script.modal([fps](QDialog* dialog) {
+            auto* convert = qobject_cast<TFormConvert*>(dialog);
+            ASSERT_NE(convert, nullptr);
+            EXPECT_EQ(convert->ComboBoxFPS->count(), 15);
+            EXPECT_EQ(convert->ComboBoxFPS->currentText(), "15");
+            convert->ComboBoxFPS->setCurrentText(fps);
+            convert->ButtonOk->click();
+        });
+        form.ConverttoAVIClick();
+    }
+};
+
+}  // namespace
+
+TEST(RecordingConverter, NamesTheAviAfterTheSourceAndRefusesToOverwriteIt)
+{
+    const std::pair<fs::path, fs::path> names[] = {
+        {"/rec/X.DAT", "/rec/X.avi"},
+        {"/rec/abcd", "/rec/abcd.avi"},
+        {"/rec/a.b.dat", "/rec/a.b.avi"},
+    };
+    for (const auto& [source, avi] : names)
+        EXPECT_EQ(RecordingConverter::AviPathFor(source), avi);
+
+    testsupport::TempDir dir;
+    WriteRecording(dir / "X.avi", APictures(1));
+    RecordingConverter converter(dir / "X.avi");
+    EXPECT_EQ(converter.Open(), RecordingConverter::Status::SameFile);
+    EXPECT_EQ(ReadAll(dir / "X.avi").size(), 168 + 64 + QuadrantJpeg('A').size() + 64);
+}
+
+TEST_F(Converter, WritesOneStretchedKeyFramePerRecordAtTheChosenRate)
+{
+    const Bytes a = QuadrantJpeg('A');
+    WriteRecording(rec / "k2.dat", {{0, a}, {'B', QuadrantJpeg('B')}, {'A', a}, {'@', QuadrantJpeg('@')}, {'C', a}});
+    WriteRecording(rec / "k1.dat", {{'A', a}, {'@', QuadrantJpeg('@')}}, 1);
+    WriteAll(rec / "k1.avi", Bytes(100000, 0x55));  // replaced
+    TFormPlayer form(nullptr, rec);
+    form.show();
+
+    ScriptedInteraction script;
+    testsupport::ScopedInteraction scope(&script);
+    script.modal([](QDialog* dialog) { dialog->reject(); });  // the compressor choice, once
+    ConvertRow(form, script, 1);
+    EXPECT_TRUE(form.CompressorChosen);
+    ConvertRow(form, script, 0, "1");
+    EXPECT_TRUE(script.messages().isEmpty());
+
+    const auto k2 = testsupport::probeAvi(rec / "k2.avi");
+    ASSERT_TRUE(k2.ok) << k2.error.toStdString();
+    EXPECT_EQ(k2.frameRate, "15/1");
+    EXPECT_EQ(k2.width, 640);
+    EXPECT_EQ(k2.height, 480);
+    EXPECT_EQ(k2.frames, 5);
+    EXPECT_EQ(k2.keyPackets, k2.packets);
+    ExpectFrames(rec / "k2.avi", {Black, Whole, Whole, TopHalf, TopHalf});
+
+    const auto k1 = testsupport::probeAvi(rec / "k1.avi");
+    ASSERT_TRUE(k1.ok) << k1.error.toStdString();
+    EXPECT_EQ(k1.frameRate, "1/1");
+    ExpectFrames(rec / "k1.avi", {Whole, Whole});
+}
+
+TEST_F(Converter, AskForASelectionAndTakeTheFirstSelectedRow)
+{
+    WriteRecording(rec / "a.dat", APictures(1));
+    WriteRecording(rec / "b.dat", APictures(2));
+    TFormPlayer form(nullptr, rec);
+    form.CompressorChosen = true;
+    form.show();
+    ScriptedInteraction script;
+    testsupport::ScopedInteraction scope(&script);
+    script.answer(Answer::Ok);
+    form.ConverttoAVIClick();
+    EXPECT_EQ(script.messages(), QStringList{"Please Select File!"});
+
+    form.ListView->topLevelItem(0)->setSelected(true);
+    form.ListView->topLevelItem(1)->setSelected(true);
+    script.modal([](QDialog* dialog) { qobject_cast<TFormConvert*>(dialog)->ButtonOk->click(); });
+    form.ConverttoAVIClick();
+    EXPECT_TRUE(fs::exists(rec / "a.avi"));
+    EXPECT_FALSE(fs::exists(rec / "b.avi"));
+}
+
+TEST_F(Converter, RefusesARecordingThatIsNotFinishedOrHeld)
+{
+    WriteRecording(rec / "open.dat", APictures(2), 2, false);
+    HoldingRecorder recorder(rec, "held");
+    for (const char* name : {"open.dat", "held.dat"}) {
+        ScriptedInteraction script;
+        testsupport::ScopedInteraction scope(&script);
+        script.answer(Answer::Ok);
+        TFormConvert form(nullptr, platform::CompressorSettings{});
+        form.SourcePath = rec / name;
+        form.ButtonOkClick();
+        EXPECT_EQ(script.messages(), QStringList{"File is recording, please choose other!"});
+    }
+    EXPECT_FALSE(fs::exists(rec / "open.avi"));
+    EXPECT_FALSE(fs::exists(rec / "held.avi"));
+}
+
+TEST_F(Converter, DamageStopsTheConversionAndKeepsAPlayableAvi)
+{
+    WriteRecording(rec / "d.dat", APictures(3));
+    Bytes bytes = ReadAll(rec / "d.dat");
+    const size_t third = 168 + 2 * (64 + QuadrantJpeg('A').size());
+    bytes[third + 12] = 0xFF;  // the third picture runs past the end
+    bytes[third + 13] = 0xFF;
+    WriteAll(rec / "d.dat", bytes);
+
+    ScriptedInteraction script;
+    testsupport::ScopedInteraction scope(&script);
+    script.answer(Answer::Ok);
+    TFormConvert form(nullptr, platform::CompressorSettings{});
+    form.SourcePath = rec / "d.dat";
+    form.ButtonOkClick();
+    ASSERT_EQ(script.messages().size(), 1);
+    EXPECT_TRUE(script.messages()[0].startsWith("Record 3")) << script.messages()[0].toStdString();
+    const auto probe = testsupport::probeAvi(rec / "d.avi");
+    ASSERT_TRUE(probe.ok) << probe.error.toStdString();
+    EXPECT_EQ(probe.frames, 2);
+}
+
+TEST_F(Converter, ReportsAnAviThatCannotBeMadeAndLeavesNoEmptyFile)
+{
+    WriteRecording(rec / "a.dat", APictures(1));
+    WriteRecording(rec / "b.dat", APictures(1));
+    fs::create_directories(rec / "a.avi");  // cannot be created
+    platform::CompressorSettings unknown;
+    unknown.handler = platform::fourCC('Z', 'Z', 'Z', 'Z');
+
+    RecordingConverter blocked(rec / "a.dat");
+    ASSERT_EQ(blocked.Open(), RecordingConverter::Status::Ready);
+    const auto outcome = blocked.Convert(15, platform::CompressorSettings{});
+    EXPECT_EQ(outcome.Result, RecordingConverter::Status::AviFailed);
+    EXPECT_FALSE(outcome.Error.isEmpty());
+
+    RecordingConverter refused(rec / "b.dat");
+    ASSERT_EQ(refused.Open(), RecordingConverter::Status::Ready);
+    EXPECT_EQ(refused.Convert(15, unknown).Result, RecordingConverter::Status::AviFailed);
+    EXPECT_FALSE(fs::exists(rec / "b.avi"));
+}
+
+TEST_F(Converter, DivxFramesAreAllKeyFrames)
+{
+    const uint32_t divx = platform::fourCC('D', 'I', 'V', 'X');
+    if (!platform::compressorPresent(divx))
+        GTEST_SKIP() << "no DivX encoder here";
+    WriteRecording(rec / "a.dat", APictures(4));
+    platform::CompressorSettings settings;
+    settings.handler = divx;
+    RecordingConverter converter(rec / "a.dat");
+    ASSERT_EQ(converter.Open(), RecordingConverter::Status::Ready);
+    EXPECT_EQ(converter.Convert(10, settings).Frames, 4);
+    const auto probe = testsupport::probeAvi(rec / "a.avi");
+    ASSERT_TRUE(probe.ok) << probe.error.toStdString();
+    EXPECT_EQ(probe.codecTag, "DIVX");
+    EXPECT_EQ(probe.frames, 4);
+    EXPECT_EQ(probe.keyPackets, probe.packets);
+    ExpectFrames(rec / "a.avi", {Whole, Whole, Whole, Whole});
+}

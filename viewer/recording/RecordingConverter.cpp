@@ -1,0 +1,132 @@
+#include "viewer/recording/RecordingConverter.h"
+
+#include <system_error>
+
+#include <QPainter>
+
+#include "common/JpegDecode.h"
+#include "viewer/recording/RecordingSource.h"
+#include "viewer/recording/TMyAVI.h"
+
+namespace viewer::recording {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString aviError(const char* step, platform::AviResult result)
+{
+    return QString("%1 (error 0x%2)").arg(step).arg(result, 8, 16, QChar('0'));
+}
+
+}  // namespace
+
+RecordingConverter::RecordingConverter(fs::path source)
+    : m_source(std::move(source)), m_output(AviPathFor(m_source))
+{
+}
+
+RecordingConverter::~RecordingConverter() = default;
+
+fs::path RecordingConverter::AviPathFor(const fs::path& source)
+{
+    fs::path output = source;
+    if (output.has_extension())
+        output.replace_extension(".avi");
+    else
+        output += ".avi";
+    return output;
+}
+
+RecordingConverter::Status RecordingConverter::Open()
+{
+    m_file.reset();
+    std::error_code ec;
+    if (m_output == m_source || fs::equivalent(m_output, m_source, ec))
+        return Status::SameFile;
+    auto file = FileSource::Open(m_source);
+    if (!file)
+        return Status::Recording;
+    RecordFileReader reader(*file);
+    if (!reader.Finished())
+        return Status::Recording;
+    m_header = reader.Header();
+    m_file = std::move(file);
+    return Status::Ready;
+}
+
+void RecordingConverter::ComposeFrame(QImage& frame, const QImage& picture, uint8_t sizeCode, uint8_t kind)
+{
+    QRect part;
+    if (sizeCode == '@' && kind == 2)
+        part = QRect(0, 0, 640, 240);
+    else if (sizeCode == 'A')
+        part = QRect(0, 0, 320, 240);
+    else if (sizeCode == 'B')
+        part = QRect(0, 0, 160, 120);
+    else
+        return;
+    QPainter painter(&frame);
+    // Neighbour scaling: a picture enlarged two or four times keeps its
+    // pixels' edges, as the recordings' viewers have always shown them.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(0, 0, frame.width(), frame.height()), picture, part);
+}
+
+RecordingConverter::Outcome RecordingConverter::Convert(int fps, const platform::CompressorSettings& compressor,
+                                                        const std::function<void(uint32_t)>& progress)
+{
+    Outcome outcome;
+    if (!m_file)
+        return outcome;
+    const std::unique_ptr<FileSource> file = std::move(m_file);
+
+    auto avi = std::make_unique<TMyAVI>();
+    avi->FrameRate = fps;
+    avi->Width = FrameWidth;
+    avi->Height = FrameHeight;
+    const auto fail = [&](QString error, bool discard) {
+        avi.reset();  // finishes what was written
+        if (discard) {
+            std::error_code ec;
+            fs::remove(m_output, ec);
+        }
+        outcome.Result = Status::AviFailed;
+        outcome.Error = std::move(error);
+        return outcome;
+    };
+    if (const auto result = avi->OpenAVIFile(m_output, TMyAVI::CreateMode); result != platform::AVIERR_OK)
+        return fail(aviError("The AVI file cannot be created", result), false);
+    if (const auto result = avi->SetCompressor(compressor); result != platform::AVIERR_OK)
+        return fail(aviError("The compressor refused the frames", result), true);
+
+    QImage frame(FrameWidth, FrameHeight, QImage::Format_RGB888);
+    frame.fill(Qt::black);
+    RecordFileReader reader(*file);
+    uint64_t records = 0;
+    while (const auto record = reader.Next()) {
+        const QString name = QString("Record %1 at offset %2").arg(++records).arg(record->Offset);
+        const auto bytes = reader.ReadPicture(*record);
+        if (!bytes) {
+            outcome.Stopped = name + " cannot be read";
+            break;
+        }
+        const common::JpegDecodeResult decoded = common::DecodeJpeg(*bytes);
+        if (!decoded.ok()) {
+            outcome.Stopped = name + ": the picture cannot be decoded (" + decoded.Error + ")";
+            break;
+        }
+        ComposeFrame(frame, decoded.Image, record->Record.SizeCode, m_header.Kind);
+        if (const auto result = avi->WriteFrame(frame); result != platform::AVIERR_OK)
+            return fail(aviError("A frame cannot be written", result), false);
+        ++outcome.Frames;
+        if (progress)
+            progress(record->Record.Index);
+    }
+    if (outcome.Stopped.isEmpty())
+        outcome.Stopped = QString::fromStdString(reader.EndReason());
+    outcome.Result = Status::Converted;
+    return outcome;
+}
+
+}  // namespace viewer::recording

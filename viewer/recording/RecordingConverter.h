@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include <QImage>
+#include <QString>
+
+#include "platform/AviCodecs.h"
+#include "viewer/recording/RecordFile.h"
+
+namespace viewer::recording {
+
+class FileSource;
+
+// Turns one alarm recording into an AVI file of 640 x 480 key frames beside
+// it, one frame per picture record.
+class RecordingConverter {
+public:
+    static constexpr int FrameWidth = 640;
+    static constexpr int FrameHeight = 480;
+
+    enum class Status {
+        Ready,      // opened, header read, may be converted
+        Recording,  // held open, never finished, or not a recording at all
+        SameFile,   // the AVI name is the source itself
+        Converted,  // every picture written (or up to a damaged record)
+        AviFailed,  // the AVI file could not be made or written
+    };
+
+    struct Outcome {
+        Status Result = Status::Recording;
+        int Frames = 0;
+        QString Stopped;  // the damaged record conversion stopped at
+        QString Error;    // why the AVI failed
+    };
+
+    explicit RecordingConverter(std::filesystem::path source);
+    ~RecordingConverter();
+    RecordingConverter(const RecordingConverter&) = delete;
+    RecordingConverter& operator=(const RecordingConverter&) = delete;
+
+    // X.DAT gives X.avi; a name with no extension gets ".avi" added.
+    static std::filesystem::path AviPathFor(const std::filesystem::path& source);
+
+    // Opens the source (shared with other readers, never with a recording)
+    // and reads its header.
+    Status Open();
+    const RecordFileHeader& Header() const { return m_header; }
+    const std::filesystem::path& Output() const { return m_output; }
+
+    // Writes the AVI at `fps` frames per second through `compressor`;
+    // `progress` gets each record's picture index after its frame. An
+    // existing AVI of that name is replaced. The source is closed afterwards.
+    Outcome Convert(int fps, const platform::CompressorSettings& compressor,
+                    const std::function<void(uint32_t index)>& progress = {});
+
+    // Stretches the part of `picture` that `sizeCode` names over the whole
+    // frame; other codes leave the frame as it was.
+    static void ComposeFrame(QImage& frame, const QImage& picture, uint8_t sizeCode, uint8_t kind);
+
+private:
+    std::filesystem::path m_source;
+    std::filesystem::path m_output;
+    std::unique_ptr<FileSource> m_file;
+    RecordFileHeader m_header;
+};
+
+}  // namespace viewer::recording
