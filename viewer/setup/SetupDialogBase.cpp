@@ -108,11 +108,17 @@ void SetupDialogBase::udpSetupDataReceived(int byteCount, const QString& fromIp,
     if (byteCount < 0 || static_cast<size_t>(byteCount) > PacketBuffer.size())
         return;
     const size_t length = udpSetup->readBuffer(PacketBuffer.data(), PacketBuffer.size());
+    const std::span<const uint8_t> datagram(PacketBuffer.data(), length);
+    if (!AcceptsSender(fromIp, port, datagram))
+        return;
+    DispatchReply(datagram);
+}
+
+bool SetupDialogBase::AcceptsSender(const QString& fromIp, int port, std::span<const uint8_t>) const
+{
     // Only the camera the dialog talks to may fill its edits: whatever the
     // next Update writes into the camera comes from them.
-    if (fromIp != m_cameraAddress || port != udpSetup->remotePort())
-        return;
-    DispatchReply(std::span<const uint8_t>(PacketBuffer.data(), length));
+    return fromIp == m_cameraAddress && port == udpSetup->remotePort();
 }
 
 bool SetupDialogBase::DispatchReply(std::span<const uint8_t> datagram)

@@ -112,6 +112,9 @@ protected:
     virtual bool CheckInputs() { return true; }
     // A last word before closing (a warning); false keeps the dialog open.
     virtual bool ConfirmClose() { return true; }
+    // Whether a datagram from this sender may reach the handlers: the camera
+    // only, unless a dialog expects another peer.
+    virtual bool AcceptsSender(const QString& fromIp, int port, std::span<const uint8_t> datagram) const;
 
     // Sends a request to the camera and keeps it as the last one of its kind,
     // for the password retry.
