@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "platform/PumpedWait.h"
@@ -215,4 +216,367 @@ TEST_F(Kestro3SetupTest, UpdateOfNothingWritesEveryFieldBackInOrderWithoutApply)
     EXPECT_EQ(after.status.endMinute->raw, 0x04);
     EXPECT_EQ(SupervisorPassword, MakePassword("super123"));
     EXPECT_EQ(CameraPort, camera.port());
+}
+
+TEST_F(Kestro3SetupTest, ChangesThatMoveTheCameraEndInTheApplyRequestAndTheRestartWait)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TfrmKestro3Setup&)> change;
+        bool apply;
+    };
+    const uint16_t newPort = testsupport::FreeUdpPort();
+    const Case cases[] = {
+        {"camera name", [](TfrmKestro3Setup& d) { d.editCameraName->setText("Renamed"); }, false},
+        {"password", [](TfrmKestro3Setup& d) {
+             d.editSupervisorPW->setText("new");
+             d.editConfirmSupervisorPW->setText("new");
+         }, false},
+        {"port", [&](TfrmKestro3Setup& d) { d.editPort->setText(QString::number(newPort)); }, true},
+        {"mail server name", [](TfrmKestro3Setup& d) { d.editMailServer->setText("localhost"); }, true},
+        {"trigger IP", [](TfrmKestro3Setup& d) { d.editTriggerIPA->setText("9"); d.editTriggerIPB->setText("9");
+                                                 d.editTriggerIPC->setText("9"); d.editTriggerIPD->setText("9"); },
+         true},
+    };
+    setup.setRestartMs(0);
+    const auto initial = setup.settings();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setup.setSettings(initial);
+        CameraPort = camera.port();
+        SupervisorPassword = MakePassword("");
+        camera.clearReceived();
+        auto dialog = readDialog();
+        c.change(*dialog);
+        dialog->btnUpdate->click();
+        if (!c.apply) {
+            ASSERT_TRUE(waitFor([&] { return !dialog->ChainBusy; }));
+            EXPECT_EQ(dialog->sbSetup->currentMessage(), T(48));
+            EXPECT_TRUE(camera.received(Kind::SetupRequest, Setup::Apply).empty());
+            continue;
+        }
+        ASSERT_TRUE(waitFor([&] { return dialog->timerWaitReset->isActive(); }));
+        dialog->timerWaitReset->stop();  // ticks by hand from here
+        ASSERT_TRUE(camera.waitForRequests(1, Kind::SetupRequest, Setup::Apply, 5000));
+        const auto apply = camera.received(Kind::SetupRequest, Setup::Apply).front().data;
+        EXPECT_EQ(apply.size(), 128u);
+        EXPECT_EQ(apply[0], 0x24);
+        for (int left = 7; left >= 1; --left) {
+            dialog->timerWaitResetTimer();
+            EXPECT_EQ(dialog->sbSetup->currentMessage(), T(347) + "  " + QString::number(left) + T(23));
+            EXPECT_TRUE(dialog->ChainBusy);
+            EXPECT_FALSE(dialog->btnExit->isEnabled());
+        }
+        dialog->timerWaitResetTimer();
+        EXPECT_EQ(dialog->sbSetup->currentMessage(), T(48));
+        EXPECT_FALSE(dialog->ChainBusy);
+        EXPECT_TRUE(dialog->btnExit->isEnabled() && dialog->btnRead->isEnabled() && dialog->btnUpdate->isEnabled());
+        const int expectedPort = QString(c.what) == "port" ? newPort : camera.port();
+        EXPECT_EQ(CameraPort, expectedPort);
+        EXPECT_EQ(dialog->udpSetup->remotePort(), expectedPort);
+    }
+}
+
+TEST_F(Kestro3SetupTest, OneBudgetOfTicksRunsFromTheMailWrite)
+{
+    auto dialog = readDialog();
+    dialog->timerWait->setInterval(300);
+    setup.setDelayMs(900);  // each answer comes three ticks after its request
+    dialog->btnUpdate->click();
+    ASSERT_TRUE(waitFor([&] { return !dialog->ChainBusy; }, 15000));
+    EXPECT_EQ(dialog->sbSetup->currentMessage(), T(52));
+    EXPECT_FALSE(camera.received(Kind::SetupRequest, Setup::WriteNetwork).empty());
+    // The late acknowledgement still ends the chain.
+    ASSERT_TRUE(waitFor([&] { return dialog->sbSetup->currentMessage() == T(48); }));
+}
+
+TEST_F(Kestro3SetupTest, BadInputStopsUpdateBeforeAnythingIsSent)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TfrmKestro3Setup&)> spoil;
+        QString message;
+        std::function<QLineEdit*(TfrmKestro3Setup&)> emptied;
+    };
+    const auto none = [](TfrmKestro3Setup&) -> QLineEdit* { return nullptr; };
+    const Case cases[] = {
+        {"empty IP part", [](TfrmKestro3Setup& d) { d.editIPB->clear(); }, T(29),
+         [](TfrmKestro3Setup& d) -> QLineEdit* { return d.editIPB; }},
+        {"half a trigger IP", [](TfrmKestro3Setup& d) {
+             for (QLineEdit* e : {d.editTriggerIPA, d.editTriggerIPB, d.editTriggerIPC}) e->setText("1");
+             d.editTriggerIPD->clear();
+         }, T(29), [](TfrmKestro3Setup& d) -> QLineEdit* { return d.editTriggerIPD; }},
+        {"supervisor pair", [](TfrmKestro3Setup& d) { d.editSupervisorPW->setText("a"); }, T(53),
+         [](TfrmKestro3Setup& d) -> QLineEdit* { return d.editConfirmSupervisorPW; }},
+        {"public pair", [](TfrmKestro3Setup& d) { d.editConfirmPublicPW->setText("b"); }, T(54),
+         [](TfrmKestro3Setup& d) -> QLineEdit* { return d.editPublicPW; }},
+        {"port 0", [](TfrmKestro3Setup& d) { d.editPort->setText("0"); }, "Please enter a port number from 1 to 65535.", none},
+        {"port 65536", [](TfrmKestro3Setup& d) { d.editPort->setText("65536"); },
+         "Please enter a port number from 1 to 65535.", none},
+        {"port text", [](TfrmKestro3Setup& d) { d.editPort->setText("eighty"); },
+         "Please enter a port number from 1 to 65535.", none},
+        {"interval", [](TfrmKestro3Setup& d) {
+             d.RadioButtonSpeedPer->setChecked(true);
+             d.EditIntervalPer->setText("1.2.3");
+         }, "Please enter the frame interval in seconds, such as 1.5.", none},
+        {"duration", [](TfrmKestro3Setup& d) { d.EditMotionDetectUponTime1->clear(); },
+         "Please enter a whole number of seconds.", none},
+        {"lead time", [](TfrmKestro3Setup& d) { d.EditMotionDetectUponTime2->setText("4294967296"); },
+         "Please enter a whole number of seconds.", none},
+        {"39-character To", [](TfrmKestro3Setup& d) { d.editTo->setText(QString(39, 't')); },
+         "An e-mail address may have at most 38 characters.", none},
+        {"no guard start minute", [](TfrmKestro3Setup& d) { d.cbStartMin->setCurrentIndex(-1); },
+         "Please choose the start and end times of the guard.", none},
+        {"unknown mail server", [](TfrmKestro3Setup& d) { d.editMailServer->setText("nowhere.invalid"); }, T(218),
+         [](TfrmKestro3Setup& d) -> QLineEdit* { return d.editMailServer; }},
+    };
+    auto cs = setup.settings();
+    cs.status.startHour = cs.status.startMinute = cs.status.endHour = cs.status.endMinute = Bcd{0x00};
+    cs.motionUpon.durationSeconds = 5;
+    cs.motionUpon.leadSeconds = 6;
+    setup.setSettings(cs);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto dialog = readDialog();
+        c.spoil(*dialog);
+        const size_t before = camera.received().size();
+        env.script.answer(platform::Answer::Ok);
+        dialog->btnUpdate->click();
+        EXPECT_EQ(env.script.prompts().back().text, c.message);
+        EXPECT_FALSE(dialog->ChainBusy);
+        EXPECT_TRUE(dialog->btnUpdate->isEnabled() && dialog->btnRead->isEnabled() && dialog->btnExit->isEnabled());
+        if (QLineEdit* e = c.emptied(*dialog)) {
+            EXPECT_TRUE(e->text().isEmpty());
+        }
+        platform::pumpFor(50);
+        EXPECT_EQ(camera.received().size(), before);
+    }
+}
+
+TEST_F(Kestro3SetupTest, CancelledPasswordPromptClosesTheDialog)
+{
+    auto cs = setup.settings();
+    cs.supervisorPassword = "secret";
+    setup.setSettings(cs);
+    TfrmKestro3Setup dialog(nullptr, services);
+    dialog.show();
+    ASSERT_TRUE(waitFor([&] { return services.promptsShown == 1; }));
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(Kestro3SetupTest, PasswordAnswerReadsTheSettings)
+{
+    auto cs = setup.settings();
+    cs.supervisorPassword = "secret";
+    setup.setSettings(cs);
+    services.passwordAnswers = {QString("secret")};
+    auto dialog = readDialog();
+    EXPECT_EQ(SupervisorPassword, MakePassword("secret"));
+    EXPECT_EQ(dialog->editSupervisorPW->text(), "");
+}
+
+TEST_F(Kestro3SetupTest, CloseIsRefusedDuringAChainAndWarnsWhileTheOutputIsOn)
+{
+    auto cs = setup.settings();
+    cs.status.triggerOutputOn = true;
+    setup.setSettings(cs);
+    auto dialog = readDialog();
+    dialog->show();
+    setup.dropAnswers(1);  // the chain stands at its first write
+    dialog->btnUpdate->click();
+    ASSERT_TRUE(dialog->ChainBusy);
+    env.script.answer(platform::Answer::Ok).answer(platform::Answer::Ok);
+    dialog->reject();  // Exit and Esc
+    dialog->close();   // the window's close button
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(env.script.messages(), QStringList({T(346), T(346)}));
+
+    dialog->ChainBusy = false;
+    env.script.answer(platform::Answer::Ok);
+    dialog->reject();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(dialog->timerPCTime->isActive());
+}
+
+TEST_F(Kestro3SetupTest, ManualTriggerSwitchesOnlyWhenTheCameraAnswers)
+{
+    auto dialog = readDialog();
+    ASSERT_EQ(dialog->btnManuallyTriggerOut->text(), T(337));
+    dialog->editTriggerOutTime->setText("9");
+    setup.dropAnswers(1);
+    dialog->btnManuallyTriggerOut->click();
+    ASSERT_TRUE(camera.waitForRequests(1, Kind::CommandRequest, Cmd::TriggerOutputs, 5000));
+    auto sent = camera.received(Kind::CommandRequest, Cmd::TriggerOutputs).back();
+    EXPECT_EQ(sent.byte(0), 0x21);
+    EXPECT_EQ(sent.byte(5), 9);
+    EXPECT_EQ(sent.byte(15), 1);
+    EXPECT_EQ(sent.byte(31), 1);
+    platform::pumpFor(50);
+    EXPECT_EQ(dialog->btnManuallyTriggerOut->text(), T(337));  // no answer, no change
+
+    dialog->btnManuallyTriggerOut->click();
+    ASSERT_TRUE(waitFor([&] { return dialog->btnManuallyTriggerOut->text() == T(338); }));
+    EXPECT_TRUE(*setup.settings().status.triggerOutputOn);
+    dialog->btnManuallyTriggerOut->click();
+    ASSERT_TRUE(waitFor([&] { return dialog->btnManuallyTriggerOut->text() == T(337); }));
+    EXPECT_EQ(camera.received(Kind::CommandRequest, Cmd::TriggerOutputs).back().byte(15), 0);
+}
+
+TEST_F(Kestro3SetupTest, SecondsEditsResetBadNumbers)
+{
+    auto dialog = readDialog();
+    dialog->show();
+    struct Case { QLineEdit* edit; const char* typed; QString message; };
+    const Case cases[] = {
+        {dialog->editTimeLag, "300", T(341)},
+        {dialog->editTriggerOutTime, "256", T(341)},
+        {dialog->editTriggerOutTime, "-", T(343)},
+    };
+    for (const auto& c : cases) {
+        c.edit->setText("0");
+        c.edit->selectAll();
+        env.script.answer(platform::Answer::Ok);
+        QTest::keyClicks(c.edit, c.typed);
+        EXPECT_EQ(env.script.prompts().back().text, c.message) << c.typed;
+        EXPECT_EQ(c.edit->text(), "0") << c.typed;
+    }
+    // The arrows write into the edit, which runs the same check.
+    dialog->udTimeLag->setPosition(255);
+    dialog->udTimeLag->stepBy(-1);
+    EXPECT_EQ(dialog->editTimeLag->text(), "254");
+    env.script.answer(platform::Answer::Ok);
+    dialog->udTimeLag->stepBy(2);
+    EXPECT_EQ(env.script.prompts().back().text, T(341));
+    EXPECT_EQ(dialog->editTimeLag->text(), "0");
+}
+
+TEST_F(Kestro3SetupTest, AttachmentCountMovesOnlyByItsArrowsWithinTheFirmwareLimit)
+{
+    auto cs = setup.settings();
+    cs.status.versionBytes = std::array<uint8_t, 4>{4, 2, 0, 0};
+    cs.status.motionDetection = true;
+    cs.motionUpon.detectionOn = 1;
+    cs.motionUpon.mode = MotionUponTriggerRecord::ModeOrdinary;
+    cs.mail.attachments = 1;
+    setup.setSettings(cs);
+    auto dialog = readDialog();
+    dialog->show();
+    dialog->cboxeMail->setChecked(true);
+    ASSERT_TRUE(dialog->editAttachNum->isEnabled());
+    dialog->editAttachNum->setFocus();
+    QTest::keyClicks(dialog->editAttachNum, "5");
+    EXPECT_EQ(dialog->editAttachNum->text(), "1");
+    for (int i = 0; i < 15; ++i)
+        dialog->udAttachNum->up()->click();
+    EXPECT_EQ(dialog->editAttachNum->text(), "10");
+
+    // A later read of another version keeps the limit.
+    cs.status.versionBytes = std::array<uint8_t, 4>{4, 3, 0, 0};
+    setup.setSettings(cs);
+    dialog->btnRead->click();
+    ASSERT_TRUE(waitFor([&] { return dialog->FirmwareVersion[1] == 3; }));
+    for (int i = 0; i < 15; ++i)
+        dialog->udAttachNum->up()->click();
+    EXPECT_EQ(dialog->editAttachNum->text(), "10");
+}
+
+TEST_F(Kestro3SetupTest, ClockThatSpellsNoDateShowsAndWritesThePcTime)
+{
+    auto cs = setup.settings();
+    cs.status.year = Bcd{0x04};
+    cs.status.month = Bcd{0x00};
+    cs.status.day = Bcd{0x1A};
+    cs.status.startHour = cs.status.startMinute = cs.status.endHour = cs.status.endMinute = Bcd{0x00};
+    setup.setSettings(cs);
+    auto dialog = readDialog();
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(dialog->editCamYear->text().toInt(), today.year());
+    EXPECT_EQ(dialog->cbWeek->currentIndex(), today.dayOfWeek() - 1);
+    update(*dialog);
+    const auto written = setup.settings().status;
+    EXPECT_EQ(written.year->value(), today.year() % 100);
+    EXPECT_EQ(*written.weekday, today.dayOfWeek());
+}
+
+TEST_F(Kestro3SetupTest, ClockFollowsTheCameraOrThePcAndKeepsItsWeekday)
+{
+    auto cs = setup.settings();
+    cs.status.year = Bcd{0x04};
+    cs.status.month = Bcd{0x03};
+    cs.status.day = Bcd{0x09};
+    cs.status.weekday = 5;  // wrong: 2004-03-09 is a Tuesday
+    cs.status.hour = Bcd{0x23};
+    cs.status.minute = Bcd{0x59};
+    cs.status.second = Bcd{0x59};
+    cs.status.startHour = cs.status.startMinute = cs.status.endHour = cs.status.endMinute = Bcd{0x00};
+    setup.setSettings(cs);
+    auto dialog = readDialog();
+    // A second later the camera's day has turned: a Wednesday.
+    dialog->ClockOffset -= 1000;
+    dialog->timerPCTimeTimer();
+    EXPECT_EQ(dialog->editCamDate->text(), "10");
+    EXPECT_EQ(dialog->cbWeek->currentIndex(), 2);
+
+    dialog->cboxUsePCTime->setChecked(true);
+    dialog->timerPCTimeTimer();
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(dialog->editCamYear->text().toInt(), today.year());
+    update(*dialog);
+    const auto written = setup.settings().status;
+    EXPECT_EQ(written.year->value(), today.year() % 100);
+    EXPECT_EQ(written.month->value(), today.month());
+    EXPECT_EQ(*written.weekday, today.dayOfWeek());
+}
+
+TEST_F(Kestro3SetupTest, ShortMailReplyLeavesTheLongFormFieldsAlone)
+{
+    auto dialog = readDialog();
+    dialog->editMailSubject->setText("kept");
+    dialog->editMailCC->setText("kept@example.invalid");
+    Datagram reply(160, 0);
+    MailSettingsRecord m;
+    m.serverName = "short.example.invalid";
+    m.to = "<to@example.invalid>";
+    m.encode(reply);
+    WriteFraming(reply, 0x25, Kind::MailReply, Mail::Read, Mail::DataCode);
+    ASSERT_TRUE(dialog->DispatchReply(reply));
+    EXPECT_EQ(dialog->editMailServer->text(), "short.example.invalid");
+    EXPECT_EQ(dialog->editTo->text(), "to@example.invalid");
+    EXPECT_EQ(dialog->editMailSubject->text(), "kept");
+    EXPECT_EQ(dialog->editMailCC->text(), "kept@example.invalid");
+}
+
+TEST_F(Kestro3SetupTest, ScheduleByteOutsideItsRangeLeavesTheBoxEmpty)
+{
+    auto cs = setup.settings();
+    cs.status.startHour = Bcd{0x24};
+    cs.status.startMinute = Bcd{0x5A};
+    cs.status.endHour = Bcd{0x23};
+    cs.status.endMinute = Bcd{0x60};
+    setup.setSettings(cs);
+    auto dialog = readDialog();
+    EXPECT_EQ(dialog->cbStartHour->currentIndex(), -1);
+    EXPECT_EQ(dialog->cbStartMin->currentIndex(), -1);
+    EXPECT_EQ(dialog->cbEndHour->currentText(), "23");
+    EXPECT_EQ(dialog->cbEndMin->currentIndex(), -1);
+    EXPECT_EQ(dialog->cbStartMin->count(), 60);
+}
+
+TEST_F(Kestro3SetupTest, ShowingFollowsTheMainWindowsDeviceFlags)
+{
+    struct Case { bool rz62; bool upon; };
+    for (const Case c : {Case{false, true}, Case{true, false}}) {
+        services.RZ62Attached = c.rz62;
+        services.MotionUponTriggerAvailable = c.upon;
+        TfrmKestro3Setup dialog(nullptr, services);
+        dialog.PageControl1->setCurrentWidget(dialog.tsSecurity);
+        dialog.show();
+        EXPECT_EQ(dialog.PageControl1->currentWidget(), dialog.tsMain);
+        EXPECT_EQ(dialog.cbEnableAuthentication->isHidden(), c.rz62);
+        EXPECT_EQ(dialog.editMailServerLoginPassword->isHidden(), c.rz62);
+        EXPECT_EQ(dialog.cboxMotionDetectUpon->isHidden(), !c.upon);
+        EXPECT_EQ(dialog.GroupBoxFrame->isHidden(), !c.upon);
+        EXPECT_EQ(dialog.EditMotionDetectUponTime2->isHidden(), !c.upon);
+        EXPECT_FALSE(dialog.windowTitle().isEmpty());
+    }
 }
