@@ -580,3 +580,114 @@ TEST_F(Kestro3SetupTest, ShowingFollowsTheMainWindowsDeviceFlags)
         EXPECT_FALSE(dialog.windowTitle().isEmpty());
     }
 }
+
+TEST_F(Kestro3SetupTest, ChangedUpdateCarriesItsBytes)
+{
+    auto cs = setup.settings();
+    cs.supervisorPassword = "old";
+    cs.network.supervisorPassword = MakePassword("old");
+    cs.status.startHour = cs.status.startMinute = cs.status.endHour = cs.status.endMinute = Bcd{0x00};
+    setup.setSettings(cs);
+    SupervisorPassword = MakePassword("old");
+    auto dialog = readDialog();
+    dialog->OptionalDeviceHint = dialog->TriggerSourceHint = false;
+    dialog->cboxMotionDetect->click();
+    dialog->cboxeMail->click();
+    dialog->editFrom->setText("cam@example.invalid");
+    dialog->editTo->setText(QString(38, 't'));
+    dialog->editMailCC->clear();
+    dialog->rgSensitivity->setItemIndex(1);
+    dialog->rbAlways->click();
+    dialog->cbStartHour->setCurrentIndex(22);
+    dialog->cbStartMin->setCurrentIndex(7);
+    dialog->cboxOptionalDevice[0]->click();
+    dialog->cboxOptionalDevice[7]->click();
+    dialog->rgTrigger[7]->setItemIndex(1);
+    dialog->editTimeLag->setText("17");
+    dialog->RadioButtonSpeedPer->click();
+    dialog->EditIntervalPer->setText("1.5");
+    dialog->EditMotionDetectUponTime1->setText("30");
+    dialog->EditMotionDetectUponTime2->setText("5");
+    for (QLineEdit* e : {dialog->editSupervisorPW, dialog->editConfirmSupervisorPW})
+        e->setText("newsuper");
+    for (QLineEdit* e : {dialog->editPublicPW, dialog->editConfirmPublicPW})
+        e->setText("newpub");
+    const size_t afterRead = camera.received().size();
+    update(*dialog);
+    ASSERT_EQ(dialog->sbSetup->currentMessage(), T(48));
+
+    const auto all = camera.received();
+    const auto& mail = all[afterRead].data;
+    ASSERT_EQ(mail.size(), 256u);
+    EXPECT_EQ(mail[0], 0x25);
+    EXPECT_EQ(mail[255], 1);
+    const auto m = MailSettingsRecord::decode(mail);
+    EXPECT_EQ(*m.from, "<cam@example.invalid>");
+    EXPECT_EQ(*m.to, "<" + QString(38, 't') + ">");
+    EXPECT_EQ(*m.cc, "");
+    EXPECT_TRUE(*m.mailOn);
+    EXPECT_EQ(*m.passwordInForce, MakePassword("old"));
+
+    const auto& upon = all[afterRead + 1].data;
+    const auto u = MotionUponTriggerRecord::decode(upon);
+    EXPECT_EQ(upon[23], 0x00);
+    EXPECT_EQ(upon[25], 0x05);
+    EXPECT_EQ(upon[26], 0xDC);
+    EXPECT_EQ(*u.durationSeconds, 30u);
+    EXPECT_EQ(*u.leadSeconds, 5u);
+    EXPECT_EQ(*u.mode, MotionUponTriggerRecord::ModeOrdinary);
+    EXPECT_EQ(*u.detectionOn, 1);
+
+    const auto& security = all[afterRead + 2].data;
+    EXPECT_EQ(security[0], 0x21);
+    EXPECT_EQ(security[15], 1);
+    EXPECT_EQ(security[17], 0);  // the output is off
+    EXPECT_EQ(security[19], '=');
+    EXPECT_EQ(security[20], 1);
+    EXPECT_EQ(*SecuritySettingsRecord::decode(security).password, MakePassword("old"));
+
+    const auto& schedule = all[afterRead + 3].data;
+    EXPECT_EQ(schedule[15], 0x22);
+    EXPECT_EQ(schedule[16], 0x07);
+    EXPECT_EQ(schedule[19], 17);
+    EXPECT_EQ(schedule[27], 0x80);
+    EXPECT_EQ(schedule[28], 0x81);
+
+    const auto& network = all[afterRead + 4].data;
+    EXPECT_EQ(network[0], 0x24);
+    EXPECT_EQ(network[127], 1);
+    const auto n = NetworkSettingsRecord::decode(network);
+    EXPECT_EQ(*n.passwordInForce, MakePassword("old"));
+    EXPECT_EQ(*n.supervisorPassword, MakePassword("newsuper"));
+    EXPECT_EQ(*n.publicPassword, MakePassword("newpub"));
+    EXPECT_EQ(SupervisorPassword, MakePassword("newsuper"));
+    EXPECT_EQ(PublicPassword, MakePassword("newpub"));
+    EXPECT_TRUE(camera.received(Kind::SetupRequest, Setup::Apply).empty());
+}
+
+TEST_F(Kestro3SetupTest, InfoServerReadAsHostOnesDomainIsWrittenAsItsHostName)
+{
+    env.writeSettings("[Info Server Hosts]\nHost1=info.one.test\nHost1Domain=one.test\n");
+    auto cs = setup.settings();
+    cs.network.infoServer = "one.test";
+    setup.setSettings(cs);
+    auto dialog = readDialog();
+    EXPECT_EQ(dialog->cbInfoServer->currentText(), T(370));
+    update(*dialog);
+    EXPECT_EQ(dialog->sbSetup->currentMessage(), T(48));
+    EXPECT_EQ(*setup.settings().network.infoServer, "info.one.test");
+    EXPECT_TRUE(camera.received(Kind::SetupRequest, Setup::Apply).empty());
+}
+
+TEST_F(Kestro3SetupTest, CamerasWithoutUponTriggerGetNoUponWrite)
+{
+    services.MotionUponTriggerAvailable = false;
+    auto cs = setup.settings();
+    cs.status.startHour = cs.status.startMinute = cs.status.endHour = cs.status.endMinute = Bcd{0x00};
+    setup.setSettings(cs);
+    auto dialog = readDialog();
+    dialog->EditMotionDetectUponTime1->setText("not checked");
+    update(*dialog);
+    EXPECT_EQ(dialog->sbSetup->currentMessage(), T(48));
+    EXPECT_TRUE(camera.received(Kind::CommandRequest, Cmd::MotionUponTriggerSettings).empty());
+}
