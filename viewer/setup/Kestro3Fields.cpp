@@ -117,33 +117,29 @@ QString IntervalText(uint32_t ms)
     return text;
 }
 
-std::optional<int> SensitivityItem(uint8_t code)
+namespace {
+
+// Three items and three consecutive codes from `first`.
+std::optional<int> itemOf(uint8_t code, char first)
 {
-    if (code < '<' || code > '>')
+    if (code < first || code > first + 2)
         return std::nullopt;
-    return code - '<';
+    return code - first;
 }
 
-std::optional<uint8_t> SensitivityCode(int item)
+std::optional<uint8_t> codeOf(int item, char first)
 {
     if (item < 0 || item > 2)
         return std::nullopt;
-    return static_cast<uint8_t>('<' + item);
+    return static_cast<uint8_t>(first + item);
 }
 
-std::optional<int> PictureFormatItem(uint8_t code)
-{
-    if (code < '@' || code > 'B')
-        return std::nullopt;
-    return code - '@';
-}
+}  // namespace
 
-std::optional<uint8_t> PictureFormatCode(int item)
-{
-    if (item < 0 || item > 2)
-        return std::nullopt;
-    return static_cast<uint8_t>('@' + item);
-}
+std::optional<int> SensitivityItem(uint8_t code) { return itemOf(code, '<'); }
+std::optional<uint8_t> SensitivityCode(int item) { return codeOf(item, '<'); }
+std::optional<int> PictureFormatItem(uint8_t code) { return itemOf(code, '@'); }
+std::optional<uint8_t> PictureFormatCode(int item) { return codeOf(item, '@'); }
 
 bool LimitsAttachmentsToTen(const std::array<uint8_t, 4>& version)
 {

@@ -669,26 +669,18 @@ void TfrmKestro3Setup::HandleSetupReply(const Datagram& reply)
 
 void TfrmKestro3Setup::ShowNetworkSettings(const link::NetworkSettingsRecord& n)
 {
-    if (n.cameraIp) {
-        ShowAddress(*n.cameraIp, {editIPA, editIPB, editIPC, editIPD});
-        ReadIp = *n.cameraIp;
-    }
-    if (n.subnetMask) {
-        ShowAddress(*n.subnetMask, {editSubnetA, editSubnetB, editSubnetC, editSubnetD});
-        ReadMask = *n.subnetMask;
-    }
-    if (n.gateway) {
-        ShowAddress(*n.gateway, {editGatewayA, editGatewayB, editGatewayC, editGatewayD});
-        ReadGateway = *n.gateway;
-    }
-    if (n.dns) {
-        ShowAddress(*n.dns, {editDNSA, editDNSB, editDNSC, editDNSD});
-        ReadDns = *n.dns;
-    }
-    if (n.triggerIp) {
-        ShowAddress(*n.triggerIp, {editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD});
-        ReadTriggerIp = *n.triggerIp;
-    }
+    const auto show = [](const std::optional<link::Address>& field, std::initializer_list<QLineEdit*> edits,
+                         link::Address& read) {
+        if (!field)
+            return;
+        ShowAddress(*field, edits);
+        read = *field;
+    };
+    show(n.cameraIp, {editIPA, editIPB, editIPC, editIPD}, ReadIp);
+    show(n.subnetMask, {editSubnetA, editSubnetB, editSubnetC, editSubnetD}, ReadMask);
+    show(n.gateway, {editGatewayA, editGatewayB, editGatewayC, editGatewayD}, ReadGateway);
+    show(n.dns, {editDNSA, editDNSB, editDNSC, editDNSD}, ReadDns);
+    show(n.triggerIp, {editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD}, ReadTriggerIp);
     ShowPasswords(n);
     if (n.publisherName)
         editPublisherName->setText(*n.publisherName);

@@ -197,6 +197,9 @@ private:
     void SetUponFieldsEnabled(bool on);
     void SetScheduleEnabled(bool on);
     void SetIntervalEnabled(bool on);
+    // No trigger source left: e-mail, trigger IP, sensitivity, frame
+    // interval and upon-trigger fields.
+    void DisableAlarmControls();
 
     link::MainWindowServices& m_services;
     std::optional<PendingUpdate> m_pending;

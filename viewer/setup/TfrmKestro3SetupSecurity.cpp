@@ -102,6 +102,11 @@ void TfrmKestro3Setup::cboxMotionDetectClick(int senderTag)
     }
     if (cboxMotionDetectUpon->isChecked())
         return;
+    DisableAlarmControls();
+}
+
+void TfrmKestro3Setup::DisableAlarmControls()
+{
     cboxeMail->setEnabled(false);
     SetMailControlsEnabled(false);
     rgSensitivity->setEnabled(false);
@@ -139,12 +144,7 @@ void TfrmKestro3Setup::cboxMotionDetectUponClick()
     if (!cboxMotionDetectUpon->isChecked()) {
         if (cboxMotionDetect->isChecked())
             return;
-        cboxeMail->setEnabled(false);
-        SetMailControlsEnabled(false);
-        rgSensitivity->setEnabled(false);
-        SetTriggerIpEnabled(false);
-        SetUponFieldsEnabled(false);
-        SetFrameControlsEnabled(false);
+        DisableAlarmControls();
         cboxTriggerIn->setEnabled(true);
         return;
     }

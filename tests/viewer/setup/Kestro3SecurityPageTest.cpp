@@ -11,9 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/PumpedWait.h"
-#include "tests/support/FakeSetupCamera.h"
-#include "tests/viewer/TestMainWindowServices.h"
-#include "tests/viewer/ViewerTestEnvironment.h"
+#include "tests/viewer/setup/Kestro3Fixture.h"
 #include "viewer/link/Globals.h"
 #include "viewer/setup/LimitedEdit.h"
 #include "viewer/setup/SetupWidgets.h"
@@ -54,31 +52,7 @@ PageState stateOf(const TfrmKestro3Setup& d)
             d.EditMotionDetectUponTime1->isEnabled() && d.LabelcboxMotionDetectUpon[0]->isEnabled()};
 }
 
-class Kestro3SecurityPageTest : public testing::Test {
-protected:
-    Kestro3SecurityPageTest() : setup(camera)
-    {
-        CameraHost = "127.0.0.1";
-        CameraPort = camera.port();
-        SupervisorPassword = MakePassword("");
-        services.MotionUponTriggerAvailable = true;
-    }
-
-    // The page after a read of a camera with no trigger source and e-mail
-    // off, the guard daily: the hints are armed.
-    std::unique_ptr<TfrmKestro3Setup> readDialog()
-    {
-        auto dialog = std::make_unique<TfrmKestro3Setup>(nullptr, services);
-        EXPECT_TRUE(platform::pumpUntil([&] { return dialog->sbSetup->currentMessage() == T(47); }, 5000));
-        platform::pumpFor(50);
-        return dialog;
-    }
-
-    testsupport::ViewerTestEnvironment env;
-    testsupport::TestMainWindowServices services;
-    testsupport::FakeCamera camera;
-    testsupport::FakeSetupCamera setup;
-};
+using Kestro3SecurityPageTest = testsupport::Kestro3Fixture;
 
 }  // namespace
 

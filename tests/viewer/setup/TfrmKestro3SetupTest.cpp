@@ -12,9 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/PumpedWait.h"
-#include "tests/support/FakeSetupCamera.h"
-#include "tests/viewer/TestMainWindowServices.h"
-#include "tests/viewer/ViewerTestEnvironment.h"
+#include "tests/viewer/setup/Kestro3Fixture.h"
 #include "viewer/link/Globals.h"
 #include "viewer/setup/LimitedEdit.h"
 #include "viewer/setup/SetupWidgets.h"
@@ -26,35 +24,8 @@ using testsupport::T;
 
 namespace {
 
-class Kestro3SetupTest : public testing::Test {
+class Kestro3SetupTest : public testsupport::Kestro3Fixture {
 protected:
-    Kestro3SetupTest() : setup(camera)
-    {
-        CameraHost = "127.0.0.1";
-        CameraPort = camera.port();
-        PublicPassword = MakePassword("");
-        SupervisorPassword = MakePassword("");
-        PasswordPromptReason = PasswordReasonSupervisor;
-        services.MotionUponTriggerAvailable = true;
-        auto cs = setup.settings();
-        cs.network.port = camera.port();
-        setup.setSettings(cs);
-    }
-
-    bool waitFor(const std::function<bool()>& done, int ms = 5000) { return platform::pumpUntil(done, ms); }
-
-    // The dialog once its read chain has run to its end.
-    std::unique_ptr<TfrmKestro3Setup> readDialog()
-    {
-        auto dialog = std::make_unique<TfrmKestro3Setup>(nullptr, services);
-        EXPECT_TRUE(waitFor([&] {
-            return dialog->sbSetup->currentMessage() == T(47) &&
-                   !camera.received(Kind::CommandRequest, Cmd::MotionUponTriggerQuery).empty();
-        }));
-        platform::pumpFor(50);  // the motion-upon answer
-        return dialog;
-    }
-
     // Runs an update chain to its end.
     void update(TfrmKestro3Setup& dialog)
     {
@@ -73,10 +44,6 @@ protected:
         return out;
     }
 
-    testsupport::ViewerTestEnvironment env;
-    testsupport::TestMainWindowServices services;
-    testsupport::FakeCamera camera;
-    testsupport::FakeSetupCamera setup;
 };
 
 }  // namespace
@@ -486,8 +453,8 @@ TEST_F(Kestro3SetupTest, ClockThatSpellsNoDateShowsAndWritesThePcTime)
     cs.status.year = Bcd{0x04};
     cs.status.month = Bcd{0x00};
     cs.status.day = Bcd{0x1A};
-    cs.status.startHour = cs.status.startMinute = cs.status.endHour = cs.status.endMinute = Bcd{0x00};
     setup.setSettings(cs);
+    validSchedule();
     auto dialog = readDialog();
     const QDate today = QDate::currentDate();
     EXPECT_EQ(dialog->editCamYear->text().toInt(), today.year());
@@ -508,8 +475,8 @@ TEST_F(Kestro3SetupTest, ClockFollowsTheCameraOrThePcAndKeepsItsWeekday)
     cs.status.hour = Bcd{0x23};
     cs.status.minute = Bcd{0x59};
     cs.status.second = Bcd{0x59};
-    cs.status.startHour = cs.status.startMinute = cs.status.endHour = cs.status.endMinute = Bcd{0x00};
     setup.setSettings(cs);
+    validSchedule();
     auto dialog = readDialog();
     // A second later the camera's day has turned: a Wednesday.
     dialog->ClockOffset -= 1000;
@@ -586,8 +553,8 @@ TEST_F(Kestro3SetupTest, ChangedUpdateCarriesItsBytes)
     auto cs = setup.settings();
     cs.supervisorPassword = "old";
     cs.network.supervisorPassword = MakePassword("old");
-    cs.status.startHour = cs.status.startMinute = cs.status.endHour = cs.status.endMinute = Bcd{0x00};
     setup.setSettings(cs);
+    validSchedule();
     SupervisorPassword = MakePassword("old");
     auto dialog = readDialog();
     dialog->OptionalDeviceHint = dialog->TriggerSourceHint = false;
@@ -683,8 +650,8 @@ TEST_F(Kestro3SetupTest, CamerasWithoutUponTriggerGetNoUponWrite)
 {
     services.MotionUponTriggerAvailable = false;
     auto cs = setup.settings();
-    cs.status.startHour = cs.status.startMinute = cs.status.endHour = cs.status.endMinute = Bcd{0x00};
     setup.setSettings(cs);
+    validSchedule();
     auto dialog = readDialog();
     dialog->EditMotionDetectUponTime1->setText("not checked");
     update(*dialog);
