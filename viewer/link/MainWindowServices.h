@@ -41,6 +41,7 @@ public:
     bool LoggedIn = false;
     // What the camera's device information told.
     bool RZ62Attached = false;
+    bool MotionUponTriggerAvailable = false;
     bool FourChannelServer = false;
     bool DuskhareAC = false;
     bool DuskhareB = false;

@@ -167,7 +167,6 @@ public:
     bool AlarmMode = false;
     std::array<stRecStatus, 4> TriggerSlots{};
     bool DeviceInfoReceived = false;
-    bool MotionUponTriggerAvailable = false;
     bool SidePanelsDocked = false;
     std::array<bool, 4> PendingOutputToggle{};
     int MotionIconState = 3;

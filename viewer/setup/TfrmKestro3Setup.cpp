@@ -1,0 +1,1106 @@
+#include "viewer/setup/TfrmKestro3Setup.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "common/Convert.h"
+#include "platform/Application.h"
+#include "platform/Interaction.h"
+#include "platform/UdpSocket.h"
+#include "platform/Widgets.h"
+#include "viewer/link/Globals.h"
+#include "viewer/link/MainWindowServices.h"
+#include "viewer/setup/Kestro3Fields.h"
+#include "viewer/setup/LimitedEdit.h"
+#include "viewer/setup/SetupFields.h"
+#include "viewer/setup/SetupWidgets.h"
+
+namespace viewer::setup {
+
+using link::Datagram;
+using platform::named;
+using platform::plainLabel;
+
+namespace {
+
+constexpr int kRestartTicks = 8;
+constexpr int kNameLimit = 23;
+constexpr int kMailServerLimit = 40;
+
+SetupDialogBase::Options kestro3Options()
+{
+    return {0, {link::Kind::SetupReply, link::Kind::CommandReply, link::Kind::MailReply}, true, 4};
+}
+
+// Lets through the keys `allowed` accepts and swallows every other key that
+// types a character; keys that type nothing (arrows, Delete) pass.
+class KeyFilter : public QObject {
+public:
+    KeyFilter(QObject* parent, std::function<bool(QChar)> allowed) : QObject(parent), m_allowed(std::move(allowed)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        return !text.isEmpty() && !m_allowed(text[0]);
+    }
+
+private:
+    std::function<bool(QChar)> m_allowed;
+};
+
+void filterKeys(QLineEdit* edit, std::function<bool(QChar)> allowed)
+{
+    edit->installEventFilter(new KeyFilter(edit, std::move(allowed)));
+}
+
+QStringList twoDigitItems(int last)
+{
+    QStringList items;
+    for (int n = 0; n <= last; ++n)
+        items << QString("%1").arg(n, 2, 10, QChar('0'));
+    return items;
+}
+
+LimitedEdit* edit(QWidget* parent, const QString& name, int limit = 32767)
+{
+    return named(new LimitedEdit(parent, limit), name);
+}
+
+void message(QWidget* parent, const QString& text, const QString& title)
+{
+    platform::interaction().messageBox(parent, text, title, platform::Buttons::Ok, platform::Icon::Warning);
+}
+
+}  // namespace
+
+TfrmKestro3Setup::TfrmKestro3Setup(QWidget* owner, link::MainWindowServices& services)
+    : SetupDialogBase(owner, kestro3Options()), m_services(services)
+{
+    setObjectName("frmKestro3Setup");
+    timerWaitReset = new QTimer(this);
+    timerWaitReset->setInterval(1000);
+    timerPCTime = new QTimer(this);
+    timerPCTime->setInterval(1000);
+    BuildPages();
+    LoadLanguage();
+    ConnectHandlers();
+    OptionalDeviceHint = false;
+    TriggerSourceHint = false;
+    // Nothing worth writing until the camera's settings are in.
+    btnUpdate->setEnabled(false);
+    btnReadClick();
+}
+
+TfrmKestro3Setup::~TfrmKestro3Setup() = default;
+
+// ---- Building the form ----
+
+void TfrmKestro3Setup::BuildPages()
+{
+    PageControl1 = named(new QTabWidget(this), "PageControl1");
+    tsMain = named(new QWidget, "tsMain");
+    tsSecurity = named(new QWidget, "tsSecurity");
+    PageControl1->addTab(tsMain, "Main Settings");
+    PageControl1->addTab(tsSecurity, "Security Settings");
+    BuildMainPage();
+    BuildSecurityPage();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {btnRead, btnUpdate, btnExit})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+    layout->addLayout(buttons);
+    layout->addWidget(sbSetup);
+    setWindowTitle("Camera Settings");
+}
+
+void TfrmKestro3Setup::BuildMainPage()
+{
+    QWidget* p = tsMain;
+    auto* grid = new QGridLayout(p);
+    int row = 0;
+    const auto addressRow = [&](const char* label, const char* caption, const char* prefix) {
+        std::array<LimitedEdit*, 4> edits{};
+        grid->addWidget(plainLabel(p, label, caption), row, 0);
+        for (int i = 0; i < 4; ++i) {
+            edits[static_cast<size_t>(i)] = edit(p, QString(prefix) + QChar('A' + i), 3);
+            grid->addWidget(edits[static_cast<size_t>(i)], row, 1 + i);
+        }
+        ++row;
+        return edits;
+    };
+    auto ip = addressRow("labIP", "*Camera IP:", "editIP");
+    auto mask = addressRow("labSubnetMask", "*Subnet Mask:", "editSubnet");
+    auto gw = addressRow("labGateway", "Gateway :", "editGateway");
+    auto dns = addressRow("labDNS", "DNS IP :", "editDNS");
+    std::tie(editIPA, editIPB, editIPC, editIPD) = std::tuple(ip[0], ip[1], ip[2], ip[3]);
+    std::tie(editSubnetA, editSubnetB, editSubnetC, editSubnetD) = std::tuple(mask[0], mask[1], mask[2], mask[3]);
+    std::tie(editGatewayA, editGatewayB, editGatewayC, editGatewayD) = std::tuple(gw[0], gw[1], gw[2], gw[3]);
+    std::tie(editDNSA, editDNSB, editDNSC, editDNSD) = std::tuple(dns[0], dns[1], dns[2], dns[3]);
+
+    const auto wide = [&](const char* label, const char* caption, QWidget* w) {
+        grid->addWidget(plainLabel(p, label, caption), row, 0);
+        grid->addWidget(w, row++, 1, 1, 4);
+    };
+    editPort = named(new QLineEdit(p), "editPort");
+    wide("labPort", "*Camera Port(80 or 1000-2000) :", editPort);
+    cbInfoServer->setParent(p);
+    wide("labInfoServer", "Info. Server:", cbInfoServer);
+    cbCategory->setParent(p);
+    wide("labCategory", "Category", cbCategory);
+    editPublisherName = edit(p, "editPublisherName", kNameLimit);
+    wide("labPublisherName", "Publisher Name:", editPublisherName);
+    editCameraName = edit(p, "editCameraName", kNameLimit);
+    wide("labCameraName", "Camera Name:", editCameraName);
+    grid->addWidget(plainLabel(p, "labPasswordSetting", "Password Settings"), row++, 0);
+    for (auto [w, label, caption] : {std::tuple{editPublicPW, "labPublicPassword", "Public Password:"},
+                                     std::tuple{editConfirmPublicPW, "labConfirmPublicPassword", "Confirm Public Password:"},
+                                     std::tuple{editSupervisorPW, "labSupervisorPassword", "Supervisor Password:"},
+                                     std::tuple{editConfirmSupervisorPW, "labConfirmSupervisorPassword",
+                                                "Confirm Supervisor Password:"}}) {
+        w->setParent(p);
+        wide(label, caption, w);
+    }
+
+    grid->addWidget(plainLabel(p, "labCurrentTime", "Camera Current Time :"), row, 0);
+    auto* clock = new QHBoxLayout;
+    const auto clockEdit = [&](const char* name) {
+        auto* e = named(new QLineEdit(p), name);
+        // Redrawn every second from the clock: typing would not last.
+        e->setReadOnly(true);
+        clock->addWidget(e);
+        return e;
+    };
+    editCamYear = clockEdit("editCamYear");
+    editCamMonth = clockEdit("editCamMonth");
+    editCamDate = clockEdit("editCamDate");
+    cbWeek = named(new QComboBox(p), "cbWeek");
+    cbWeek->addItems({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"});
+    clock->addWidget(cbWeek);
+    editCamHour = clockEdit("editCamHour");
+    editCamMin = clockEdit("editCamMin");
+    editCamSec = clockEdit("editCamSec");
+    grid->addLayout(clock, row++, 1, 1, 4);
+    cboxUsePCTime = named(new QCheckBox("Use PC Current Time To Update Camera Time", p), "cboxUsePCTime");
+    grid->addWidget(cboxUsePCTime, row++, 0, 1, 5);
+    grid->addWidget(plainLabel(p, "labCameraSetting", "Camera Settings"), row++, 0);
+}
+
+void TfrmKestro3Setup::BuildSecurityPage()
+{
+    QWidget* p = tsSecurity;
+    auto* grid = new QGridLayout(p);
+    int row = 0;
+
+    grid->addWidget(plainLabel(p, "labActivateSecurityFunction", "Activate Security Function"), row++, 0, 1, 4);
+    cboxMotionDetect = named(new QCheckBox("Activate Motion Detect", p), "cboxMotionDetect");
+    rgSensitivity = new RadioGroup(p, "rgSensitivity", {"H", "M", "L"});
+    rgSensitivity->setTitle("Senstivity Level");
+    grid->addWidget(cboxMotionDetect, row, 0);
+    grid->addWidget(rgSensitivity, row++, 1, 1, 3);
+
+    grid->addWidget(plainLabel(p, "labUponTrigger", "Upon Trigger"), row++, 0);
+    cboxMotionDetectUpon = named(new QCheckBox("Activate Motion Detection upon Trigger #0", p), "cboxMotionDetectUpon");
+    grid->addWidget(cboxMotionDetectUpon, row++, 0, 1, 4);
+    const char* uponCaptions[] = {"Time Duration for Motion Detection upon Trigger #0", "(Sec.)",
+                                  "Lead Time for Motion Detection upon Trigger #0", "(Sec.)"};
+    for (int i = 0; i < 4; ++i)
+        LabelcboxMotionDetectUpon[static_cast<size_t>(i)] =
+            plainLabel(p, QString("LabelcboxMotionDetectUpon%1").arg(i + 1), uponCaptions[i]);
+    EditMotionDetectUponTime1 = named(new QLineEdit(p), "EditMotionDetectUponTime1");
+    EditMotionDetectUponTime2 = named(new QLineEdit(p), "EditMotionDetectUponTime2");
+    grid->addWidget(LabelcboxMotionDetectUpon[0], row, 0);
+    grid->addWidget(EditMotionDetectUponTime1, row, 1);
+    grid->addWidget(LabelcboxMotionDetectUpon[1], row++, 2);
+    grid->addWidget(LabelcboxMotionDetectUpon[2], row, 0);
+    grid->addWidget(EditMotionDetectUponTime2, row, 1);
+    grid->addWidget(LabelcboxMotionDetectUpon[3], row++, 2);
+
+    grid->addWidget(plainLabel(p, "labTriggerInput", "Trigger Input"), row++, 0);
+    cboxTriggerIn = named(new QCheckBox("Device #1.  (Normal : Close)", p), "cboxTriggerIn");
+    grid->addWidget(cboxTriggerIn, row++, 0, 1, 2);
+    grid->addWidget(plainLabel(p, "labSecurityInput", "Activate Optional Devices:"), row++, 0);
+    for (int k = 0; k < 8; ++k) {
+        auto* box = named(new QCheckBox(QString("Optional Device #%1").arg(k + 1), p),
+                          QString("cboxTriggerIn%1").arg(k + 2));
+        auto* group = new RadioGroup(p, QString("rgTrigger%1").arg(k + 2), {"Open", "Close"});
+        group->setEnabled(false);
+        cboxOptionalDevice[static_cast<size_t>(k)] = box;
+        rgTrigger[static_cast<size_t>(k)] = group;
+        grid->addWidget(box, row, 0);
+        grid->addWidget(plainLabel(p, QString("labNormal%1").arg(k + 2), "Normal :"), row, 1);
+        grid->addWidget(group, row++, 2, 1, 2);
+    }
+
+    grid->addWidget(plainLabel(p, "labTriggerOutput", "Trigger Output"), row++, 0);
+    editTriggerOutTime = named(new QLineEdit("0", p), "editTriggerOutTime");
+    udTriggerOutTime = new UpDown(p, "udTriggerOutTime", 0, 255);
+    grid->addWidget(plainLabel(p, "labTimeDuration", "Time Duration of Trigger out upon Trigger In or Trigger Out"),
+                    row, 0);
+    grid->addWidget(editTriggerOutTime, row, 1);
+    grid->addWidget(udTriggerOutTime, row, 2);
+    grid->addWidget(plainLabel(p, "labSec", "Sec."), row++, 3);
+    btnManuallyTriggerOut = named(new QPushButton("Manually Turn On Trigger Device", p), "btnManuallyTriggerOut");
+    grid->addWidget(btnManuallyTriggerOut, row++, 0, 1, 2);
+
+    editTimeLag = named(new QLineEdit("0", p), "editTimeLag");
+    udTimeLag = new UpDown(p, "udTimeLag", 0, 32767);
+    grid->addWidget(plainLabel(p, "labTimeLag", "Time Lag to Start Guard(Trigger In or motion detect:)"), row, 0);
+    grid->addWidget(editTimeLag, row, 1);
+    grid->addWidget(udTimeLag, row, 2);
+    grid->addWidget(plainLabel(p, "labSec2", "Sec."), row++, 3);
+
+    rbAlways = named(new QRadioButton("Always", p), "rbAlways");
+    rbDaily = named(new QRadioButton("Daily", p), "rbDaily");
+    grid->addWidget(rbAlways, row, 0);
+    grid->addWidget(rbDaily, row++, 1);
+    const auto box = [&](const char* name, int last) {
+        auto* c = named(new QComboBox(p), name);
+        c->addItems(twoDigitItems(last));
+        c->setCurrentIndex(-1);
+        return c;
+    };
+    cbStartHour = box("cbStartHour", 23);
+    cbStartMin = box("cbStartMin", 59);
+    cbEndHour = box("cbEndHour", 23);
+    cbEndMin = box("cbEndMin", 59);
+    grid->addWidget(plainLabel(p, "labTimeToStartGuard", "From((24)h/m)"), row, 0);
+    grid->addWidget(cbStartHour, row, 1);
+    grid->addWidget(cbStartMin, row++, 2);
+    grid->addWidget(plainLabel(p, "labTimeToCloseGuard", "To((24)h/m)"), row, 0);
+    grid->addWidget(cbEndHour, row, 1);
+    grid->addWidget(cbEndMin, row++, 2);
+
+    grid->addWidget(plainLabel(p, "labTriggerIP", "Trigger IP:"), row, 0);
+    std::array<LimitedEdit*, 4> trig{};
+    for (int i = 0; i < 4; ++i) {
+        trig[static_cast<size_t>(i)] = edit(p, QString("editTriggerIP") + QChar('A' + i), 3);
+        grid->addWidget(trig[static_cast<size_t>(i)], row, 1 + i);
+    }
+    std::tie(editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD) = std::tuple(trig[0], trig[1], trig[2], trig[3]);
+    ++row;
+
+    cboxeMail = named(new QCheckBox("Enable email function", p), "cboxeMail");
+    grid->addWidget(cboxeMail, row++, 0, 1, 2);
+    const auto wide = [&](const char* label, const char* caption, QWidget* w) {
+        grid->addWidget(plainLabel(p, label, caption), row, 0);
+        grid->addWidget(w, row++, 1, 1, 3);
+    };
+    editMailServer = edit(p, "editMailServer", kMailServerLimit);
+    wide("labMailServer", "Mail Server : ", editMailServer);
+    editTo = edit(p, "editTo", kMailAddressLimit);
+    wide("labTo", "Mail To : ", editTo);
+    editFrom = edit(p, "editFrom", kMailAddressLimit);
+    wide("labFrom", "Mail From :", editFrom);
+    editMailCC = edit(p, "editMailCC", kMailAddressLimit);
+    wide("labCC", "Mail CC:", editMailCC);
+    editMailSubject = named(new QLineEdit(p), "editMailSubject");
+    wide("lablSubject", "Mail Subject : ", editMailSubject);
+    editAttachNum = named(new QLineEdit("1", p), "editAttachNum");
+    editAttachNum->setEnabled(false);
+    udAttachNum = new UpDown(p, "udAttachNum", 1, 20);
+    grid->addWidget(plainLabel(p, "labAttachNum", "Number of Attachment Files"), row, 0);
+    grid->addWidget(editAttachNum, row, 1);
+    grid->addWidget(udAttachNum, row++, 2);
+    rgImageFormat = new RadioGroup(p, "rgImageFormat", {"VGA (640x480)", "SVGA (320x240)", "SQVGA (240x120)"});
+    rgImageFormat->setTitle("Image Format");
+    grid->addWidget(rgImageFormat, row++, 0, 1, 4);
+    cbEnableAuthentication = named(new QCheckBox("Using SMTP Authentication", p), "cbEnableAuthentication");
+    grid->addWidget(cbEnableAuthentication, row++, 0, 1, 2);
+    labMailServerLoginName = plainLabel(p, "labMailServerLoginName", "Mail Server Login Name:");
+    editMailServerLoginName = named(new QLineEdit(p), "editMailServerLoginName");
+    grid->addWidget(labMailServerLoginName, row, 0);
+    grid->addWidget(editMailServerLoginName, row++, 1, 1, 3);
+    labMailServerLoginPassword = plainLabel(p, "labMailServerLoginPassword", "Mail Server Login Password");
+    editMailServerLoginPassword = named(new QLineEdit(p), "editMailServerLoginPassword");
+    editMailServerLoginPassword->setEchoMode(QLineEdit::Password);
+    grid->addWidget(labMailServerLoginPassword, row, 0);
+    grid->addWidget(editMailServerLoginPassword, row++, 1, 1, 3);
+
+    GroupBoxFrame = named(new QGroupBox("Frame Interval ", p), "GroupBoxFrame");
+    auto* frame = new QHBoxLayout(GroupBoxFrame);
+    RadioButtonFullSpeed = named(new QRadioButton("Full Speed", GroupBoxFrame), "RadioButtonFullSpeed");
+    RadioButtonSpeedPer = named(new QRadioButton("Frame Interval Per", GroupBoxFrame), "RadioButtonSpeedPer");
+    EditIntervalPer = named(new QLineEdit(GroupBoxFrame), "EditIntervalPer");
+    frame->addWidget(RadioButtonFullSpeed);
+    frame->addWidget(RadioButtonSpeedPer);
+    frame->addWidget(EditIntervalPer);
+    frame->addWidget(plainLabel(GroupBoxFrame, "labIntervalSec", "(Sec.)"));
+    grid->addWidget(GroupBoxFrame, row++, 0, 1, 4);
+    SetIntervalEnabled(false);
+
+    // Shown on cameras that offer motion detection upon trigger.
+    cboxMotionDetectUpon->hide();
+    for (QLabel* l : LabelcboxMotionDetectUpon)
+        l->hide();
+    EditMotionDetectUponTime1->hide();
+    EditMotionDetectUponTime2->hide();
+    GroupBoxFrame->hide();
+
+    filterKeys(EditIntervalPer, [](QChar c) { return c.isDigit() || c == '.' || c == '\b'; });
+    filterKeys(EditMotionDetectUponTime1, [](QChar c) { return c.isDigit() || c == '\b'; });
+    filterKeys(EditMotionDetectUponTime2, [](QChar c) { return c.isDigit() || c == '\b'; });
+    // The count changes only through its arrows.
+    filterKeys(editAttachNum, [](QChar) { return false; });
+}
+
+void TfrmKestro3Setup::LoadLanguage()
+{
+    using common::LangItem;
+    const auto label = [this](const char* name) { return findChild<QLabel*>(name); };
+    common::LoadLanguage(Lang(), {
+        LangItem::caption(this, 311), LangItem::text(label("labIP"), 284),
+        LangItem::text(label("labSubnetMask"), 285), LangItem::text(label("labGateway"), 286),
+        LangItem::text(label("labDNS"), 312), LangItem::text(label("labInfoServer"), 287),
+        LangItem::text(label("labTriggerIP"), 288), LangItem::text(label("labPublicPassword"), 289),
+        LangItem::text(label("labConfirmPublicPassword"), 290), LangItem::text(label("labSupervisorPassword"), 291),
+        LangItem::text(label("labConfirmSupervisorPassword"), 292), LangItem::text(label("labCameraName"), 293),
+        LangItem::text(label("labPublisherName"), 294), LangItem::text(label("labCategory"), 295),
+        LangItem::text(label("labPort"), 296), LangItem::text(label("labCurrentTime"), 243),
+        LangItem::text(cboxUsePCTime, 238), LangItem::text(label("labCameraSetting"), 333),
+        LangItem::text(label("labPasswordSetting"), 334), LangItem::tab(PageControl1, 0, 329),
+        LangItem::tab(PageControl1, 1, 330),
+        LangItem::comboItem(cbWeek, 0, 270), LangItem::comboItem(cbWeek, 1, 271), LangItem::comboItem(cbWeek, 2, 272),
+        LangItem::comboItem(cbWeek, 3, 273), LangItem::comboItem(cbWeek, 4, 274), LangItem::comboItem(cbWeek, 5, 275),
+        LangItem::comboItem(cbWeek, 6, 276),
+        LangItem::text(cboxMotionDetect, 234), LangItem::text(cboxTriggerIn, 235),
+        LangItem::text(btnManuallyTriggerOut, 236), LangItem::text(label("labTimeDuration"), 301),
+        LangItem::text(label("labTimeLag"), 240), LangItem::text(label("labSec"), 300),
+        LangItem::text(label("labSec2"), 23), LangItem::text(label("labTimeToStartGuard"), 241),
+        LangItem::text(label("labTimeToCloseGuard"), 242), LangItem::text(label("labTriggerInput"), 245),
+        LangItem::text(label("labSecurityInput"), 335), LangItem::text(label("labActivateSecurityFunction"), 322),
+        LangItem::text(label("labTriggerOutput"), 323), LangItem::text(label("labUponTrigger"), 336), LangItem::text(rbAlways, 339), LangItem::text(rbDaily, 340),
+        LangItem::text(rgSensitivity->item(0), 308), LangItem::text(rgSensitivity->item(1), 309),
+        LangItem::text(rgSensitivity->item(2), 310), LangItem::text(cboxeMail, 306),
+        LangItem::text(label("labMailServer"), 314), LangItem::text(label("labTo"), 315),
+        LangItem::text(label("labFrom"), 316), LangItem::text(label("labCC"), 317),
+        LangItem::text(label("lablSubject"), 318), LangItem::text(label("labAttachNum"), 319),
+        LangItem::text(labMailServerLoginName, 320), LangItem::text(labMailServerLoginPassword, 321),
+        LangItem::text(cbEnableAuthentication, 324), LangItem::text(rgImageFormat->item(0), 326),
+        LangItem::text(rgImageFormat->item(1), 327), LangItem::text(rgImageFormat->item(2), 328),
+        LangItem::text(btnRead, 363), LangItem::text(btnUpdate, 364), LangItem::text(btnExit, 365),
+    });
+    rgSensitivity->setTitle(GetLangString(307));
+    rgImageFormat->setTitle(GetLangString(325));
+    for (int k = 0; k < 8; ++k) {
+        const auto i = static_cast<size_t>(k);
+        cboxOptionalDevice[i]->setText(GetLangString(248 + k));
+        label(QString("labNormal%1").arg(k + 2).toLatin1().constData())->setText(GetLangString(k == 0 ? 263 : 255 + k));
+        rgTrigger[i]->item(0)->setText(GetLangString(267));
+        rgTrigger[i]->item(1)->setText(GetLangString(268));
+    }
+}
+
+void TfrmKestro3Setup::ConnectHandlers()
+{
+    using platform::guarded;
+    connect(btnRead, &QPushButton::clicked, this, guarded([this] { btnReadClick(); }));
+    connect(btnUpdate, &QPushButton::clicked, this, guarded([this] { btnUpdateClick(); }));
+    connect(timerWaitReset, &QTimer::timeout, this, [this] { timerWaitResetTimer(); });
+    connect(timerPCTime, &QTimer::timeout, this, [this] { timerPCTimeTimer(); });
+    connect(btnManuallyTriggerOut, &QPushButton::clicked, this, guarded([this] { btnManuallyTriggerOutClick(); }));
+    CheckOnChange({editIPA, editIPB, editIPC, editIPD, editSubnetA, editSubnetB, editSubnetC, editSubnetD,
+                   editGatewayA, editGatewayB, editGatewayC, editGatewayD, editDNSA, editDNSB, editDNSC, editDNSD,
+                   editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD});
+    connect(editTriggerOutTime, &QLineEdit::textChanged, this, guarded([this] { editTriggerOutTimeChange(); }));
+    connect(editTimeLag, &QLineEdit::textChanged, this, guarded([this] { editTimeLagChange(); }));
+    connect(udTriggerOutTime, &UpDown::changed, this,
+            guarded([this](int pos) { editTriggerOutTime->setText(QString::number(pos)); }));
+    connect(udTimeLag, &UpDown::changed, this, guarded([this](int pos) { editTimeLag->setText(QString::number(pos)); }));
+    connect(udAttachNum, &UpDown::changed, this,
+            guarded([this](int pos) { editAttachNum->setText(QString::number(pos)); }));
+
+    connect(cboxMotionDetect, &QCheckBox::toggled, this, guarded([this] { cboxMotionDetectClick(0); }));
+    connect(cboxTriggerIn, &QCheckBox::toggled, this, guarded([this] { cboxMotionDetectClick(1); }));
+    for (int k = 0; k < 8; ++k)
+        connect(cboxOptionalDevice[static_cast<size_t>(k)], &QCheckBox::toggled, this,
+                guarded([this, k] { cboxTriggerInClick(k + 1); }));
+    connect(cboxMotionDetectUpon, &QCheckBox::toggled, this, guarded([this] { cboxMotionDetectUponClick(); }));
+    connect(cboxeMail, &QCheckBox::toggled, this, guarded([this] { cboxeMailClick(); }));
+    connect(cbEnableAuthentication, &QCheckBox::toggled, this, guarded([this] { cbEnableAuthenticationClick(); }));
+    connect(RadioButtonFullSpeed, &QRadioButton::toggled, this, guarded([this] { RadioButtonFullSpeedClick(); }));
+    connect(RadioButtonSpeedPer, &QRadioButton::toggled, this, guarded([this] { RadioButtonSpeedPerClick(); }));
+    connect(rbAlways, &QRadioButton::toggled, this, guarded([this](bool on) {
+        if (on)
+            rbAlwaysClick();
+    }));
+    connect(rbDaily, &QRadioButton::toggled, this, guarded([this](bool on) {
+        if (on)
+            rbDailyClick();
+    }));
+}
+
+void TfrmKestro3Setup::showEvent(QShowEvent* event)
+{
+    PageControl1->setCurrentWidget(tsMain);
+    const bool login = !m_services.RZ62Attached;
+    for (QWidget* w : std::initializer_list<QWidget*>{cbEnableAuthentication, labMailServerLoginName,
+                                                      labMailServerLoginPassword, editMailServerLoginName,
+                                                      editMailServerLoginPassword})
+        w->setVisible(login);
+    const bool upon = m_services.MotionUponTriggerAvailable;
+    cboxMotionDetectUpon->setVisible(upon);
+    for (QLabel* l : LabelcboxMotionDetectUpon)
+        l->setVisible(upon);
+    EditMotionDetectUponTime1->setVisible(upon);
+    EditMotionDetectUponTime2->setVisible(upon);
+    GroupBoxFrame->setVisible(upon);
+    SetupDialogBase::showEvent(event);
+}
+
+// ---- Read chain ----
+
+void TfrmKestro3Setup::btnReadClick()
+{
+    sbSetup->showMessage(GetLangString(215));
+    RequestMailSettings();
+}
+
+void TfrmKestro3Setup::RequestMailSettings()
+{
+    Send(link::BuildMailReadRequest(link::MailSettingsRecord::LongSize));
+}
+
+void TfrmKestro3Setup::RequestStatus()
+{
+    Send(link::BuildStatusQuery());
+}
+
+void TfrmKestro3Setup::RequestCameraSettings()
+{
+    Send(link::BuildSetupRequest(link::Setup::ReadNetwork, link::SupervisorPassword));
+}
+
+void TfrmKestro3Setup::RequestMotionUponSettings()
+{
+    Send(link::BuildMotionUponTriggerQuery());
+}
+
+void TfrmKestro3Setup::HandleMailReply(const Datagram& reply)
+{
+    sbSetup->showMessage(" ");
+    if (reply[3] == link::Mail::DataCode) {
+        ShowMailSettings(link::MailSettingsRecord::decode(reply));
+        RequestStatus();
+    } else if (reply[3] == link::Mail::WrittenCode && m_pending) {
+        sbSetup->showMessage("email Setup OK!");
+        SendTriggerSettings();
+    }
+}
+
+void TfrmKestro3Setup::ShowMailSettings(const link::MailSettingsRecord& m)
+{
+    if (m.serverAddress)
+        MailServerAddress = IpToStrings(*m.serverAddress).join('.');
+    if (m.serverName) {
+        MailServerName = *m.serverName;
+        editMailServer->setText(*m.serverName);
+        ReadMailServerName = *m.serverName;
+    }
+    if (m.mailOn)
+        cboxeMail->setChecked(*m.mailOn);
+    if (m.cc)
+        editMailCC->setText(UnwrapAddress(*m.cc));
+    if (m.loginName)
+        editMailServerLoginName->setText(*m.loginName);
+    if (m.loginPassword)
+        editMailServerLoginPassword->setText(*m.loginPassword);
+    if (m.subject)
+        editMailSubject->setText(*m.subject);
+    if (m.attachments) {
+        editAttachNum->setText(QString::number(*m.attachments));
+        udAttachNum->setPosition(*m.attachments);
+    }
+    if (m.to)
+        editTo->setText(UnwrapAddress(*m.to));
+    if (m.from)
+        editFrom->setText(UnwrapAddress(*m.from));
+    if (m.authentication)
+        cbEnableAuthentication->setChecked(*m.authentication);
+    if (m.pictureFormat) {
+        if (const auto item = PictureFormatItem(*m.pictureFormat))
+            rgImageFormat->setItemIndex(*item);
+    }
+}
+
+void TfrmKestro3Setup::HandleStatusReply(const Datagram& reply)
+{
+    switch (reply[3]) {
+    case link::CmdReply::Status:
+        ShowStatus(link::StatusRecord::decode(reply));
+        RequestCameraSettings();
+        RequestMotionUponSettings();
+        break;
+    case link::CmdReply::SecuritySettings:
+        if (m_pending)
+            SendScheduleClock();
+        break;
+    case link::CmdReply::ScheduleClock:
+        if (m_pending)
+            StartCameraSettingsWrite();
+        break;
+    case link::CmdReply::TriggerOutputsAccepted:
+        btnManuallyTriggerOut->setText(GetLangString(btnManuallyTriggerOut->text() == GetLangString(337) ? 338 : 337));
+        break;
+    case link::CmdReply::MotionUponTrigger:
+        ShowMotionUpon(link::MotionUponTriggerRecord::decode(reply));
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmKestro3Setup::ShowStatus(const link::StatusRecord& s)
+{
+    // The hints belong to this read: whatever this reply changes must not
+    // show the ones the last read armed.
+    OptionalDeviceHint = false;
+    TriggerSourceHint = false;
+
+    if (s.motionDetection) {
+        const bool changed = cboxMotionDetect->isChecked() != *s.motionDetection;
+        cboxMotionDetect->setChecked(*s.motionDetection);
+        if (!changed)
+            cboxMotionDetectClick(0);
+    }
+    if (s.triggerInput)
+        cboxTriggerIn->setChecked(*s.triggerInput);
+    if (s.triggerOutputOn)
+        btnManuallyTriggerOut->setText(GetLangString(*s.triggerOutputOn ? 338 : 337));
+
+    if (s.triggerOutSeconds) {
+        editTriggerOutTime->setText(QString::number(*s.triggerOutSeconds));
+        udTriggerOutTime->setPosition(*s.triggerOutSeconds);
+    }
+    if (s.timeLag) {
+        udTimeLag->setPosition(*s.timeLag);
+        editTimeLag->setText(QString::number(*s.timeLag));
+    }
+    if (s.sensitivity) {
+        if (const auto item = SensitivityItem(*s.sensitivity))
+            rgSensitivity->setItemIndex(*item);
+    }
+
+    // A schedule byte that names no item leaves its box empty; Update then
+    // asks for a choice instead of writing a made-up time.
+    cbStartHour->setCurrentIndex(ScheduleItem(s.startHour, 23).value_or(-1));
+    cbStartMin->setCurrentIndex(ScheduleItem(s.startMinute, 59).value_or(-1));
+    cbEndHour->setCurrentIndex(ScheduleItem(s.endHour, 23).value_or(-1));
+    cbEndMin->setCurrentIndex(ScheduleItem(s.endMinute, 59).value_or(-1));
+    if (s.guardMode) {
+        if (*s.guardMode == 1)
+            rbAlways->setChecked(true);
+        else
+            rbDaily->setChecked(true);
+    }
+
+    if (const auto version = s.version()) {
+        FirmwareVersion = *version;
+        if (LimitsAttachmentsToTen(FirmwareVersion))
+            udAttachNum->setMaximum(10);
+    }
+
+    // A clock that spells no date would be written back as year "99": the
+    // PC's time stands in for it.
+    PcTime = QDateTime::currentDateTime();
+    CameraTime = CameraClock(s).value_or(PcTime);
+    ClockOffset = CameraTime.msecsTo(PcTime);
+    ShowClock(cboxUsePCTime->isChecked() ? PcTime : CameraTime);
+    timerPCTime->start();
+
+    for (size_t k = 0; k < 8; ++k) {
+        if (s.polarityBits)
+            rgTrigger[k]->setItemIndex((*s.polarityBits >> k) & 1);
+        if (s.enableBits)
+            cboxOptionalDevice[k]->setChecked(((*s.enableBits >> k) & 1) != 0);
+    }
+    const bool anyOptional =
+        std::any_of(cboxOptionalDevice.begin(), cboxOptionalDevice.end(), [](QCheckBox* b) { return b->isChecked(); });
+    if (!anyOptional) {
+        OptionalDeviceHint = true;
+        if (!cboxMotionDetect->isChecked() && !cboxTriggerIn->isChecked())
+            TriggerSourceHint = true;
+    }
+}
+
+void TfrmKestro3Setup::HandleSetupReply(const Datagram& reply)
+{
+    switch (reply[3]) {
+    case link::SetupReplyCode::Network:
+        ShowNetworkSettings(link::NetworkSettingsRecord::decode(reply));
+        break;
+    case link::SetupReplyCode::NetworkPassword:
+        if (m_services.PasswordPromptVisible())
+            break;
+        if (!PasswordRetry(link::Kind::SetupRequest))
+            reject();
+        break;
+    case link::SetupReplyCode::NetworkWritten:
+        if (!m_pending)
+            break;
+        timerWait->stop();
+        if (NetworkChanged) {
+            Send(link::BuildSetupRequest(link::Setup::Apply, link::SupervisorPassword));
+            ResetCount = kRestartTicks;
+            timerWaitReset->start();
+        } else {
+            FinishUpdate();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmKestro3Setup::ShowNetworkSettings(const link::NetworkSettingsRecord& n)
+{
+    const auto show = [](const std::optional<link::Address>& field, std::initializer_list<QLineEdit*> edits,
+                         link::Address& read) {
+        if (!field)
+            return;
+        ShowAddress(*field, edits);
+        read = *field;
+    };
+    show(n.cameraIp, {editIPA, editIPB, editIPC, editIPD}, ReadIp);
+    show(n.subnetMask, {editSubnetA, editSubnetB, editSubnetC, editSubnetD}, ReadMask);
+    show(n.gateway, {editGatewayA, editGatewayB, editGatewayC, editGatewayD}, ReadGateway);
+    show(n.dns, {editDNSA, editDNSB, editDNSC, editDNSD}, ReadDns);
+    show(n.triggerIp, {editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD}, ReadTriggerIp);
+    ShowPasswords(n);
+    if (n.publisherName)
+        editPublisherName->setText(*n.publisherName);
+    if (n.cameraName)
+        editCameraName->setText(*n.cameraName);
+    if (n.port) {
+        editPort->setText(QString::number(*n.port));
+        ReadPort = *n.port;
+    }
+    ShowCategory(n.category);
+    if (n.infoServer)
+        ShowInfoServer(*n.infoServer);
+    ReadInfoServer = cbInfoServer->currentText();
+    btnUpdate->setEnabled(true);
+    sbSetup->showMessage(GetLangString(47));
+}
+
+void TfrmKestro3Setup::ShowMotionUpon(const link::MotionUponTriggerRecord& r)
+{
+    if (r.detectionOn && *r.detectionOn == 0) {
+        cboxMotionDetect->setChecked(false);
+        cboxMotionDetectUpon->setChecked(false);
+    } else if (r.detectionOn && *r.detectionOn == 1) {
+        if (r.mode && *r.mode == link::MotionUponTriggerRecord::ModeUponTrigger) {
+            cboxMotionDetectUpon->setChecked(true);
+            cboxMotionDetect->setChecked(false);
+        } else {
+            cboxMotionDetect->setChecked(true);
+            cboxMotionDetectUpon->setChecked(false);
+            GroupBoxFrame->setEnabled(true);
+        }
+    }
+    if (r.frameIntervalMs) {
+        if (*r.frameIntervalMs == 0) {
+            RadioButtonFullSpeed->setChecked(true);
+            SetIntervalEnabled(false);
+            EditIntervalPer->clear();
+        } else {
+            RadioButtonSpeedPer->setChecked(true);
+            SetIntervalEnabled(true);
+            EditIntervalPer->setText(IntervalText(*r.frameIntervalMs));
+        }
+    }
+    if (r.durationSeconds)
+        EditMotionDetectUponTime1->setText(QString::number(*r.durationSeconds));
+    if (r.leadSeconds)
+        EditMotionDetectUponTime2->setText(QString::number(*r.leadSeconds));
+}
+
+// ---- Update chain ----
+
+void TfrmKestro3Setup::btnUpdateClick()
+{
+    NetworkChanged = false;
+    if (!BeginUpdateChain())
+        return;
+    SendMailSettings();
+    if (m_services.MotionUponTriggerAvailable)
+        SendMotionUponSettings();
+}
+
+void TfrmKestro3Setup::Refuse(QWidget* edit, const QString& text)
+{
+    message(this, text, GetLangString(368));
+    if (edit)
+        edit->setFocus();
+}
+
+bool TfrmKestro3Setup::TakeAddress(std::initializer_list<LimitedEdit*> edits, bool noneAllowed, link::Address& out)
+{
+    const QString joined = JoinedAddress({edits.begin()[0], edits.begin()[1], edits.begin()[2], edits.begin()[3]});
+    if (noneAllowed && joined == "...") {
+        out = {};
+        return true;
+    }
+    for (LimitedEdit* e : edits) {
+        const auto n = common::TryStrToInt(e->text());
+        if (!n || *n < 0 || *n > 255) {
+            message(this, GetLangString(29), GetLangString(368));
+            e->clear();
+            e->setFocus();
+            return false;
+        }
+    }
+    out = StringToIp(joined);
+    return true;
+}
+
+bool TfrmKestro3Setup::TakeSecondsEdit(QLineEdit* edit, uint8_t& out)
+{
+    if (const int text = SecondsEditMessage(edit->text())) {
+        message(this, GetLangString(text), GetLangString(368));
+        edit->setText("0");
+        edit->setFocus();
+        return false;
+    }
+    out = static_cast<uint8_t>(common::StrToInt(edit->text()));
+    return true;
+}
+
+bool TfrmKestro3Setup::TakeMotionUpon(link::MotionUponTriggerRecord& r)
+{
+    const QString numberText = "Please enter a whole number of seconds.";
+    const auto duration = UnsignedNumber(EditMotionDetectUponTime1->text());
+    if (!duration) {
+        Refuse(EditMotionDetectUponTime1, numberText);
+        return false;
+    }
+    const auto lead = UnsignedNumber(EditMotionDetectUponTime2->text());
+    if (!lead) {
+        Refuse(EditMotionDetectUponTime2, numberText);
+        return false;
+    }
+    uint32_t interval = 0;
+    if (RadioButtonSpeedPer->isChecked()) {
+        const auto ms = IntervalMs(EditIntervalPer->text());
+        if (!ms) {
+            Refuse(EditIntervalPer, "Please enter the frame interval in seconds, such as 1.5.");
+            return false;
+        }
+        interval = *ms;
+    }
+    r.password = link::SupervisorPassword;
+    r.durationSeconds = *duration;
+    r.leadSeconds = *lead;
+    r.frameIntervalMs = interval;
+    r.mode = cboxMotionDetectUpon->isChecked() ? link::MotionUponTriggerRecord::ModeUponTrigger
+                                               : link::MotionUponTriggerRecord::ModeOrdinary;
+    r.detectionOn = cboxMotionDetect->isChecked() || cboxMotionDetectUpon->isChecked() ? 1 : 0;
+    return true;
+}
+
+bool TfrmKestro3Setup::TakeMail(link::MailSettingsRecord& m)
+{
+    for (LimitedEdit* e : {editFrom, editTo, editMailCC}) {
+        if (e->text().size() > kMailAddressLimit) {
+            Refuse(e, QString("An e-mail address may have at most %1 characters.").arg(kMailAddressLimit));
+            return false;
+        }
+    }
+    m.mailOn = cboxeMail->isChecked();
+    m.from = WrapAddress(editFrom->text());
+    m.to = WrapAddress(editTo->text());
+    m.cc = WrapAddress(editMailCC->text());
+    if (const auto format = PictureFormatCode(rgImageFormat->itemIndex()))
+        m.pictureFormat = *format;
+    m.attachments = static_cast<uint8_t>(common::TryStrToInt(editAttachNum->text()).value_or(1) & 0xFF);
+    m.authentication = cbEnableAuthentication->isChecked();
+    m.loginName = editMailServerLoginName->text();
+    m.loginPassword = editMailServerLoginPassword->text();
+    m.subject = editMailSubject->text();
+    return true;
+}
+
+bool TfrmKestro3Setup::TakeSchedule(link::ScheduleClockRecord& r)
+{
+    for (QComboBox* box : {cbStartHour, cbStartMin, cbEndHour, cbEndMin}) {
+        if (box->currentIndex() < 0) {
+            PageControl1->setCurrentWidget(tsSecurity);
+            Refuse(box, "Please choose the start and end times of the guard.");
+            return false;
+        }
+    }
+    r.startHour = link::Bcd::fromText(cbStartHour->currentText());
+    r.startMinute = link::Bcd::fromText(cbStartMin->currentText());
+    r.endHour = link::Bcd::fromText(cbEndHour->currentText());
+    r.endMinute = link::Bcd::fromText(cbEndMin->currentText());
+    uint8_t bits = 0, polarity = 0;
+    for (size_t k = 0; k < 8; ++k) {
+        if (cboxOptionalDevice[k]->isChecked())
+            bits |= static_cast<uint8_t>(1u << k);
+        if (rgTrigger[k]->itemIndex() == 1)
+            polarity |= static_cast<uint8_t>(1u << k);
+    }
+    r.enableBits = bits;
+    r.polarityBits = polarity;
+    return true;
+}
+
+bool TfrmKestro3Setup::CheckInputs()
+{
+    PendingUpdate u;
+    link::NetworkSettingsRecord& n = u.network;
+    link::Address a{};
+    if (!TakeAddress({editIPA, editIPB, editIPC, editIPD}, false, a))
+        return false;
+    n.cameraIp = a;
+    if (!TakeAddress({editSubnetA, editSubnetB, editSubnetC, editSubnetD}, false, a))
+        return false;
+    n.subnetMask = a;
+    if (!TakeAddress({editGatewayA, editGatewayB, editGatewayC, editGatewayD}, false, a))
+        return false;
+    n.gateway = a;
+    if (!TakeAddress({editDNSA, editDNSB, editDNSC, editDNSD}, false, a))
+        return false;
+    n.dns = a;
+    if (!TakeAddress({editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD}, true, a))
+        return false;
+    n.triggerIp = a;
+    if (!CheckPasswordPairs())
+        return false;
+    u.publicPassword = editPublicPW->text();
+    u.supervisorPassword = editSupervisorPW->text();
+    const auto port = common::TryStrToInt(editPort->text());
+    if (!port || *port < 1 || *port > 65535) {
+        Refuse(editPort, "Please enter a port number from 1 to 65535.");
+        return false;
+    }
+    n.port = static_cast<uint16_t>(*port);
+    n.publisherName = editPublisherName->text();
+    n.cameraName = editCameraName->text();
+    n.category = CategoryToSend();
+    n.infoServer = InfoServerToSend();
+    u.networkChanged = *n.cameraIp != ReadIp || *n.subnetMask != ReadMask || *n.gateway != ReadGateway ||
+                       *n.dns != ReadDns || *n.triggerIp != ReadTriggerIp ||
+                       cbInfoServer->currentText() != ReadInfoServer || *n.port != ReadPort;
+
+    uint8_t seconds = 0, lag = 0;
+    if (!TakeSecondsEdit(editTriggerOutTime, seconds) || !TakeSecondsEdit(editTimeLag, lag))
+        return false;
+    link::SecuritySettingsRecord& s = u.security;
+    s.motionDetection = cboxMotionDetect->isChecked() || cboxMotionDetectUpon->isChecked();
+    s.triggerInput = cboxTriggerIn->isChecked();
+    s.triggerOutputOn = btnManuallyTriggerOut->text() != GetLangString(337);
+    s.triggerOutSeconds = seconds;
+    if (const auto code = SensitivityCode(rgSensitivity->itemIndex()))
+        s.sensitivity = *code;
+    s.guardAlways = rbAlways->isChecked();
+    if (!TakeSchedule(u.schedule))
+        return false;
+    u.schedule.timeLag = lag;
+
+    if (m_services.MotionUponTriggerAvailable) {
+        link::MotionUponTriggerRecord r;
+        if (!TakeMotionUpon(r))
+            return false;
+        u.motionUpon = r;
+    }
+    if (!TakeMail(u.mail))
+        return false;
+    // Last, as a found server is kept at once.
+    if (!LookUpMailServer(editMailServer))
+        return false;
+    m_pending = std::move(u);
+    return true;
+}
+
+void TfrmKestro3Setup::SendMailSettings()
+{
+    NetworkChanged = m_pending->networkChanged || MailServerName != ReadMailServerName;
+    Datagram d = link::BuildMailWriteRequest(link::SupervisorPassword, link::MailSettingsRecord::LongSize);
+    link::MailSettingsRecord m = m_pending->mail;
+    link::Address server{};
+    try {
+        server = StringToIp(MailServerAddress);
+    } catch (const common::ConvertError&) {
+        // No address known (nothing read yet): none.
+    }
+    m.serverAddress = server;
+    m.serverName = MailServerName;
+    m.encode(d);
+    Send(d);
+    StartWaitTimer();
+}
+
+void TfrmKestro3Setup::SendMotionUponSettings()
+{
+    if (!m_pending->motionUpon)
+        return;
+    Datagram d = link::BuildRecordCommandRequest(link::Cmd::MotionUponTriggerSettings, link::SupervisorPassword);
+    link::MotionUponTriggerRecord r = *m_pending->motionUpon;
+    r.password = link::SupervisorPassword;
+    r.encode(d);
+    Send(d);
+}
+
+void TfrmKestro3Setup::SendTriggerSettings()
+{
+    sbSetup->showMessage(GetLangString(219));
+    Datagram d = link::BuildRecordCommandRequest(link::Cmd::SecuritySettings, link::SupervisorPassword);
+    link::SecuritySettingsRecord s = m_pending->security;
+    s.password = link::SupervisorPassword;
+    s.encode(d);
+    Send(d);
+    // One budget of ticks runs from the mail write to the end of the chain.
+    timerWait->start();
+}
+
+void TfrmKestro3Setup::SendScheduleClock()
+{
+    Datagram d = link::BuildRecordCommandRequest(link::Cmd::ScheduleClock, link::SupervisorPassword);
+    link::ScheduleClockRecord r = m_pending->schedule;
+    r.password = link::SupervisorPassword;
+    const QDateTime shown = cboxUsePCTime->isChecked() ? QDateTime::currentDateTime()
+                                                        : QDateTime::currentDateTime().addMSecs(-ClockOffset);
+    r.year = link::Bcd::fromValue(shown.date().year() % 100);
+    r.month = link::Bcd::fromValue(shown.date().month());
+    r.day = link::Bcd::fromValue(shown.date().day());
+    r.weekday = WeekdayByte(shown.date());
+    r.hour = link::Bcd::fromValue(shown.time().hour());
+    r.minute = link::Bcd::fromValue(shown.time().minute());
+    r.second = link::Bcd::fromValue(shown.time().second());
+    r.encode(d);
+    Send(d);
+}
+
+void TfrmKestro3Setup::StartCameraSettingsWrite()
+{
+    sbSetup->clearMessage();
+    btnRead->setEnabled(false);
+    SendCameraSettings();
+}
+
+void TfrmKestro3Setup::SendCameraSettings()
+{
+    Datagram d = NetworkWriteBase();
+    link::NetworkSettingsRecord n = m_pending->network;
+    // The passwords as checked when Update was pressed; the globals take
+    // them now, while the write still carries the one in force.
+    n.passwordInForce = link::SupervisorPassword;
+    link::PublicPassword = link::PasswordFromText(m_pending->publicPassword);
+    link::SupervisorPassword = link::PasswordFromText(m_pending->supervisorPassword);
+    n.publicPassword = link::PublicPassword;
+    n.supervisorPassword = link::SupervisorPassword;
+    n.encode(d);
+    link::WriteFraming(d, 0x24, link::Kind::SetupRequest, link::Setup::WriteNetwork);
+    Send(d);
+    ChainBusy = true;
+    btnUpdate->setEnabled(false);
+    timerWait->start();
+}
+
+void TfrmKestro3Setup::FinishUpdate()
+{
+    EndChain(GetLangString(48));
+    timerWaitReset->stop();
+    link::CameraPort = *m_pending->network.port;
+    udpSetup->setRemotePort(*m_pending->network.port);
+    m_pending.reset();
+}
+
+void TfrmKestro3Setup::timerWaitResetTimer()
+{
+    --ResetCount;
+    sbSetup->showMessage(GetLangString(347) + "  " + QString::number(ResetCount) + GetLangString(23));
+    if (ResetCount > 0)
+        return;
+    if (m_pending)
+        FinishUpdate();
+    else
+        timerWaitReset->stop();
+}
+
+// ---- Manual trigger, clock, seconds edits ----
+
+void TfrmKestro3Setup::btnManuallyTriggerOutClick()
+{
+    const uint8_t on = btnManuallyTriggerOut->text() == GetLangString(337) ? 1 : 0;
+    const auto seconds = static_cast<uint8_t>(common::TryStrToInt(editTriggerOutTime->text()).value_or(0) & 0xFF);
+    Send(link::BuildTriggerOutputsRequest(seconds, {on, 0, 0, 0}, link::SupervisorPassword));
+}
+
+void TfrmKestro3Setup::timerPCTimeTimer()
+{
+    PcTime = QDateTime::currentDateTime();
+    CameraTime = cboxUsePCTime->isChecked() ? PcTime : PcTime.addMSecs(-ClockOffset);
+    ShowClock(CameraTime);
+}
+
+void TfrmKestro3Setup::ShowClock(const QDateTime& time)
+{
+    const auto two = [](int n) { return QString("%1").arg(n, 2, 10, QChar('0')); };
+    editCamYear->setText(QString("%1").arg(time.date().year(), 4, 10, QChar('0')));
+    editCamMonth->setText(two(time.date().month()));
+    editCamDate->setText(two(time.date().day()));
+    editCamHour->setText(two(time.time().hour()));
+    editCamMin->setText(two(time.time().minute()));
+    editCamSec->setText(two(time.time().second()));
+    // The weekday of the date shown, so date and weekday always agree.
+    cbWeek->setCurrentIndex(WeekdayByte(time.date()) - 1);
+}
+
+void TfrmKestro3Setup::editTriggerOutTimeChange()
+{
+    const int text = SecondsEditMessage(editTriggerOutTime->text());
+    if (text == 343) {
+        editTriggerOutTime->setText("0");
+        editTriggerOutTime->setFocus();
+        message(this, GetLangString(343), GetLangString(368));
+    } else if (text == 341) {
+        message(this, GetLangString(341), GetLangString(368));
+        editTriggerOutTime->setText("0");
+        editTriggerOutTime->setFocus();
+    }
+}
+
+void TfrmKestro3Setup::editTimeLagChange()
+{
+    const int text = SecondsEditMessage(editTimeLag->text());
+    if (text == 0)
+        return;
+    message(this, GetLangString(text), GetLangString(368));
+    editTimeLag->setText("0");
+    editTimeLag->setFocus();
+}
+
+// ---- Closing ----
+
+void TfrmKestro3Setup::reject()
+{
+    if (btnManuallyTriggerOut->text() == GetLangString(338))
+        message(this, GetLangString(346), GetLangString(368));
+    SetupDialogBase::reject();
+}
+
+bool TfrmKestro3Setup::ConfirmClose()
+{
+    timerPCTime->stop();
+    timerWaitReset->stop();
+    return true;
+}
+
+}  // namespace viewer::setup
