@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QPointer>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -53,7 +55,13 @@ TEST_F(ImagePlayerMenu, ThePlayerHoldsBackOwnTrafficButNotARunningRecording)
 
     // Afterwards pushes open recordings again.
     late.sendAlarmPush("127.0.0.1", w.udpServer1->localPort());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.TriggerSlots[1].InUse; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::any_of(w.TriggerSlots.begin(), w.TriggerSlots.end(), [](const auto& slot) {
+                return slot.InUse && slot.CameraAddress == "127.0.0.3";
+            });
+        },
+        5000));
 }
 
 }  // namespace
