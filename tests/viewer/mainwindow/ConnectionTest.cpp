@@ -20,16 +20,11 @@ using namespace viewer::panels;
 
 namespace {
 
+// A command request of sub-command `sub`, as the viewer builds it.
 Bytes command(uint8_t sub, std::map<size_t, uint8_t> bytes = {})
 {
-    Bytes d(32, 0);
-    d[0] = 0x21;
-    d[1] = 0x92;
-    d[2] = sub;
-    d[31] = 1;
-    for (auto [offset, value] : bytes)
-        d[offset] = value;
-    return d;
+    bytes.emplace(2, sub);
+    return testsupport::CameraDatagram(0x21, 0x92, std::move(bytes));
 }
 
 Bytes login(uint8_t kind, const std::string& password)

@@ -25,6 +25,20 @@
 
 namespace testsupport {
 
+// A datagram of `length` bytes as cameras and the viewer frame them: block
+// and kind first, 1 in the last byte, the given bytes in between.
+inline Bytes CameraDatagram(uint8_t block, uint8_t kind, std::map<size_t, uint8_t> bytes = {},
+                            size_t length = 32)
+{
+    Bytes d(length, 0);
+    d[0] = block;
+    d[1] = kind;
+    d[length - 1] = 1;
+    for (auto [offset, value] : bytes)
+        d[offset] = value;
+    return d;
+}
+
 class ViewerWithCameras : public ::testing::Test {
 protected:
     ~ViewerWithCameras() override
@@ -44,13 +58,7 @@ protected:
     static Bytes datagram(uint8_t block, uint8_t kind, std::map<size_t, uint8_t> bytes = {},
                           size_t length = 32)
     {
-        Bytes d(length, 0);
-        d[0] = block;
-        d[1] = kind;
-        d[length - 1] = 1;
-        for (auto [offset, value] : bytes)
-            d[offset] = value;
-        return d;
+        return CameraDatagram(block, kind, std::move(bytes), length);
     }
     void toViewingPort(FakeCamera& from, const Bytes& d)
     {
