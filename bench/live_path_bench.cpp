@@ -26,6 +26,7 @@
 #include <QUdpSocket>
 
 #include "common/JpegHeaders.h"
+#include "platform/Marker.h"
 #include "tests/support/CameraProfile.h"
 #include "tests/support/FakeCamera.h"
 #include "tests/support/LivePictureSource.h"
@@ -96,7 +97,6 @@ struct Viewer {
     {
         form = std::make_unique<viewer::mainwindow::TformServer>();
         form->RequestTerminate = [] {};
-        form->FormCreate();
         testsupport::CameraProfile profile;
         profile.model = model;
         testsupport::ServeAsCamera(camera, profile);
