@@ -22,7 +22,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QTest>
+#include <QEventLoop>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include "common/JpegHeaders.h"
@@ -33,6 +34,10 @@
 #include "viewer/link/Globals.h"
 #include "viewer/mainwindow/MainWindowGlobals.h"
 #include "viewer/mainwindow/TformServer.h"
+
+#include "bench/PlainJpegDecode.h"
+
+using bench::plainDecode;
 
 namespace {
 
@@ -59,34 +64,22 @@ uint16_t freeUdpPort()
     return probe.localPort();
 }
 
-// libjpeg-turbo on its own: the complete picture into an RGB buffer.
-size_t plainDecode(const QByteArray& jpeg)
-{
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()), (unsigned long)jpeg.size());
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    const size_t stride = size_t(cinfo.output_width) * 3;
-    const size_t size = stride * cinfo.output_height;
-    const std::unique_ptr<unsigned char[]> rgb(new unsigned char[size]);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = rgb.get() + stride * cinfo.output_scanline;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return size + rgb[size - 1];
-}
-
 // Runs the event loop until the camera has served `count` more pictures.
+// The check runs on a timer of its own: a waiting helper that sleeps
+// between its checks would pace the pictures itself.
 bool pull(const testsupport::LivePictureSource& source, uint32_t count)
 {
     const uint32_t until = source.LastFrameId() + count;
-    return QTest::qWaitFor([&] { return source.LastFrameId() >= until; }, 600000);
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (source.LastFrameId() >= until)
+            loop.quit();
+    });
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    check.start(20);
+    loop.exec();
+    return source.LastFrameId() >= until;
 }
 
 struct Viewer {
@@ -150,11 +143,12 @@ int main(int argc, char** argv)
     double peakAfter1000 = 0, peakAfter10000 = 0;
     constexpr uint32_t measured = 1000;
     {
-        Viewer v(0xA2);
         testsupport::LivePictureSource::Options options;
         options.SizeCode = 'A';
         options.Frames = 16;
+        // Made before the camera, whose thread serves it until it goes.
         testsupport::LivePictureSource source(options);
+        Viewer v(0xA2);
         source.Serve(v.camera);
         v.connect();
         pull(source, 100);  // warm-up
@@ -183,10 +177,6 @@ int main(int argc, char** argv)
     // ---- four channels, 160 x 120, paced at 4 x 30 a second ----
     double quadShare = 0;
     {
-        Viewer v(0xA6);
-        v.form->FourChannelServer = true;
-        v.form->show();
-        v.form->miFourChannel->trigger();
         testsupport::LivePictureSource::Options options;
         options.SizeCode = '1';
         options.Frames = 16;
@@ -195,6 +185,10 @@ int main(int argc, char** argv)
         testsupport::LivePictureSource source(options);
         const auto period = std::chrono::microseconds(1000000 / 120);
         auto next = Clock::now();
+        Viewer v(0xA6);
+        v.form->FourChannelServer = true;
+        v.form->show();
+        v.form->miFourChannel->trigger();
         v.camera.answerPictures([&] {
             next += period;
             std::this_thread::sleep_until(next);

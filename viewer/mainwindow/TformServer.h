@@ -388,6 +388,8 @@ private:
     void HandleRz62NameBlock(std::span<const uint8_t> data);
     void ShowConnectFailure();
     void BuildLiveView();
+    // X1 (normal) or X2 for the current size code.
+    void ApplyScreenSize(bool normal);
     // Where the recording of the live pictures joins the picture path. The
     // filter may change the alarm byte; false drops the fragment.
     bool RecordingFilterFragment(uint8_t& alarmByte);

@@ -331,21 +331,20 @@ void applyLayout(TformServer& form, const ScreenLayout& layout, QLabel* statusPa
 
 void TformServer::tbNormalClick()
 {
-    NormalScreenSize = true;
-    if (const auto layout = LayoutFor(true, SizeCode, ExtraToolButtons))
-        applyLayout(*this, *layout, StatusPanels_[1]);
-    if (visible(ChannelForm))
-        ChannelForm->move(x() + width() + 1, y() + 66);
-    if (fcLabelMessage->isVisible())
-        fcLabelMessage->move((PicturePanel->width() - fcLabelMessage->width()) / 2,
-                             (PicturePanel->height() - fcLabelMessage->height()) / 2);
+    ApplyScreenSize(true);
 }
 
 void TformServer::tbDoubleClick()
 {
-    NormalScreenSize = false;
-    if (const auto layout = LayoutFor(false, SizeCode, ExtraToolButtons))
+    ApplyScreenSize(false);
+}
+
+void TformServer::ApplyScreenSize(bool normal)
+{
+    NormalScreenSize = normal;
+    if (const auto layout = LayoutFor(normal, SizeCode, ExtraToolButtons))
         applyLayout(*this, *layout, StatusPanels_[1]);
+    // The channel selector stays docked at the window's right edge.
     if (visible(ChannelForm))
         ChannelForm->move(x() + width() + 1, y() + 66);
     if (fcLabelMessage->isVisible())

@@ -79,10 +79,11 @@ protected:
 
 TEST_F(LivePicture, PicturesFlowOneByOneAndTheBoxShowsWhatTheDecoderMakesOfThem)
 {
-    FakeCamera camera;
     LivePictureSource::Options options;
     options.Shuffle = true;  // fragments may arrive in any order
+    // The source outlives the camera whose thread serves it.
     LivePictureSource source(options);
+    FakeCamera camera;
     source.Serve(camera);
     TformServer& w = startConnectedTo(camera, 0xA2);
 
@@ -107,8 +108,8 @@ TEST_F(LivePicture, PicturesFlowOneByOneAndTheBoxShowsWhatTheDecoderMakesOfThem)
 
 TEST_F(LivePicture, AFragmentFromAnotherCameraIsAnsweredWithALogoutAndThePicturesGoOn)
 {
-    FakeCamera camera;
     LivePictureSource source;
+    FakeCamera camera;
     source.Serve(camera);
     TformServer& w = startConnectedTo(camera, 0xA2);
     FakeCamera stranger("127.0.0.2");
