@@ -100,6 +100,7 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
     BuildPages();
     BuildStatusBar();
     resize(800, 600);
+    BuildLiveView();
 
     LangFile_ = std::make_unique<common::LangFile>();
     SidePanelsDocked = false;
