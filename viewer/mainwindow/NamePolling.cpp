@@ -16,16 +16,22 @@ constexpr int kSearchRounds = 3;
 
 using List = NamePollingLists::List;
 
+stCameraPublisherName RecordFor(const NamePollingLists::RowInfo& row)
+{
+    stCameraPublisherName record;
+    record.Host = row.Host;
+    record.Port = row.Port;
+    record.Row = row.Row;
+    return record;
+}
+
 }  // namespace
 
 void NamePolling::StartBookmarks()
 {
     Free(List::Bookmarks);
     for (const NamePollingLists::RowInfo& row : Lists_.Rows(List::Bookmarks)) {
-        stCameraPublisherName record;
-        record.Host = row.Host;
-        record.Port = row.Port;
-        record.Row = row.Row;
+        stCameraPublisherName record = RecordFor(row);
         Lists_.ShowPlaceholder(List::Bookmarks, row.Row, NamePollingLists::Placeholder::Asking);
         Lists_.SendNameQuery(record.Host, record.Port);
         record.Tries = 1;
@@ -79,10 +85,7 @@ void NamePolling::BuildResultTable()
     ResultPollTableBuilt = true;
     Free(List::Results);
     for (const NamePollingLists::RowInfo& row : Lists_.Rows(List::Results)) {
-        stCameraPublisherName record;
-        record.Host = row.Host;
-        record.Port = row.Port;
-        record.Row = row.Row;
+        stCameraPublisherName record = RecordFor(row);
         if (!row.HasBothNames) {
             Lists_.ShowPlaceholder(List::Results, row.Row, NamePollingLists::Placeholder::Asking);
             Lists_.SendNameQuery(record.Host, record.Port);

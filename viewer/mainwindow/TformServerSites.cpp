@@ -43,6 +43,33 @@ bool HasRow(const CameraListView* list, const QString& address, const QString& p
     return false;
 }
 
+// Shows the add-site dialog with `caption` (its own when empty) and the
+// given values; the address and port as typed, unless it was cancelled or
+// a bookmark has them already.
+std::optional<SiteRecord> AskNewSite(TformServer& form, const QString& caption, const QString& address,
+                                     const QString& portText)
+{
+    TformAddSite dialog(&form);
+    if (!caption.isEmpty())
+        dialog.setWindowTitle(caption);
+    dialog.editIP->setText(address);
+    dialog.editPort->setText(portText);
+    if (platform::interaction().execModal(&dialog) != QDialog::Accepted)
+        return std::nullopt;
+    SiteRecord site{dialog.editIP->text(), dialog.editPort->text(), {}, {}};
+    if (HasRow(form.lvCam, site.Address, site.PortText))
+        return std::nullopt;
+    return site;
+}
+
+CameraListItem* FindRow(const CameraListView* view, const void* row)
+{
+    for (int i = 0; i < view->RowCount(); ++i)
+        if (CameraListItem* item = view->Row(i); item == row)
+            return item;
+    return nullptr;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------ the polling
@@ -71,28 +98,20 @@ void SitePollingLists::ShowPlaceholder(List list, const void* row, Placeholder t
 {
     // A record names its row itself, never by position, so rows added or
     // deleted during the polling never get another camera's texts.
-    CameraListView* view = list == Bookmarks ? Form_.lvCam : Form_.lvResult;
-    for (int i = 0; i < view->RowCount(); ++i) {
-        if (CameraListItem* item = view->Row(i); item == row) {
-            const QString shown = Form_.GetLangString(text == Placeholder::Asking ? kAskingText : kNoAnswerText);
-            item->setText(CameraListItem::CameraNameColumn, shown);
-            item->setText(CameraListItem::PublisherNameColumn, shown);
-            return;
-        }
+    if (CameraListItem* item = FindRow(list == Bookmarks ? Form_.lvCam : Form_.lvResult, row)) {
+        const QString shown = Form_.GetLangString(text == Placeholder::Asking ? kAskingText : kNoAnswerText);
+        item->setText(CameraListItem::CameraNameColumn, shown);
+        item->setText(CameraListItem::PublisherNameColumn, shown);
     }
 }
 
 void SitePollingLists::ShowName(List list, const void* row, bool publisher, const QString& name)
 {
-    CameraListView* view = list == Bookmarks ? Form_.lvCam : Form_.lvResult;
-    for (int i = 0; i < view->RowCount(); ++i) {
-        if (CameraListItem* item = view->Row(i); item == row) {
-            const int column = publisher ? CameraListItem::PublisherNameColumn : CameraListItem::CameraNameColumn;
-            item->SetRealName(column, name);
-            if (name.isEmpty())
-                item->setText(column, Form_.GetLangString(kEmptyNameText));
-            return;
-        }
+    if (CameraListItem* item = FindRow(list == Bookmarks ? Form_.lvCam : Form_.lvResult, row)) {
+        const int column = publisher ? CameraListItem::PublisherNameColumn : CameraListItem::CameraNameColumn;
+        item->SetRealName(column, name);
+        if (name.isEmpty())
+            item->setText(column, Form_.GetLangString(kEmptyNameText));
     }
 }
 
@@ -170,17 +189,11 @@ void TformServer::SaveBookmarks()
 
 void TformServer::mmAddSiteClick()
 {
-    TformAddSite dialog(this);
-    dialog.editIP->clear();
-    dialog.editPort->setText("80");
-    if (platform::interaction().execModal(&dialog) != QDialog::Accepted)
+    const std::optional<SiteRecord> site = AskNewSite(*this, QString(), QString(), "80");
+    if (!site)
         return;
-    const QString address = dialog.editIP->text();
-    const QString portText = dialog.editPort->text();
-    if (HasRow(lvCam, address, portText))
-        return;
-    lvCam->insertTopLevelItem(0, new CameraListItem(address, portText));
-    SendNameQuery(address, common::TryStrToInt(portText).value_or(0));
+    lvCam->insertTopLevelItem(0, new CameraListItem(site->Address, site->PortText));
+    SendNameQuery(site->Address, common::TryStrToInt(site->PortText).value_or(0));
     SaveBookmarks();
 }
 
@@ -192,18 +205,12 @@ void TformServer::pmChangeCameraIPorPortNoClick()
         return;
     }
     SetStatusText(QString());
-    TformAddSite dialog(this);
-    dialog.setWindowTitle(GetLangString(32));
-    dialog.editIP->setText(row->Address());
-    dialog.editPort->setText(row->PortText());
-    if (platform::interaction().execModal(&dialog) != QDialog::Accepted)
+    // The edited row matches itself, so unchanged values change nothing.
+    const std::optional<SiteRecord> site = AskNewSite(*this, GetLangString(32), row->Address(), row->PortText());
+    if (!site)
         return;
-    const QString address = dialog.editIP->text();
-    const QString portText = dialog.editPort->text();
-    if (HasRow(lvCam, address, portText))
-        return;
-    row->setText(CameraListItem::AddressColumn, address);
-    row->setText(CameraListItem::PortColumn, portText);
+    row->setText(CameraListItem::AddressColumn, site->Address);
+    row->setText(CameraListItem::PortColumn, site->PortText);
 }
 
 void TformServer::DeleteRow(CameraListItem* row)

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -161,6 +162,43 @@ TEST_F(Directory, ASearchNeedsAServerAndAnItemAndAnEmptyResultSaysSo)
     ASSERT_TRUE(QTest::qWaitFor([&] { return env.script.messages().size() == 3; }));
     EXPECT_EQ(env.script.messages(), QStringList({T(170), T(171), T(152)}));
     EXPECT_EQ(w.lvResult->RowCount(), 0);
+}
+
+TEST_F(Directory, ARequestWhileOneWaitsIsNotStarted)
+{
+    // A list that never completes keeps the request waiting its full time.
+    first.socket().clearScript();
+    first.socket().on(Kind::DirectoryRequest, 9, [](const testsupport::ReceivedDatagram&) {
+        return std::vector<testsupport::Bytes>{
+            FakeDirectoryServer::entry({"Partial", "127.0.0.6", {127, 0, 0, 6}, 80, 80}, 5)};
+    });
+    TformServer& w = start();
+    QTimer::singleShot(300, &w, [&] { w.RequestDirectoryB(); });
+    w.RequestDirectoryA();
+    EXPECT_FALSE(w.DirectoryListComplete);
+    EXPECT_EQ(second.socket().received(Kind::DirectoryRequest, 9).size(), 1u);  // the start-up's only
+    EXPECT_EQ(w.cbServerIP->count(), 1);
+    EXPECT_EQ(w.cbServerIP->itemText(0), "Partial");
+}
+
+TEST_F(Directory, ShowingTheSearchPagePausesTheConnectionAndFetchesAMissingList)
+{
+    TformServer& w = start();
+    w.DirectoryListComplete = false;
+    w.ConnectedHost = "127.0.0.2";
+    w.tbDisconnect->setEnabled(true);
+    w.timerCheckInfo->start();
+    w.SetStatusText("Connected");
+    w.PageControl1->setCurrentWidget(w.tsInfoServer);
+    EXPECT_EQ(first.socket().received(Kind::DirectoryRequest, 9).size(), 1u);
+    EXPECT_FALSE(w.tbDisconnect->isEnabled());
+    EXPECT_FALSE(w.timerCheckInfo->isActive());
+    EXPECT_EQ(w.StatusText(), "");
+
+    // While an alarm camera is followed the bookmarks stay in front.
+    w.AlarmMode = true;
+    w.PageControl1->setCurrentWidget(w.tsSearchResult);
+    EXPECT_EQ(w.PageControl1->currentWidget(), w.tsBookmark);
 }
 
 }  // namespace

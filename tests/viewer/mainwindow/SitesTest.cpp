@@ -64,7 +64,8 @@ TEST_F(Sites, BookmarksLoadInFileOrderAndThePollingFillsOrGivesUpTheirNames)
     gate.answerNames("Gate", "Kestro");
     door.on(Kind::CommandRequest, Cmd::NameQuery, [](const testsupport::ReceivedDatagram&) {
         // A camera of the second kind, with an empty publisher name.
-        return std::vector<testsupport::Bytes>{FakeCamera::reply(Kind::CommandReply, 0, 73, {{7, 'D'}}),
+        // A control character in a name never reaches the row or the file.
+        return std::vector<testsupport::Bytes>{FakeCamera::reply(Kind::CommandReply, 0, 73, {{7, 'D'}, {8, '\n'}}),
                                                FakeCamera::reply(Kind::CommandReply, 0, 74)};
     });
     writeSites("[hand written]\nIP=" + gate.address() + "\nCamera Name=Old gate\nPort=" +
