@@ -207,8 +207,9 @@ void TformServer::btnSearchClick()
         platform::interaction().showMessage(this, GetLangString(171));
         return;
     }
-    while (lvResult->RowCount() > 0)
-        DeleteRow(lvResult->Row(0));
+    for (int i = 0; i < lvResult->RowCount(); ++i)
+        Polling_->ForgetRow(lvResult->Row(i));
+    lvResult->clear();
     SearchServerHost = LookupDirectoryIp(cbServerIP->currentText());
     const std::optional<QString> address = platform::ResolveHost(SearchServerHost);
     if (!address)
