@@ -17,6 +17,7 @@
 #include "viewer/link/LivePictureLoop.h"
 #include "viewer/link/MainWindowServices.h"
 #include "viewer/mainwindow/CameraConnection.h"
+#include "viewer/mainwindow/DirectoryServers.h"
 #include "viewer/mainwindow/ViewingPortKeeper.h"
 #include "viewer/mainwindow/stRecStatus.h"
 
@@ -25,12 +26,14 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPoint;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class QTreeWidget;
 class QWidget;
 
 namespace platform {
@@ -52,6 +55,8 @@ namespace viewer::mainwindow {
 
 class CameraListItem;
 class CameraListView;
+class NamePolling;
+class SitePollingLists;
 
 // Posted by a recording window when it has closed, so that the main window
 // frees its slot.
@@ -113,7 +118,8 @@ public:
     void HandleLoginReply(std::span<const uint8_t> reply);
     // Sender: 0 the bookmarks (and the keys of either list), 1 the results.
     void lvCamClick(int senderTag);
-    void lvCamKeyUp(int key);
+    // Sender: 0 the bookmarks, 1 the results.
+    void lvCamKeyUp(int key, int senderTag = 0);
     void timerMsgTimer();
     void Timer2Timer();
     void CheckTimerTimer();
@@ -352,6 +358,46 @@ public:
     QLabel* imgChannelThree;
     QLabel* imgChannelFour;
     QTimer* timerChangeChannel;
+    // ---- The site list and bookmarks (TformServerSites.cpp) ----
+    void mmAddSiteClick();
+    void pmChangeCameraIPorPortNoClick();
+    void pmEditClick() { pmChangeCameraIPorPortNoClick(); }
+    void pmAddBookmarkClick();
+    // Opening either popup stops a running connect countdown.
+    void pmCamPopup();
+    // A context menu asked for on a list (Tag 0 bookmarks, 1 results);
+    // false when it is refused.
+    bool lvCamContextPopup(int senderTag, const QPoint& globalPos);
+    // Deletes a row and its place in the name polling.
+    void DeleteRow(CameraListItem* row);
+    NamePolling& Polling() { return *Polling_; }
+    void TimerGetCameraNameTimer();
+    void timerSearchNameTimer();
+    QTimer* TimerGetCameraName;
+    QTimer* timerSearchName;
+
+    // ---- The directory client (TformServerDirectory.cpp) ----
+    void RequestDirectoryA();
+    void RequestDirectoryB();
+    QString LookupDirectoryIp(const QString& infoSite) const;
+    void SendSearchRequest();
+    void btnSearchClick();
+    void timerCheckInfoTimer();
+    void TimerGetonlineinfoserverTimer();
+    void PageControl1Change();
+    // Whether the datagram being handled comes from a directory server
+    // that was asked for the list.
+    bool FromAskedDirectoryServer() const;
+    // The directory servers as configured, and the addresses they were
+    // asked at (dotted, with the port), which their entries must come from.
+    std::array<DirectoryEndpoint, 2> DirectoryServerList;
+    std::array<DirectoryEndpoint, 2> DirectoryServersAsked;
+    QString SearchServerHost;
+    int SearchCountdown = 5;
+    QTreeWidget* lvInfoserver;
+    QLabel* labNoDirectory;
+    QTimer* timerCheckInfo;
+    QTimer* TimerGetonlineinfoserver;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -376,8 +422,12 @@ private:
     void SaveSettings();
     void LoadBookmarks();
     void SaveBookmarks();
-    void RequestDirectoryB();
     void StartNamePolling();
+    // Builds the site list's and the directory client's timers, popups and
+    // connections.
+    void SetUpSitesAndDirectory();
+    void SetUpDirectoryClient();
+    void RequestDirectory(int which);
     void CloseRecording();
     void CloseRecordingWindows();
 
@@ -425,6 +475,14 @@ private:
     // One "Max" message at a time, however many pushes arrive behind it.
     bool MaxMessageOpen_ = false;
     bool RecordingFailureOpen_ = false;
+
+    std::unique_ptr<SitePollingLists> PollingLists_;
+    std::unique_ptr<NamePolling> Polling_;
+    bool DirectoryRequestWaiting_ = false;
+    // A search runs from its hello to its result or time-out; its replies
+    // count only from the address the hello went to.
+    bool SearchRunning_ = false;
+    QString SearchServerAddress_;
 };
 
 }  // namespace viewer::mainwindow

@@ -68,10 +68,17 @@ protected:
     {
         from.sendTo("127.0.0.1", viewer->udpServer1->localPort(), d);
     }
+    // The viewer takes directory entries from `from` as from a directory
+    // server it asked.
+    void treatAsDirectoryServer(const FakeCamera& from)
+    {
+        viewer->DirectoryServersAsked[1] = {QString::fromStdString(from.address()), from.port()};
+    }
     // Datagrams of one sender to one socket arrive in order: a directory
     // entry sent after others tells when those have been handled.
     void syncAfter(FakeCamera& from, bool alarmListener)
     {
+        treatAsDirectoryServer(from);
         const int before = viewer->DirectoryEntryCount;
         const Bytes marker = datagram(0x22, 0x05, {{2, 9}}, 64);
         alarmListener ? toAlarmListener(from, marker) : toViewingPort(from, marker);
