@@ -77,6 +77,7 @@ TformMain::TformMain(QWidget* parent) : QMainWindow(parent)
     cbInfoServerName->addItems(builtInInfoServers());
     SetTexts();
 
+    ConnectCommands();
     connect(bLoadDefault, &QPushButton::clicked, this, [this] { bLoadDefaultClick(); });
 
     Timer1.setInterval(1000);
@@ -88,7 +89,10 @@ TformMain::TformMain(QWidget* parent) : QMainWindow(parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TformMain::~TformMain() = default;
+TformMain::~TformMain()
+{
+    FormDestroy();
+}
 
 void TformMain::showEvent(QShowEvent* event)
 {
@@ -111,9 +115,7 @@ void TformMain::FormShow()
         platform::requestTerminate();
         return;
     }
-    setWindowTitle(LoadStr(1480));
-    LoadCategoryList();
-    SetTexts();
+    StartUpAfterPort();
 }
 
 void TformMain::LoadInfoServerList()
