@@ -97,9 +97,9 @@ TformMain::~TformMain()
 void TformMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (m_shown)
+    if (FirstShowDone)
         return;
-    m_shown = true;
+    FirstShowDone = true;
     // The start-up runs once the window is on screen, from the event loop.
     QTimer::singleShot(0, this, [this] { FormShow(); });
 }

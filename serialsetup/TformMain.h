@@ -271,6 +271,9 @@ public:
     std::function<void(int ms)> Sleep;
     std::function<QDateTime()> PcClock;
     int DrainMs = 1000;
+    // Set once the first showing has run the start-up; a window driven
+    // without the port dialog (a test) sets it before showing.
+    bool FirstShowDone = false;
 
     // The octet edits in tab order: DNS, camera, mask, gateway, trigger IP.
     std::array<platform::LimitedEdit*, 20> octetEdits() const;
@@ -296,7 +299,6 @@ private:
     void SetCommandsEnabled(bool enabled);
     bool CheckWriteFieldsOrSay();
 
-    bool m_shown = false;
     bool m_destroyed = false;
     int m_baudNow = -1;
     int m_baudBefore = -1;
