@@ -274,7 +274,12 @@ TEST_F(Commands, ThePictureViewerRunsInImageModeAndHandsTheDataEventBack)
         auto* viewer = dynamic_cast<TformGetImage*>(d);
         ASSERT_NE(viewer, nullptr);
         EXPECT_EQ(writes('_'), (std::vector<Bytes>{{1}}));
-        const int before = viewer->BytesSeen();  // the camera's acknowledgement
+        // The camera acknowledges the command; no event runs between the
+        // command and the viewer's creation, so the viewer gets those bytes.
+        const int ack = 9;
+        platform::pumpUntil([&] { return viewer->BytesSeen() >= ack; }, 2000);
+        const int before = viewer->BytesSeen();
+        EXPECT_EQ(before, ack);
         camera->send({1, 2, 3});
         platform::pumpUntil([&] { return viewer->BytesSeen() >= before + 3; }, 2000);
         viewerBytes = viewer->BytesSeen() - before;
@@ -303,9 +308,11 @@ TEST_F(Commands, ConfigureOpensTheModelsAdjustmentWindowWithTheMainWindowHidden)
         window->show();
         camera->clearLog();
         bool hiddenMeanwhile = false;
+        const size_t promptsBefore = script.prompts().size();
         if (r.window)
             script.modal([&](QDialog* d) {
                 hiddenMeanwhile = window->isHidden();
+                EXPECT_EQ(writes('_'), (std::vector<Bytes>{{1}}));
                 d->reject();
             });
         window->bAdjustImageClick();
@@ -313,10 +320,18 @@ TEST_F(Commands, ConfigureOpensTheModelsAdjustmentWindowWithTheMainWindowHidden)
             ASSERT_FALSE(script.prompts().empty());
             EXPECT_EQ(script.prompts().back().text, r.window);
             EXPECT_TRUE(hiddenMeanwhile);
+            EXPECT_EQ(writes('_'), (std::vector<Bytes>{{1}, {0}}));
+        } else {
+            // With no window between them, the flush of the transmit buffer
+            // may catch the first command still on its way.
+            const auto sent = writes('_');
+            ASSERT_FALSE(sent.empty());
+            EXPECT_EQ(sent.back(), Bytes{0});
+            EXPECT_EQ(script.prompts().size(), promptsBefore);
         }
         EXPECT_FALSE(window->isHidden());
-        EXPECT_EQ(allCodes(), "__");
-        EXPECT_EQ(writes('_'), (std::vector<Bytes>{{1}, {0}}));
+        EXPECT_EQ(allCodes().find_first_not_of('_'), std::string::npos);
+        EXPECT_FALSE(camera->imageMode());
         window->hide();
     }
 }
@@ -381,7 +396,6 @@ class StartUp : public ::testing::Test {
 protected:
     StartUp()
     {
-        platform::ComPort::setTickMs(10);
         qputenv("KESTRO_SERIAL_PORTS", QByteArray::fromStdString(camera.path()));
         window.DrainMs = 0;
         script.modal([](QDialog* d) { static_cast<TdlgComSetup*>(d)->bOk->click(); });

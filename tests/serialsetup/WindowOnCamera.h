@@ -35,7 +35,7 @@ protected:
         // Other tests of this process may have entered the service mode.
         serialsetup::ServiceMode = false;
         serialsetup::StatusBarDoubleClicks = 0;
-        platform::ComPort::setTickMs(10);
+        platform::ComPort::setTickMs(25);
         testsupport::FakeSerialCamera::Options o;
         o.model = model;
         o.rebootSilenceMs = 0;
