@@ -546,8 +546,12 @@ std::optional<FieldProblem> CheckWriteFields(const TformMain& f)
     if (f.ModelNumber == 1 || f.ModelNumber == 4)
         counts.insert(counts.begin(), {f.udSendMailNum, f.labelSendMailNum});
     for (const auto& [ud, label] : counts) {
+        // A disabled edit cannot be corrected: it only has to fit its byte,
+        // so what the camera held goes back unchanged.
+        const bool editable = ud->edit()->isEnabled();
+        const int low = editable ? ud->Min() : 0, high = editable ? ud->Max() : 255;
         const auto n = decimalNumber(ud->edit()->text());
-        if (!n || *n < ud->Min() || *n > ud->Max())
+        if (!n || *n < low || *n > high)
             return problem(ud->edit(), label, ud->edit()->text());
     }
     const auto schedule = scheduleEdits(f);

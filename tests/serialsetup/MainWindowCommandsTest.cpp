@@ -169,6 +169,17 @@ TEST_F(Commands, UpdateRefusesAFieldItCannotSendAndNamesIt)
     }
 }
 
+TEST_F(Commands, ADisabledCountOutsideItsRangeGoesBackAsTheCameraHeldIt)
+{
+    camera->setItem('X', {0});
+    window->bGetParametersClick();
+    ASSERT_FALSE(window->editSendMailNum->isEnabled());  // no mail after a trigger
+    camera->clearLog();
+    window->bSetParametersClick();
+    EXPECT_TRUE(script.messages().isEmpty());
+    EXPECT_EQ(writes('X'), (std::vector<Bytes>{{0}}));
+}
+
 TEST_F(Commands, ServiceModeUpdateWritesTheMacAndStepsTheCounterUntilItRunsOut)
 {
     ServiceMode = true;
