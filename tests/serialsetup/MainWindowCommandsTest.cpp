@@ -169,6 +169,18 @@ TEST_F(Commands, UpdateRefusesAFieldItCannotSendAndNamesIt)
     }
 }
 
+TEST_F(Commands, AnErrorInsideACommandLeavesTheWindowUsable)
+{
+    window->ApdComPort1.close();
+    window->ApdComPort1.setDevice(QStringLiteral("/nonexistent/tty"));
+    EXPECT_THROW(window->bGetParametersClick(), platform::ComPortError);
+    EXPECT_THROW(window->bSetParametersClick(), platform::ComPortError);
+    EXPECT_THROW(window->bSystemResetClick(false), platform::ComPortError);
+    EXPECT_TRUE(commandsEnabled());
+    EXPECT_FALSE(window->TransferBusy);
+    EXPECT_FALSE(platform::HourglassCursorShown());
+}
+
 TEST_F(Commands, ADisabledCountOutsideItsRangeGoesBackAsTheCameraHeldIt)
 {
     camera->setItem('X', {0});
