@@ -1,28 +1,17 @@
 #pragma once
 
-#include <QDialog>
-
-#include "platform/ComPort.h"
+#include "serialsetup/ChildWindowStandIn.h"
 
 namespace serialsetup {
 
-// Stands in for the window of this name until it is built: it takes the
-// port's data event while it is open and gives it back when it closes, so
-// the steps around it behave as they will.
-class TformAdjTW9903 : public QDialog {
+// Stands in for the window of this name until it is built.
+class TformAdjTW9903 : public ChildWindowStandIn {
     Q_OBJECT
-    Q_DISABLE_COPY(TformAdjTW9903)
 public:
-    TformAdjTW9903(QWidget* owner, platform::ComPort& port);
-    ~TformAdjTW9903() override;
-
-    // Bytes that reached this window's data handler.
-    int BytesSeen() const { return m_bytesSeen; }
-
-private:
-    platform::ComPort& m_port;
-    platform::ComPort::TriggerAvail m_previous;
-    int m_bytesSeen = 0;
+    TformAdjTW9903(QWidget* owner, platform::ComPort& port)
+        : ChildWindowStandIn(owner, port, QStringLiteral("formAdjTW9903"), QStringLiteral("TW9903 Adjustment"))
+    {
+    }
 };
 
 }  // namespace serialsetup

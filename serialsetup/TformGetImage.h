@@ -1,28 +1,17 @@
 #pragma once
 
-#include <QDialog>
-
-#include "platform/ComPort.h"
+#include "serialsetup/ChildWindowStandIn.h"
 
 namespace serialsetup {
 
-// Stands in for the window of this name until it is built: it takes the
-// port's data event while it is open and gives it back when it closes, so
-// the steps around it behave as they will.
-class TformGetImage : public QDialog {
+// Stands in for the window of this name until it is built.
+class TformGetImage : public ChildWindowStandIn {
     Q_OBJECT
-    Q_DISABLE_COPY(TformGetImage)
 public:
-    TformGetImage(QWidget* owner, platform::ComPort& port);
-    ~TformGetImage() override;
-
-    // Bytes that reached this window's data handler.
-    int BytesSeen() const { return m_bytesSeen; }
-
-private:
-    platform::ComPort& m_port;
-    platform::ComPort::TriggerAvail m_previous;
-    int m_bytesSeen = 0;
+    TformGetImage(QWidget* owner, platform::ComPort& port)
+        : ChildWindowStandIn(owner, port, QStringLiteral("formGetImage"), QStringLiteral("Get Image"))
+    {
+    }
 };
 
 }  // namespace serialsetup

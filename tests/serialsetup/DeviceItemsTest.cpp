@@ -4,20 +4,10 @@
 #include <vector>
 
 #include "serialsetup/DeviceItems.h"
+#include "tests/serialsetup/ItemBytes.h"
 
 using namespace serialsetup;
 using Bytes = std::vector<uint8_t>;
-
-namespace {
-
-Bytes bytes(std::string_view text, size_t length)
-{
-    Bytes out(text.begin(), text.end());
-    out.resize(length, 0);
-    return out;
-}
-
-}  // namespace
 
 TEST(ModelNumber, ComesFromTheIdentityPairAndIsZeroForAnyOtherPair)
 {
@@ -44,13 +34,13 @@ TEST(FirmwareConditions, CompareTheEditTextsNotNumbers)
 
 TEST(TextItems, AreZeroPaddedCutAndReadUpToTheFirstZero)
 {
-    EXPECT_EQ(encodeText(QString(23, u'n'), 24), bytes(std::string(23, 'n'), 24));
-    EXPECT_EQ(encodeText("12345678", 8), bytes("12345678", 8));  // no zero behind it
-    EXPECT_EQ(encodeText("123456789", 8), bytes("12345678", 8));
+    EXPECT_EQ(encodeText(QString(23, u'n'), 24), itemBytes(std::string(23, 'n'), 24));
+    EXPECT_EQ(encodeText("12345678", 8), itemBytes("12345678", 8));  // no zero behind it
+    EXPECT_EQ(encodeText("123456789", 8), itemBytes("12345678", 8));
     EXPECT_EQ(encodeText(QString::fromUtf8("caf\u00e9"), 8), (Bytes{'c', 'a', 'f', 0xE9, 0, 0, 0, 0}));
     const Bytes read = {'a', 'b', 0, 'x', 'y'};
     EXPECT_EQ(decodeText(read), "ab");
-    const Bytes full = bytes("12345678", 8);
+    const Bytes full = itemBytes("12345678", 8);
     EXPECT_EQ(decodeText(full), "12345678");
     const Bytes latin = {'c', 'a', 'f', 0xE9};
     EXPECT_EQ(decodeText(latin), QString::fromUtf8("caf\u00e9"));
@@ -59,15 +49,15 @@ TEST(TextItems, AreZeroPaddedCutAndReadUpToTheFirstZero)
 TEST(MailAddresses, AreBracketedAndEndAtTheBracketAZeroOrTheItemsEnd)
 {
     const QString a38(38, u'a'), a39(39, u'a');
-    EXPECT_EQ(encodeMail(a38, 40), bytes("<" + std::string(38, 'a') + ">", 40));
-    EXPECT_EQ(encodeMail(a39, 40), bytes("<" + std::string(39, 'a'), 40));
+    EXPECT_EQ(encodeMail(a38, 40), itemBytes("<" + std::string(38, 'a') + ">", 40));
+    EXPECT_EQ(encodeMail(a39, 40), itemBytes("<" + std::string(39, 'a'), 40));
     EXPECT_EQ(encodeMail("", 40), Bytes(40, 0));
     EXPECT_EQ(decodeMail(Bytes(40, 0)), "");
-    EXPECT_EQ(decodeMail(bytes("<me@x.invalid>junk", 40)), "me@x.invalid");
+    EXPECT_EQ(decodeMail(itemBytes("<me@x.invalid>junk", 40)), "me@x.invalid");
     // Without a closing bracket the text stops at its first zero ...
-    EXPECT_EQ(decodeMail(bytes("<me@x", 40)), "me@x");
+    EXPECT_EQ(decodeMail(itemBytes("<me@x", 40)), "me@x");
     // ... or at the item's end, never past it.
-    const Bytes full = bytes("<" + std::string(39, 'b'), 40);
+    const Bytes full = itemBytes("<" + std::string(39, 'b'), 40);
     EXPECT_EQ(decodeMail(full), QString(39, u'b'));
 }
 

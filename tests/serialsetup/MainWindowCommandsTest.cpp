@@ -42,17 +42,6 @@ protected:
         camera->clearLog();
     }
 
-    // Every write of `code`, in order.
-    std::vector<Bytes> writes(uint8_t code)
-    {
-        settle();
-        std::vector<Bytes> out;
-        for (const auto& r : camera->requests())
-            if (r.kind() == 'W' && r.code() == code)
-                out.emplace_back(r.bytes.begin() + 7, r.bytes.end() - 1);
-        return out;
-    }
-
     bool commandsEnabled() const
     {
         return window->bGetParameters->isEnabled() && window->bSetParameters->isEnabled() &&

@@ -10,6 +10,7 @@
 #include "platform/LimitedEdit.h"
 #include "serialsetup/SettingsTransfer.h"
 #include "serialsetup/UpDownEdit.h"
+#include "tests/serialsetup/ItemBytes.h"
 #include "tests/serialsetup/WindowOnCamera.h"
 
 using namespace serialsetup;
@@ -18,12 +19,6 @@ using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-Bytes bytes(std::string_view text, size_t length)
-{
-    Bytes out(text.begin(), text.end());
-    out.resize(length, 0);
-    return out;
-}
 
 struct Firmware {
     const char* name;
@@ -106,16 +101,16 @@ TEST_F(SettingsTransfer, ProgressGrowsADotPerItemIncludingItemsThatExchangeNothi
 TEST_F(SettingsTransfer, ReadFillsTheControlsAndAWriteSendsTheSameBytesBack)
 {
     const auto hosts = common::InfoServerHosts::defaults();
-    camera->setItem('p', bytes(std::string(23, 'n'), 24));
-    camera->setItem('e', bytes("12345678", 8));
-    camera->setItem('Q', bytes("<" + std::string(39, 'b'), 40));
-    camera->setItem('R', bytes("<to@x.invalid>", 40));
+    camera->setItem('p', itemBytes(std::string(23, 'n'), 24));
+    camera->setItem('e', itemBytes("12345678", 8));
+    camera->setItem('Q', itemBytes("<" + std::string(39, 'b'), 40));
+    camera->setItem('R', itemBytes("<to@x.invalid>", 40));
     camera->setItem('s', {0x02, 0x00});  // beyond the category list
     camera->setItem('{', {12});          // 230400: not in the list
     camera->setItem('h', {0x09, 0x30, 0x18, 0x00});
     camera->setItem('r', {0x1F, 0x90});
     camera->setItem('l', {192, 168, 7, 200});
-    camera->setItem('v', bytes(hosts.host2.toStdString(), 40));
+    camera->setItem('v', itemBytes(hosts.host2.toStdString(), 40));
     camera->setItem('Y', {0x41});
     camera->setItem(0x60, {0x3C});
     camera->setItem('y', {1});
@@ -155,15 +150,15 @@ TEST_F(SettingsTransfer, ReadFillsTheControlsAndAWriteSendsTheSameBytesBack)
 
     camera->clearLog();
     ASSERT_TRUE(TransferSettings(*window, kWrite));
-    EXPECT_EQ(written('p'), bytes(std::string(23, 'n'), 24));
-    EXPECT_EQ(written('e'), bytes("12345678", 8));
-    EXPECT_EQ(written('Q'), bytes("<" + std::string(39, 'b'), 40));  // the '>' does not fit
-    EXPECT_EQ(written('R'), bytes("<to@x.invalid>", 40));
+    EXPECT_EQ(written('p'), itemBytes(std::string(23, 'n'), 24));
+    EXPECT_EQ(written('e'), itemBytes("12345678", 8));
+    EXPECT_EQ(written('Q'), itemBytes("<" + std::string(39, 'b'), 40));  // the '>' does not fit
+    EXPECT_EQ(written('R'), itemBytes("<to@x.invalid>", 40));
     EXPECT_EQ(written('s'), (Bytes{0x02, 0x00}));  // what the camera held, not 0xFFFF
     EXPECT_EQ(written('{'), (Bytes{0xFF}));
     EXPECT_EQ(written('h'), (Bytes{0x09, 0x30, 0x18, 0x00}));
     EXPECT_EQ(written('r'), (Bytes{0x1F, 0x90}));
-    EXPECT_EQ(written('v'), bytes(hosts.host2.toStdString(), 40));
+    EXPECT_EQ(written('v'), itemBytes(hosts.host2.toStdString(), 40));
     EXPECT_EQ(written('w'), (Bytes{0, 0, 0, 0}));
     EXPECT_EQ(written('Y'), (Bytes{0x41}));
     EXPECT_EQ(written(0x60), (Bytes{0x3C}));
@@ -192,9 +187,9 @@ TEST_F(SettingsTransfer, InfoServerNamesStandForTheBuiltInHosts)
     for (const auto& [index, host] : rows) {
         window->cbInfoServerName->setCurrentIndex(index);
         ASSERT_TRUE(TransferItem(*window, kRowInfoServer, kWrite));
-        EXPECT_EQ(written('v'), bytes(host.toStdString(), 40));
+        EXPECT_EQ(written('v'), itemBytes(host.toStdString(), 40));
     }
-    camera->setItem('v', bytes("unknown.invalid", 40));
+    camera->setItem('v', itemBytes("unknown.invalid", 40));
     window->cbInfoServerName->setCurrentIndex(2);
     ASSERT_TRUE(TransferItem(*window, kRowInfoServer, kRead));
     EXPECT_EQ(window->cbInfoServerName->currentIndex(), 0);

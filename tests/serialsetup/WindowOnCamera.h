@@ -84,15 +84,21 @@ protected:
             platform::pumpFor(15);
         }
     }
-    // The data of the last write of `code`.
-    std::vector<uint8_t> written(uint8_t code)
+    // The data of every write of `code`, in order.
+    std::vector<std::vector<uint8_t>> writes(uint8_t code)
     {
         settle();
-        std::vector<uint8_t> data;
+        std::vector<std::vector<uint8_t>> out;
         for (const auto& r : camera->requests())
             if (r.kind() == 'W' && r.code() == code)
-                data.assign(r.bytes.begin() + 7, r.bytes.end() - 1);
-        return data;
+                out.emplace_back(r.bytes.begin() + 7, r.bytes.end() - 1);
+        return out;
+    }
+    // The data of the last write of `code`; empty when none went out.
+    std::vector<uint8_t> written(uint8_t code)
+    {
+        const auto all = writes(code);
+        return all.empty() ? std::vector<uint8_t>{} : all.back();
     }
 
     std::unique_ptr<testsupport::FakeSerialCamera> camera;

@@ -1,13 +1,15 @@
-#include "serialsetup/TformAdjOV7620.h"
+#include "serialsetup/ChildWindowStandIn.h"
 
 #include <vector>
 
 namespace serialsetup {
 
-TformAdjOV7620::TformAdjOV7620(QWidget* owner, platform::ComPort& port) : QDialog(owner), m_port(port)
+ChildWindowStandIn::ChildWindowStandIn(QWidget* owner, platform::ComPort& port, const QString& name,
+                                       const QString& caption)
+    : QDialog(owner), m_port(port)
 {
-    setObjectName(QStringLiteral("formAdjOV7620"));
-    setWindowTitle(QStringLiteral("OV7620 Adjustment"));
+    setObjectName(name);
+    setWindowTitle(caption);
     resize(320, 240);
     m_previous = m_port.setOnTriggerAvail([this](int count) {
         m_bytesSeen += count;
@@ -16,7 +18,7 @@ TformAdjOV7620::TformAdjOV7620(QWidget* owner, platform::ComPort& port) : QDialo
     });
 }
 
-TformAdjOV7620::~TformAdjOV7620()
+ChildWindowStandIn::~ChildWindowStandIn()
 {
     m_port.setOnTriggerAvail(m_previous);
 }
