@@ -22,6 +22,7 @@
 #include "viewer/link/MainWindowServices.h"
 #include "viewer/setup/Kestro3Fields.h"
 #include "viewer/setup/LimitedEdit.h"
+#include "viewer/setup/SetupClock.h"
 #include "viewer/setup/SetupFields.h"
 #include "viewer/setup/SetupWidgets.h"
 
@@ -64,14 +65,6 @@ private:
 void filterKeys(QLineEdit* edit, std::function<bool(QChar)> allowed)
 {
     edit->installEventFilter(new KeyFilter(edit, std::move(allowed)));
-}
-
-QStringList twoDigitItems(int last)
-{
-    QStringList items;
-    for (int n = 0; n <= last; ++n)
-        items << QString("%1").arg(n, 2, 10, QChar('0'));
-    return items;
 }
 
 LimitedEdit* edit(QWidget* parent, const QString& name, int limit = 32767)
@@ -271,7 +264,7 @@ void TfrmKestro3Setup::BuildSecurityPage()
     grid->addWidget(rbDaily, row++, 1);
     const auto box = [&](const char* name, int last) {
         auto* c = named(new QComboBox(p), name);
-        c->addItems(twoDigitItems(last));
+        c->addItems(TwoDigitItems(last));
         c->setCurrentIndex(-1);
         return c;
     };
@@ -974,15 +967,7 @@ void TfrmKestro3Setup::SendScheduleClock()
     Datagram d = link::BuildRecordCommandRequest(link::Cmd::ScheduleClock, link::SupervisorPassword);
     link::ScheduleClockRecord r = m_pending->schedule;
     r.password = link::SupervisorPassword;
-    const QDateTime shown = cboxUsePCTime->isChecked() ? QDateTime::currentDateTime()
-                                                        : QDateTime::currentDateTime().addMSecs(-ClockOffset);
-    r.year = link::Bcd::fromValue(shown.date().year() % 100);
-    r.month = link::Bcd::fromValue(shown.date().month());
-    r.day = link::Bcd::fromValue(shown.date().day());
-    r.weekday = WeekdayByte(shown.date());
-    r.hour = link::Bcd::fromValue(shown.time().hour());
-    r.minute = link::Bcd::fromValue(shown.time().minute());
-    r.second = link::Bcd::fromValue(shown.time().second());
+    PutClock(r, ShownClock(cboxUsePCTime->isChecked(), ClockOffset));
     r.encode(d);
     Send(d);
 }
@@ -1052,15 +1037,7 @@ void TfrmKestro3Setup::timerPCTimeTimer()
 
 void TfrmKestro3Setup::ShowClock(const QDateTime& time)
 {
-    const auto two = [](int n) { return QString("%1").arg(n, 2, 10, QChar('0')); };
-    editCamYear->setText(QString("%1").arg(time.date().year(), 4, 10, QChar('0')));
-    editCamMonth->setText(two(time.date().month()));
-    editCamDate->setText(two(time.date().day()));
-    editCamHour->setText(two(time.time().hour()));
-    editCamMin->setText(two(time.time().minute()));
-    editCamSec->setText(two(time.time().second()));
-    // The weekday of the date shown, so date and weekday always agree.
-    cbWeek->setCurrentIndex(WeekdayByte(time.date()) - 1);
+    setup::ShowClock({editCamYear, editCamMonth, editCamDate, editCamHour, editCamMin, editCamSec, cbWeek}, time);
 }
 
 void TfrmKestro3Setup::editTriggerOutTimeChange()

@@ -12,19 +12,11 @@
 
 #include "platform/Interaction.h"
 #include "viewer/setup/LimitedEdit.h"
+#include "viewer/setup/SetupClock.h"
 #include "viewer/setup/SetupWidgets.h"
 #include "viewer/setup/TfrmKestro3Setup.h"
 
 namespace viewer::setup {
-
-namespace {
-
-void hint(QWidget* parent, const QString& text, const QString& title)
-{
-    platform::interaction().messageBox(parent, text, title, platform::Buttons::Ok, platform::Icon::Information);
-}
-
-}  // namespace
 
 bool TfrmKestro3Setup::AnyTriggerSource() const
 {
@@ -81,7 +73,7 @@ void TfrmKestro3Setup::cboxMotionDetectClick(int senderTag)
 {
     if (rbDaily->isChecked() && TriggerSourceHint) {
         TriggerSourceHint = false;
-        hint(this, GetLangString(345), GetLangString(368));
+        ShowHint(this, GetLangString(345), GetLangString(368));
     }
     if (AnyTriggerSource()) {
         // Another trigger source ends motion detection upon trigger. Its own
@@ -119,11 +111,11 @@ void TfrmKestro3Setup::cboxTriggerInClick(int device)
 {
     if (OptionalDeviceHint) {
         OptionalDeviceHint = false;
-        hint(this, GetLangString(344), GetLangString(368));
+        ShowHint(this, GetLangString(344), GetLangString(368));
     }
     if (TriggerSourceHint) {
         TriggerSourceHint = false;
-        hint(this, GetLangString(345), GetLangString(368));
+        ShowHint(this, GetLangString(345), GetLangString(368));
     }
     const auto k = static_cast<size_t>(device - 1);
     rgTrigger[k]->setEnabled(cboxOptionalDevice[k]->isChecked());

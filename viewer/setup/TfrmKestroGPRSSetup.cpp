@@ -1,0 +1,824 @@
+#include "viewer/setup/TfrmKestroGPRSSetup.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "common/Convert.h"
+#include "platform/Application.h"
+#include "platform/Interaction.h"
+#include "platform/Widgets.h"
+#include "viewer/link/Globals.h"
+#include "viewer/link/MainWindowServices.h"
+#include "viewer/setup/Kestro3Fields.h"
+#include "viewer/setup/SetupClock.h"
+#include "viewer/setup/SetupFields.h"
+#include "viewer/setup/SetupWidgets.h"
+
+namespace viewer::setup {
+
+using link::Datagram;
+using platform::named;
+using platform::plainLabel;
+
+namespace {
+
+constexpr int kRestartTicks = 8;
+constexpr int kNameLimit = 23;
+// The record holds 16 bytes of each; more typed would be cut unseen.
+constexpr int kIspLoginLimit = 16;
+
+SetupDialogBase::Options gprsOptions()
+{
+    // Closing is always allowed; hosts 1 and 2 have region names.
+    return {0, {link::Kind::SetupReply, link::Kind::CommandReply, link::Kind::GprsReply}, false, 2};
+}
+
+LimitedEdit* edit(QWidget* parent, const QString& name, int limit = 32767)
+{
+    return named(new LimitedEdit(parent, limit), name);
+}
+
+void message(QWidget* parent, const QString& text, const QString& title)
+{
+    platform::interaction().messageBox(parent, text, title, platform::Buttons::Ok, platform::Icon::Warning);
+}
+
+}  // namespace
+
+TfrmKestroGPRSSetup::TfrmKestroGPRSSetup(QWidget* owner, link::MainWindowServices& services)
+    : SetupDialogBase(owner, gprsOptions()), m_services(services)
+{
+    setObjectName("frmKestroGPRSSetup");
+    timerPCTime = new QTimer(this);
+    timerPCTime->setInterval(1000);
+    timerWaitReset = new QTimer(this);
+    timerWaitReset->setInterval(1000);
+    BuildPages();
+    LoadLanguage();
+    ConnectHandlers();
+    OptionalDeviceHint = false;
+    TriggerSourceHint = false;
+    // A write before the network read would send ports and switches the
+    // dialog never learnt.
+    btnUpdate->setEnabled(false);
+    btnReadClick();
+}
+
+TfrmKestroGPRSSetup::~TfrmKestroGPRSSetup() = default;
+
+// ---- Building the form ----
+
+void TfrmKestroGPRSSetup::BuildPages()
+{
+    PageControl1 = named(new QTabWidget(this), "PageControl1");
+    tsMain = named(new QWidget, "tsMain");
+    tsSecurity = named(new QWidget, "tsSecurity");
+    PageControl1->addTab(tsMain, "Main Settings");
+    PageControl1->addTab(tsSecurity, "Security Settings");
+    BuildMainPage();
+    BuildSecurityPage();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {btnRead, btnUpdate, btnExit})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl1);
+    layout->addLayout(buttons);
+    layout->addWidget(sbSetup);
+    setWindowTitle("Camera Settings");
+}
+
+void TfrmKestroGPRSSetup::BuildMainPage()
+{
+    QWidget* p = tsMain;
+    auto* grid = new QGridLayout(p);
+    int row = 0;
+    const auto wide = [&](const char* label, const char* caption, QWidget* w) {
+        grid->addWidget(plainLabel(p, label, caption), row, 0);
+        grid->addWidget(w, row++, 1, 1, 4);
+    };
+    editISPPhoneNo = edit(p, "editISPPhoneNo", 24);
+    wide("labISPPhoneNo", "ISP Phone No.", editISPPhoneNo);
+    editISPLoginName = edit(p, "editISPLoginName", kIspLoginLimit);
+    wide("labISPLoginName", "ISP Login Name:", editISPLoginName);
+    editISPLoginPassword = edit(p, "editISPLoginPassword", kIspLoginLimit);
+    editISPLoginPassword->setEchoMode(QLineEdit::Password);
+    wide("labISPLoginPassword", "ISP Login Password", editISPLoginPassword);
+
+    grid->addWidget(plainLabel(p, "labCameraSetting", "Camera Settings"), row++, 0);
+    cbInfoServer->setParent(p);
+    wide("labInfoServer", "Info. Server:", cbInfoServer);
+    cbCategory->setParent(p);
+    wide("labCategory", "Category", cbCategory);
+    editPublisherName = edit(p, "editPublisherName", kNameLimit);
+    wide("labPublisherName", "Publisher Name:", editPublisherName);
+    editCameraName = edit(p, "editCameraName", kNameLimit);
+    wide("labCameraName", "Camera Name:", editCameraName);
+    grid->addWidget(plainLabel(p, "labPasswordSetting", "Password Settings"), row++, 0);
+    for (auto [w, label, caption] : {std::tuple{editPublicPW, "labPublicPassword", "Public Password:"},
+                                     std::tuple{editConfirmPublicPW, "labConfirmPublicPassword", "Confirm Public Password:"},
+                                     std::tuple{editSupervisorPW, "labSupervisorPassword", "Supervisor Password:"},
+                                     std::tuple{editConfirmSupervisorPW, "labConfirmSupervisorPassword",
+                                                "Confirm Supervisor Password:"}}) {
+        w->setParent(p);
+        wide(label, caption, w);
+    }
+
+    grid->addWidget(plainLabel(p, "labCurrentTime", "Camera Current Time :"), row, 0);
+    auto* clock = new QHBoxLayout;
+    const auto clockEdit = [&](const char* name) {
+        auto* e = named(new QLineEdit(p), name);
+        // Redrawn every second from the clock: typing would not last.
+        e->setReadOnly(true);
+        clock->addWidget(e);
+        return e;
+    };
+    editCamYear = clockEdit("editCamYear");
+    editCamMonth = clockEdit("editCamMonth");
+    editCamDate = clockEdit("editCamDate");
+    cbWeek = named(new QComboBox(p), "cbWeek");
+    cbWeek->addItems({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"});
+    clock->addWidget(cbWeek);
+    editCamHour = clockEdit("editCamHour");
+    editCamMin = clockEdit("editCamMin");
+    editCamSec = clockEdit("editCamSec");
+    grid->addLayout(clock, row++, 1, 1, 4);
+    cboxUsePCTime = named(new QCheckBox("Use PC Current Time To Update Camera Time", p), "cboxUsePCTime");
+    grid->addWidget(cboxUsePCTime, row++, 0, 1, 5);
+
+    editPort = named(new QLineEdit(QString::number(link::CameraPort), p), "editPort");
+    editPort->setReadOnly(true);
+    editPort->hide();
+}
+
+void TfrmKestroGPRSSetup::BuildSecurityPage()
+{
+    QWidget* p = tsSecurity;
+    auto* grid = new QGridLayout(p);
+    int row = 0;
+
+    grid->addWidget(plainLabel(p, "labActivateSecurityFunction", "Activate Security Function"), row++, 0, 1, 4);
+    cboxMotionDetect = named(new QCheckBox("Activate Motion Detect", p), "cboxMotionDetect");
+    rgSensitivity = new RadioGroup(p, "rgSensitivity", {"H", "M", "L"});
+    rgSensitivity->setTitle("Senstivity Level");
+    grid->addWidget(cboxMotionDetect, row, 0);
+    grid->addWidget(rgSensitivity, row++, 1, 1, 3);
+
+    grid->addWidget(plainLabel(p, "labTriggerInput", "Trigger Input"), row++, 0);
+    cboxTriggerIn = named(new QCheckBox("Device #1.  (Normal : Close)", p), "cboxTriggerIn");
+    grid->addWidget(cboxTriggerIn, row++, 0, 1, 2);
+    grid->addWidget(plainLabel(p, "labSecurityInput", "Activate Optional Devices:"), row++, 0);
+    for (int k = 0; k < 8; ++k) {
+        auto* box = named(new QCheckBox(QString("Optional Device #%1").arg(k + 1), p),
+                          QString("cboxTriggerIn%1").arg(k + 2));
+        auto* group = new RadioGroup(p, QString("rgTrigger%1").arg(k + 2), {"Open", "Close"});
+        group->setEnabled(false);
+        cboxOptionalDevice[static_cast<size_t>(k)] = box;
+        rgTrigger[static_cast<size_t>(k)] = group;
+        grid->addWidget(box, row, 0);
+        grid->addWidget(plainLabel(p, QString("labNormal%1").arg(k + 2), "Normal :"), row, 1);
+        grid->addWidget(group, row++, 2, 1, 2);
+    }
+
+    grid->addWidget(plainLabel(p, "labUponTrigger", "Upon Trigger"), row++, 0);
+    grid->addWidget(plainLabel(p, "labTriggerOutput", "Trigger Output"), row++, 0);
+    editTriggerOutTime = named(new QLineEdit("0", p), "editTriggerOutTime");
+    udTriggerOutTime = new UpDown(p, "udTriggerOutTime", 0, 255);
+    grid->addWidget(plainLabel(p, "labTimeDuration", "Time Duration of Trigger out upon Trigger In or Trigger Out"),
+                    row, 0);
+    grid->addWidget(editTriggerOutTime, row, 1);
+    grid->addWidget(udTriggerOutTime, row, 2);
+    grid->addWidget(plainLabel(p, "labSec", "Sec."), row++, 3);
+    btnManuallyTriggerOut = named(new QPushButton("Manually Turn On Trigger Device", p), "btnManuallyTriggerOut");
+    grid->addWidget(btnManuallyTriggerOut, row++, 0, 1, 2);
+
+    grid->addWidget(plainLabel(p, "labTriggerIP", "Trigger IP:"), row, 0);
+    std::array<LimitedEdit*, 4> trig{};
+    for (int i = 0; i < 4; ++i) {
+        trig[static_cast<size_t>(i)] = edit(p, QString("editTriggerIP") + QChar('A' + i), 3);
+        grid->addWidget(trig[static_cast<size_t>(i)], row, 1 + i);
+    }
+    std::tie(editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD) = std::tuple(trig[0], trig[1], trig[2], trig[3]);
+    ++row;
+
+    rbAlways = named(new QRadioButton("Always", p), "rbAlways");
+    rbDaily = named(new QRadioButton("Daily", p), "rbDaily");
+    grid->addWidget(rbAlways, row, 0);
+    grid->addWidget(rbDaily, row++, 1);
+    const auto box = [&](const char* name, int last) {
+        auto* c = named(new QComboBox(p), name);
+        c->addItems(TwoDigitItems(last));
+        c->setCurrentIndex(-1);
+        return c;
+    };
+    cbStartHour = box("cbStartHour", 23);
+    cbStartMin = box("cbStartMin", 59);
+    cbEndHour = box("cbEndHour", 23);
+    cbEndMin = box("cbEndMin", 59);
+    grid->addWidget(plainLabel(p, "labTimeToStartGuard", "From((24)h/m)"), row, 0);
+    grid->addWidget(cbStartHour, row, 1);
+    grid->addWidget(cbStartMin, row++, 2);
+    grid->addWidget(plainLabel(p, "labTimeToCloseGuard", "To((24)h/m)"), row, 0);
+    grid->addWidget(cbEndHour, row, 1);
+    grid->addWidget(cbEndMin, row++, 2);
+
+    editTimeLag = named(new QLineEdit("0", p), "editTimeLag");
+    udTimeLag = new UpDown(p, "udTimeLag", 0, 32767);
+    grid->addWidget(plainLabel(p, "labTimeLag", "Time Lag to Start Guard(Trigger In or motion detect:)"), row, 0);
+    grid->addWidget(editTimeLag, row, 1);
+    grid->addWidget(udTimeLag, row, 2);
+    grid->addWidget(plainLabel(p, "labSec2", "Sec."), row++, 3);
+
+    const auto pair = [&](QCheckBox*& check, const char* checkName, const char* checkCaption, QLineEdit* e,
+                          const char* label, const char* caption) {
+        check = named(new QCheckBox(checkCaption, p), checkName);
+        grid->addWidget(check, row++, 0, 1, 4);
+        grid->addWidget(plainLabel(p, label, caption), row, 0);
+        grid->addWidget(e, row++, 1, 1, 3);
+    };
+    editCallerID = edit(p, "editCallerID", 23);
+    pair(cbEnableCheckCallerID, "cbEnableCheckCallerID", "Enable Check Caller ID", editCallerID, "labCallerID",
+         "Caller ID");
+    editSMSPhoneNo = edit(p, "editSMSPhoneNo", 23);
+    pair(cbEnableSMSFunction, "cbEnableSMSFunction", "Enable Send SMS when Triggered", editSMSPhoneNo,
+         "labSMSPhoneNo", "SMS Phone No.");
+    editAutoCloseTime = named(new QLineEdit(p), "editAutoCloseTime");
+    pair(cbEnableAutoDisconnect, "cbEnableAutoDisconnect", "Enable Auto Close Connection", editAutoCloseTime,
+         "labAutoCloseTime", "Auto Close Time(Max:255 min.)");
+}
+
+void TfrmKestroGPRSSetup::LoadLanguage()
+{
+    using common::LangItem;
+    const auto label = [this](const char* name) { return findChild<QLabel*>(name); };
+    // The GPRS settings keep their English captions.
+    common::LoadLanguage(Lang(), {
+        LangItem::caption(this, 311), LangItem::tab(PageControl1, 0, 329), LangItem::tab(PageControl1, 1, 330),
+        LangItem::text(label("labCameraSetting"), 333), LangItem::text(label("labPasswordSetting"), 334),
+        LangItem::text(label("labInfoServer"), 287), LangItem::text(label("labCameraName"), 293),
+        LangItem::text(label("labPublisherName"), 294), LangItem::text(label("labCategory"), 295),
+        LangItem::text(label("labPublicPassword"), 289), LangItem::text(label("labConfirmPublicPassword"), 290),
+        LangItem::text(label("labSupervisorPassword"), 291),
+        LangItem::text(label("labConfirmSupervisorPassword"), 292), LangItem::text(label("labCurrentTime"), 243),
+        LangItem::comboItem(cbWeek, 0, 270), LangItem::comboItem(cbWeek, 1, 271), LangItem::comboItem(cbWeek, 2, 272),
+        LangItem::comboItem(cbWeek, 3, 273), LangItem::comboItem(cbWeek, 4, 274), LangItem::comboItem(cbWeek, 5, 275),
+        LangItem::comboItem(cbWeek, 6, 276), LangItem::text(cboxUsePCTime, 238),
+        LangItem::text(label("labActivateSecurityFunction"), 322), LangItem::text(cboxMotionDetect, 234),
+        LangItem::text(rgSensitivity->item(0), 308), LangItem::text(rgSensitivity->item(1), 309),
+        LangItem::text(rgSensitivity->item(2), 310), LangItem::text(label("labTriggerInput"), 245),
+        LangItem::text(cboxTriggerIn, 235), LangItem::text(label("labSecurityInput"), 335),
+        LangItem::text(label("labUponTrigger"), 336), LangItem::text(label("labTriggerOutput"), 323),
+        LangItem::text(label("labTimeDuration"), 301), LangItem::text(label("labSec"), 300),
+        LangItem::text(btnManuallyTriggerOut, 236), LangItem::text(label("labTriggerIP"), 288),
+        LangItem::text(rbAlways, 339), LangItem::text(rbDaily, 340),
+        LangItem::text(label("labTimeToStartGuard"), 241), LangItem::text(label("labTimeToCloseGuard"), 242),
+        LangItem::text(label("labTimeLag"), 240), LangItem::text(label("labSec2"), 23),
+        LangItem::text(btnRead, 363), LangItem::text(btnUpdate, 364), LangItem::text(btnExit, 365),
+    });
+    rgSensitivity->setTitle(GetLangString(307));
+    for (int k = 0; k < 8; ++k) {
+        const auto i = static_cast<size_t>(k);
+        cboxOptionalDevice[i]->setText(GetLangString(248 + k));
+        label(QString("labNormal%1").arg(k + 2).toLatin1().constData())->setText(GetLangString(k == 0 ? 263 : 255 + k));
+        rgTrigger[i]->item(0)->setText(GetLangString(267));
+        rgTrigger[i]->item(1)->setText(GetLangString(268));
+    }
+}
+
+void TfrmKestroGPRSSetup::ConnectHandlers()
+{
+    using platform::guarded;
+    connect(btnRead, &QPushButton::clicked, this, guarded([this] { btnReadClick(); }));
+    connect(btnUpdate, &QPushButton::clicked, this, guarded([this] { btnUpdateClick(); }));
+    connect(btnManuallyTriggerOut, &QPushButton::clicked, this, guarded([this] { btnManuallyTriggerOutClick(); }));
+    connect(timerPCTime, &QTimer::timeout, this, [this] { timerPCTimeTimer(); });
+    connect(timerWaitReset, &QTimer::timeout, this, [this] { timerWaitResetTimer(); });
+    CheckOnChange({editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD});
+    connect(udTriggerOutTime, &UpDown::changed, this,
+            guarded([this](int pos) { editTriggerOutTime->setText(QString::number(pos)); }));
+    connect(udTimeLag, &UpDown::changed, this, guarded([this](int pos) { editTimeLag->setText(QString::number(pos)); }));
+    connect(cboxMotionDetect, &QCheckBox::toggled, this, guarded([this] { cboxMotionDetectClick(0); }));
+    connect(cboxTriggerIn, &QCheckBox::toggled, this, guarded([this] { cboxMotionDetectClick(1); }));
+    for (int k = 0; k < 8; ++k)
+        connect(cboxOptionalDevice[static_cast<size_t>(k)], &QCheckBox::toggled, this,
+                guarded([this, k] { cboxTriggerInClick(k + 1); }));
+    connect(rbAlways, &QRadioButton::toggled, this, guarded([this](bool on) {
+        if (on)
+            rbAlwaysClick();
+    }));
+    connect(rbDaily, &QRadioButton::toggled, this, guarded([this](bool on) {
+        if (on)
+            rbDailyClick();
+    }));
+}
+
+// ---- Read chain ----
+
+void TfrmKestroGPRSSetup::btnReadClick()
+{
+    RequestGprsSettings();
+    sbSetup->showMessage(GetLangString(215));
+}
+
+void TfrmKestroGPRSSetup::RequestGprsSettings()
+{
+    sbSetup->showMessage("Get GPRS Settings");
+    Send(link::BuildGprsRequest(link::Gprs::Read, link::SupervisorPassword));
+}
+
+void TfrmKestroGPRSSetup::RequestStatus()
+{
+    Send(link::BuildStatusQuery());
+}
+
+void TfrmKestroGPRSSetup::RequestCameraSettings()
+{
+    Send(link::BuildSetupRequest(link::Setup::ReadNetwork, link::SupervisorPassword));
+}
+
+void TfrmKestroGPRSSetup::HandleGprsReply(const Datagram& reply)
+{
+    sbSetup->showMessage(" ");
+    switch (reply[3]) {
+    case link::Gprs::DataCode:
+        ShowGprsSettings(link::GprsSettingsRecord::decode(reply));
+        RequestStatus();
+        break;
+    case link::Gprs::ReadPasswordCode:
+        // The refused request goes again: the read during a read, the write
+        // during an update, so the user's GPRS edits are never read over.
+        if (m_services.PasswordPromptVisible())
+            break;
+        if (!PasswordRetry(link::Kind::GprsRequest) && m_pending) {
+            m_pending.reset();
+            EndChain(sbSetup->currentMessage());
+        }
+        break;
+    case link::Gprs::WrittenCode:
+        if (!m_pending)
+            break;
+        sbSetup->showMessage("GPRS Setup OK!");
+        SendTriggerSettings();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmKestroGPRSSetup::ShowGprsSettings(const link::GprsSettingsRecord& g)
+{
+    const auto text = [](QLineEdit* e, const std::optional<QString>& value) {
+        if (value)
+            e->setText(*value);
+    };
+    text(editISPPhoneNo, g.ispPhone);
+    text(editISPLoginName, g.ispLoginName);
+    text(editISPLoginPassword, g.ispLoginPassword);
+    text(editCallerID, g.callerId);
+    text(editSMSPhoneNo, g.smsPhone);
+    if (g.callerIdCheck)
+        cbEnableCheckCallerID->setChecked(*g.callerIdCheck);
+    if (g.smsOnTrigger)
+        cbEnableSMSFunction->setChecked(*g.smsOnTrigger);
+    if (g.autoClose)
+        cbEnableAutoDisconnect->setChecked(*g.autoClose);
+    if (g.autoCloseMinutes)
+        editAutoCloseTime->setText(QString::number(*g.autoCloseMinutes));
+}
+
+void TfrmKestroGPRSSetup::HandleStatusReply(const Datagram& reply)
+{
+    switch (reply[3]) {
+    case link::CmdReply::Status:
+        ShowStatus(link::StatusRecord::decode(reply));
+        RequestCameraSettings();
+        break;
+    case link::CmdReply::SecuritySettings:
+        if (m_pending)
+            SendScheduleClock();
+        break;
+    case link::CmdReply::ScheduleClock:
+        if (m_pending)
+            StartCameraSettingsWrite();
+        break;
+    case link::CmdReply::TriggerOutputsAccepted:
+        btnManuallyTriggerOut->setText(GetLangString(btnManuallyTriggerOut->text() == GetLangString(337) ? 338 : 337));
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmKestroGPRSSetup::ShowStatus(const link::StatusRecord& s)
+{
+    // The hints belong to this read: whatever this reply changes must not
+    // show the ones an earlier read armed.
+    OptionalDeviceHint = false;
+    TriggerSourceHint = false;
+
+    if (s.motionDetection) {
+        const bool changed = cboxMotionDetect->isChecked() != *s.motionDetection;
+        cboxMotionDetect->setChecked(*s.motionDetection);
+        if (!changed)
+            cboxMotionDetectClick(0);
+    }
+    if (s.triggerInput)
+        cboxTriggerIn->setChecked(*s.triggerInput);
+    if (s.triggerOutputOn)
+        btnManuallyTriggerOut->setText(GetLangString(*s.triggerOutputOn ? 338 : 337));
+    if (s.triggerOutSeconds) {
+        editTriggerOutTime->setText(QString::number(*s.triggerOutSeconds));
+        udTriggerOutTime->setPosition(*s.triggerOutSeconds);
+    }
+    if (s.timeLag) {
+        editTimeLag->setText(QString::number(*s.timeLag));
+        udTimeLag->setPosition(*s.timeLag);
+    }
+    if (s.sensitivity) {
+        if (const auto item = SensitivityItem(*s.sensitivity))
+            rgSensitivity->setItemIndex(*item);
+    }
+
+    PcTime = QDateTime::currentDateTime();
+    // A clock that spells no date would be written back as junk: the PC's
+    // time stands in for it.
+    CameraTime = CameraClock(s).value_or(PcTime);
+    ClockOffset = CameraTime.msecsTo(PcTime);
+    timerPCTimeTimer();
+    timerPCTime->start();
+
+    // A schedule byte that names no item leaves its box empty; Update then
+    // asks for a choice instead of writing a made-up time.
+    cbStartHour->setCurrentIndex(ScheduleItem(s.startHour, 23).value_or(-1));
+    cbStartMin->setCurrentIndex(ScheduleItem(s.startMinute, 59).value_or(-1));
+    cbEndHour->setCurrentIndex(ScheduleItem(s.endHour, 23).value_or(-1));
+    cbEndMin->setCurrentIndex(ScheduleItem(s.endMinute, 59).value_or(-1));
+    if (s.guardMode) {
+        if (*s.guardMode == 1)
+            rbAlways->setChecked(true);
+        else
+            rbDaily->setChecked(true);
+    }
+
+    for (size_t k = 0; k < 8; ++k) {
+        if (s.polarityBits)
+            rgTrigger[k]->setItemIndex((*s.polarityBits >> k) & 1);
+        if (s.enableBits)
+            cboxOptionalDevice[k]->setChecked(((*s.enableBits >> k) & 1) != 0);
+    }
+    const bool anyOptional =
+        std::any_of(cboxOptionalDevice.begin(), cboxOptionalDevice.end(), [](QCheckBox* b) { return b->isChecked(); });
+    if (!anyOptional) {
+        OptionalDeviceHint = true;
+        if (!cboxMotionDetect->isChecked() && !cboxTriggerIn->isChecked())
+            TriggerSourceHint = true;
+    }
+}
+
+void TfrmKestroGPRSSetup::HandleSetupReply(const Datagram& reply)
+{
+    switch (reply[3]) {
+    case link::SetupReplyCode::Network:
+        ShowNetworkSettings(link::NetworkSettingsRecord::decode(reply));
+        break;
+    case link::SetupReplyCode::NetworkPassword:
+        if (!m_services.PasswordPromptVisible())
+            PasswordRetry(link::Kind::SetupRequest);
+        break;
+    case link::SetupReplyCode::NetworkWritten:
+        if (!m_pending)
+            break;
+        timerWait->stop();
+        if (NetworkChanged) {
+            Send(link::BuildSetupRequest(link::Setup::Apply, link::SupervisorPassword));
+            ResetCount = kRestartTicks;
+            timerWaitReset->start();
+        } else {
+            FinishUpdate();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmKestroGPRSSetup::ShowNetworkSettings(const link::NetworkSettingsRecord& n)
+{
+    if (n.triggerIp) {
+        ReadTriggerIp = *n.triggerIp;
+        ShowAddress(ReadTriggerIp, {editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD});
+    }
+    ShowPasswords(n);
+    if (n.publisherName)
+        editPublisherName->setText(*n.publisherName);
+    if (n.cameraName)
+        editCameraName->setText(*n.cameraName);
+    ShowCategory(n.category);
+    if (n.port)
+        editPort->setText(QString::number(*n.port));
+    if (n.infoServer)
+        ShowInfoServer(*n.infoServer);
+    ReadInfoServer = cbInfoServer->currentText();
+    NetworkRead = true;
+    if (!ChainBusy)
+        btnUpdate->setEnabled(true);
+    sbSetup->showMessage(GetLangString(47));
+}
+
+// ---- Update chain ----
+
+void TfrmKestroGPRSSetup::btnUpdateClick()
+{
+    if (!NetworkRead)
+        return;
+    NetworkChanged = false;
+    if (!BeginUpdateChain(true))
+        return;
+    btnUpdate->setEnabled(false);
+    SendGprsSettings();
+}
+
+void TfrmKestroGPRSSetup::Refuse(QWidget* edit, const QString& text)
+{
+    message(this, text, GetLangString(368));
+    if (edit)
+        edit->setFocus();
+}
+
+bool TfrmKestroGPRSSetup::TakeByteEdit(QLineEdit* edit, uint8_t& out)
+{
+    if (const int text = SecondsEditMessage(edit->text())) {
+        if (QWidget* page = edit->parentWidget())
+            PageControl1->setCurrentWidget(page);
+        Refuse(edit, GetLangString(text));
+        return false;
+    }
+    out = static_cast<uint8_t>(common::StrToInt(edit->text()));
+    return true;
+}
+
+bool TfrmKestroGPRSSetup::TakeTriggerIp(link::Address& out)
+{
+    const QString joined = JoinedAddress({editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD});
+    if (joined == "...") {
+        out = {};
+        return true;
+    }
+    for (LimitedEdit* e : {editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD}) {
+        const auto n = common::TryStrToInt(e->text());
+        if (!n || *n < 0 || *n > 255) {
+            PageControl1->setCurrentWidget(tsSecurity);
+            Refuse(e, GetLangString(29));
+            return false;
+        }
+    }
+    out = StringToIp(joined);
+    return true;
+}
+
+bool TfrmKestroGPRSSetup::TakeSchedule(link::ScheduleClockRecord& r)
+{
+    for (QComboBox* box : {cbStartHour, cbStartMin, cbEndHour, cbEndMin}) {
+        if (box->currentIndex() < 0) {
+            PageControl1->setCurrentWidget(tsSecurity);
+            Refuse(box, "Please choose the start and end times of the guard.");
+            return false;
+        }
+    }
+    r.startHour = link::Bcd::fromText(cbStartHour->currentText());
+    r.startMinute = link::Bcd::fromText(cbStartMin->currentText());
+    r.endHour = link::Bcd::fromText(cbEndHour->currentText());
+    r.endMinute = link::Bcd::fromText(cbEndMin->currentText());
+    uint8_t bits = 0, polarity = 0;
+    for (size_t k = 0; k < 8; ++k) {
+        if (cboxOptionalDevice[k]->isChecked())
+            bits |= static_cast<uint8_t>(1u << k);
+        if (rgTrigger[k]->itemIndex() == 1)
+            polarity |= static_cast<uint8_t>(1u << k);
+    }
+    r.enableBits = bits;
+    r.polarityBits = polarity;
+    return true;
+}
+
+bool TfrmKestroGPRSSetup::CheckInputs()
+{
+    PendingUpdate u;
+    link::Address trigger{};
+    if (!TakeTriggerIp(trigger))
+        return false;
+    uint8_t seconds = 0, lag = 0, minutes = 0;
+    if (!TakeByteEdit(editTriggerOutTime, seconds) || !TakeByteEdit(editTimeLag, lag))
+        return false;
+    if (cbEnableAutoDisconnect->isChecked() && !TakeByteEdit(editAutoCloseTime, minutes))
+        return false;
+    if (!TakeSchedule(u.schedule))
+        return false;
+    if (!CheckPasswordPairs()) {
+        PageControl1->setCurrentWidget(tsMain);
+        return false;
+    }
+
+    link::GprsSettingsRecord& g = u.gprs;
+    g.ispPhone = editISPPhoneNo->text();
+    g.ispLoginName = editISPLoginName->text();
+    g.ispLoginPassword = editISPLoginPassword->text();
+    g.callerIdCheck = cbEnableCheckCallerID->isChecked();
+    g.callerId = editCallerID->text();
+    g.smsOnTrigger = cbEnableSMSFunction->isChecked();
+    g.smsPhone = editSMSPhoneNo->text();
+    g.autoClose = cbEnableAutoDisconnect->isChecked();
+    if (*g.autoClose)
+        g.autoCloseMinutes = minutes;
+
+    link::SecuritySettingsRecord& s = u.security;
+    s.motionDetection = cboxMotionDetect->isChecked();
+    s.triggerInput = cboxTriggerIn->isChecked();
+    s.triggerOutputOn = btnManuallyTriggerOut->text() != GetLangString(337);
+    s.triggerOutSeconds = seconds;
+    if (const auto code = SensitivityCode(rgSensitivity->itemIndex()))
+        s.sensitivity = *code;
+    s.guardAlways = rbAlways->isChecked();
+    u.schedule.timeLag = lag;
+
+    link::NetworkSettingsRecord& n = u.network;
+    n.triggerIp = trigger;
+    n.publisherName = editPublisherName->text();
+    n.cameraName = editCameraName->text();
+    n.category = CategoryToSend();
+    n.infoServer = InfoServerToSend();
+    u.networkChanged = trigger != ReadTriggerIp || cbInfoServer->currentText() != ReadInfoServer;
+    m_pending = std::move(u);
+    return true;
+}
+
+void TfrmKestroGPRSSetup::SendGprsSettings()
+{
+    Datagram d = GprsWriteBase();
+    link::GprsSettingsRecord g = m_pending->gprs;
+    g.passwordInForce = link::SupervisorPassword;
+    g.encode(d);
+    link::WriteFraming(d, 0x24, link::Kind::GprsRequest, link::Gprs::Write);
+    Send(d);
+    // One budget of ticks runs from here to the network acknowledgement.
+    StartWaitTimer();
+}
+
+void TfrmKestroGPRSSetup::SendTriggerSettings()
+{
+    sbSetup->showMessage(GetLangString(219));
+    Datagram d = link::BuildRecordCommandRequest(link::Cmd::SecuritySettings, link::SupervisorPassword);
+    link::SecuritySettingsRecord s = m_pending->security;
+    s.password = link::SupervisorPassword;
+    s.encode(d);
+    Send(d);
+}
+
+void TfrmKestroGPRSSetup::SendScheduleClock()
+{
+    Datagram d = link::BuildRecordCommandRequest(link::Cmd::ScheduleClock, link::SupervisorPassword);
+    link::ScheduleClockRecord r = m_pending->schedule;
+    r.password = link::SupervisorPassword;
+    PutClock(r, ShownClock(cboxUsePCTime->isChecked(), ClockOffset));
+    r.encode(d);
+    Send(d);
+}
+
+void TfrmKestroGPRSSetup::StartCameraSettingsWrite()
+{
+    sbSetup->clearMessage();
+    btnRead->setEnabled(false);
+    SendCameraSettings();
+}
+
+void TfrmKestroGPRSSetup::SendCameraSettings()
+{
+    // Addresses, port and byte 100 go back as the last read had them.
+    Datagram d = NetworkWriteBase();
+    link::NetworkSettingsRecord n = m_pending->network;
+    TakeNewPasswords(n);
+    n.encode(d);
+    link::WriteFraming(d, 0x24, link::Kind::SetupRequest, link::Setup::WriteNetwork);
+    NetworkChanged = m_pending->networkChanged;
+    Send(d);
+    ChainBusy = true;
+    btnUpdate->setEnabled(false);
+}
+
+void TfrmKestroGPRSSetup::FinishUpdate()
+{
+    EndChain(GetLangString(48));
+    timerWaitReset->stop();
+    m_pending.reset();
+}
+
+void TfrmKestroGPRSSetup::timerWaitResetTimer()
+{
+    --ResetCount;
+    sbSetup->showMessage(GetLangString(347) + "  " + QString::number(ResetCount) + GetLangString(23));
+    if (ResetCount > 0)
+        return;
+    FinishUpdate();
+}
+
+// ---- Manual trigger and clock ----
+
+void TfrmKestroGPRSSetup::btnManuallyTriggerOutClick()
+{
+    uint8_t seconds = 0;
+    if (!TakeByteEdit(editTriggerOutTime, seconds))
+        return;
+    const uint8_t on = btnManuallyTriggerOut->text() == GetLangString(337) ? 1 : 0;
+    Send(link::BuildTriggerOutputsRequest(seconds, {on, 0, 0, 0}, link::SupervisorPassword));
+}
+
+void TfrmKestroGPRSSetup::timerPCTimeTimer()
+{
+    ShowClock({editCamYear, editCamMonth, editCamDate, editCamHour, editCamMin, editCamSec, cbWeek},
+              ShownClock(cboxUsePCTime->isChecked(), ClockOffset));
+}
+
+// ---- Enabling rules ----
+
+bool TfrmKestroGPRSSetup::AnyTriggerSource() const
+{
+    if (cboxMotionDetect->isChecked() || cboxTriggerIn->isChecked())
+        return true;
+    return std::any_of(cboxOptionalDevice.begin(), cboxOptionalDevice.end(),
+                       [](const QCheckBox* b) { return b->isChecked(); });
+}
+
+void TfrmKestroGPRSSetup::SetTriggerIpEnabled(bool on)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD})
+        w->setEnabled(on);
+}
+
+void TfrmKestroGPRSSetup::SetScheduleEnabled(bool on)
+{
+    for (QComboBox* box : {cbStartHour, cbStartMin, cbEndHour, cbEndMin})
+        box->setEnabled(on);
+}
+
+void TfrmKestroGPRSSetup::cboxMotionDetectClick(int senderTag)
+{
+    if (rbDaily->isChecked() && TriggerSourceHint) {
+        TriggerSourceHint = false;
+        ShowHint(this, GetLangString(345), GetLangString(368));
+    }
+    if (AnyTriggerSource()) {
+        SetTriggerIpEnabled(true);
+        if (senderTag == 0)
+            rgSensitivity->setEnabled(true);
+        return;
+    }
+    rgSensitivity->setEnabled(false);
+    SetTriggerIpEnabled(false);
+}
+
+void TfrmKestroGPRSSetup::cboxTriggerInClick(int device)
+{
+    if (OptionalDeviceHint) {
+        OptionalDeviceHint = false;
+        ShowHint(this, GetLangString(344), GetLangString(368));
+    }
+    if (TriggerSourceHint) {
+        TriggerSourceHint = false;
+        ShowHint(this, GetLangString(345), GetLangString(368));
+    }
+    const auto k = static_cast<size_t>(device - 1);
+    rgTrigger[k]->setEnabled(cboxOptionalDevice[k]->isChecked());
+    cboxMotionDetectClick(0);
+}
+
+void TfrmKestroGPRSSetup::rbAlwaysClick()
+{
+    SetScheduleEnabled(false);
+}
+
+void TfrmKestroGPRSSetup::rbDailyClick()
+{
+    SetScheduleEnabled(true);
+}
+
+// ---- Closing ----
+
+bool TfrmKestroGPRSSetup::ConfirmClose()
+{
+    timerPCTime->stop();
+    timerWaitReset->stop();
+    return true;
+}
+
+}  // namespace viewer::setup
