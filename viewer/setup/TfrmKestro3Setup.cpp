@@ -22,6 +22,7 @@
 #include "viewer/link/MainWindowServices.h"
 #include "viewer/setup/Kestro3Fields.h"
 #include "viewer/setup/LimitedEdit.h"
+#include "viewer/setup/SecurityPageParts.h"
 #include "viewer/setup/SetupClock.h"
 #include "viewer/setup/SetupFields.h"
 #include "viewer/setup/SetupWidgets.h"
@@ -160,37 +161,13 @@ void TfrmKestro3Setup::BuildMainPage()
     wide("labPublisherName", "Publisher Name:", editPublisherName);
     editCameraName = edit(p, "editCameraName", kNameLimit);
     wide("labCameraName", "Camera Name:", editCameraName);
-    grid->addWidget(plainLabel(p, "labPasswordSetting", "Password Settings"), row++, 0);
-    for (auto [w, label, caption] : {std::tuple{editPublicPW, "labPublicPassword", "Public Password:"},
-                                     std::tuple{editConfirmPublicPW, "labConfirmPublicPassword", "Confirm Public Password:"},
-                                     std::tuple{editSupervisorPW, "labSupervisorPassword", "Supervisor Password:"},
-                                     std::tuple{editConfirmSupervisorPW, "labConfirmSupervisorPassword",
-                                                "Confirm Supervisor Password:"}}) {
-        w->setParent(p);
-        wide(label, caption, w);
-    }
-
-    grid->addWidget(plainLabel(p, "labCurrentTime", "Camera Current Time :"), row, 0);
-    auto* clock = new QHBoxLayout;
-    const auto clockEdit = [&](const char* name) {
-        auto* e = named(new QLineEdit(p), name);
-        // Redrawn every second from the clock: typing would not last.
-        e->setReadOnly(true);
-        clock->addWidget(e);
-        return e;
-    };
-    editCamYear = clockEdit("editCamYear");
-    editCamMonth = clockEdit("editCamMonth");
-    editCamDate = clockEdit("editCamDate");
-    cbWeek = named(new QComboBox(p), "cbWeek");
-    cbWeek->addItems({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"});
-    clock->addWidget(cbWeek);
-    editCamHour = clockEdit("editCamHour");
-    editCamMin = clockEdit("editCamMin");
-    editCamSec = clockEdit("editCamSec");
-    grid->addLayout(clock, row++, 1, 1, 4);
-    cboxUsePCTime = named(new QCheckBox("Use PC Current Time To Update Camera Time", p), "cboxUsePCTime");
-    grid->addWidget(cboxUsePCTime, row++, 0, 1, 5);
+    GridRows rows{p, grid, row};
+    AddPasswordRows(rows, *this);
+    ClockEdits clock{};
+    AddClockRows(rows, clock, cboxUsePCTime);
+    std::tie(editCamYear, editCamMonth, editCamDate, editCamHour, editCamMin, editCamSec, cbWeek) =
+        std::tuple(clock.year, clock.month, clock.date, clock.hour, clock.minute, clock.second, clock.week);
+    row = rows.row;
     grid->addWidget(plainLabel(p, "labCameraSetting", "Camera Settings"), row++, 0);
 }
 
@@ -227,66 +204,22 @@ void TfrmKestro3Setup::BuildSecurityPage()
     grid->addWidget(plainLabel(p, "labTriggerInput", "Trigger Input"), row++, 0);
     cboxTriggerIn = named(new QCheckBox("Device #1.  (Normal : Close)", p), "cboxTriggerIn");
     grid->addWidget(cboxTriggerIn, row++, 0, 1, 2);
-    grid->addWidget(plainLabel(p, "labSecurityInput", "Activate Optional Devices:"), row++, 0);
-    for (int k = 0; k < 8; ++k) {
-        auto* box = named(new QCheckBox(QString("Optional Device #%1").arg(k + 1), p),
-                          QString("cboxTriggerIn%1").arg(k + 2));
-        auto* group = new RadioGroup(p, QString("rgTrigger%1").arg(k + 2), {"Open", "Close"});
-        group->setEnabled(false);
-        cboxOptionalDevice[static_cast<size_t>(k)] = box;
-        rgTrigger[static_cast<size_t>(k)] = group;
-        grid->addWidget(box, row, 0);
-        grid->addWidget(plainLabel(p, QString("labNormal%1").arg(k + 2), "Normal :"), row, 1);
-        grid->addWidget(group, row++, 2, 1, 2);
-    }
-
-    grid->addWidget(plainLabel(p, "labTriggerOutput", "Trigger Output"), row++, 0);
-    editTriggerOutTime = named(new QLineEdit("0", p), "editTriggerOutTime");
-    udTriggerOutTime = new UpDown(p, "udTriggerOutTime", 0, 255);
-    grid->addWidget(plainLabel(p, "labTimeDuration", "Time Duration of Trigger out upon Trigger In or Trigger Out"),
-                    row, 0);
-    grid->addWidget(editTriggerOutTime, row, 1);
-    grid->addWidget(udTriggerOutTime, row, 2);
-    grid->addWidget(plainLabel(p, "labSec", "Sec."), row++, 3);
+    GridRows rows{p, grid, row};
+    AddOptionalDeviceRows(rows, cboxOptionalDevice, rgTrigger);
+    grid->addWidget(plainLabel(p, "labTriggerOutput", "Trigger Output"), rows.row++, 0);
+    AddSecondsRow(rows, "labTimeDuration", "Time Duration of Trigger out upon Trigger In or Trigger Out",
+                  editTriggerOutTime, "editTriggerOutTime", udTriggerOutTime, "udTriggerOutTime", 255, "labSec");
     btnManuallyTriggerOut = named(new QPushButton("Manually Turn On Trigger Device", p), "btnManuallyTriggerOut");
-    grid->addWidget(btnManuallyTriggerOut, row++, 0, 1, 2);
-
-    editTimeLag = named(new QLineEdit("0", p), "editTimeLag");
-    udTimeLag = new UpDown(p, "udTimeLag", 0, 32767);
-    grid->addWidget(plainLabel(p, "labTimeLag", "Time Lag to Start Guard(Trigger In or motion detect:)"), row, 0);
-    grid->addWidget(editTimeLag, row, 1);
-    grid->addWidget(udTimeLag, row, 2);
-    grid->addWidget(plainLabel(p, "labSec2", "Sec."), row++, 3);
-
-    rbAlways = named(new QRadioButton("Always", p), "rbAlways");
-    rbDaily = named(new QRadioButton("Daily", p), "rbDaily");
-    grid->addWidget(rbAlways, row, 0);
-    grid->addWidget(rbDaily, row++, 1);
-    const auto box = [&](const char* name, int last) {
-        auto* c = named(new QComboBox(p), name);
-        c->addItems(TwoDigitItems(last));
-        c->setCurrentIndex(-1);
-        return c;
-    };
-    cbStartHour = box("cbStartHour", 23);
-    cbStartMin = box("cbStartMin", 59);
-    cbEndHour = box("cbEndHour", 23);
-    cbEndMin = box("cbEndMin", 59);
-    grid->addWidget(plainLabel(p, "labTimeToStartGuard", "From((24)h/m)"), row, 0);
-    grid->addWidget(cbStartHour, row, 1);
-    grid->addWidget(cbStartMin, row++, 2);
-    grid->addWidget(plainLabel(p, "labTimeToCloseGuard", "To((24)h/m)"), row, 0);
-    grid->addWidget(cbEndHour, row, 1);
-    grid->addWidget(cbEndMin, row++, 2);
-
-    grid->addWidget(plainLabel(p, "labTriggerIP", "Trigger IP:"), row, 0);
+    grid->addWidget(btnManuallyTriggerOut, rows.row++, 0, 1, 2);
+    AddSecondsRow(rows, "labTimeLag", "Time Lag to Start Guard(Trigger In or motion detect:)", editTimeLag,
+                  "editTimeLag", udTimeLag, "udTimeLag", 32767, "labSec2");
+    GuardBoxes guard{};
+    AddGuardRows(rows, rbAlways, rbDaily, guard);
+    std::tie(cbStartHour, cbStartMin, cbEndHour, cbEndMin) = std::tuple(guard[0], guard[1], guard[2], guard[3]);
     std::array<LimitedEdit*, 4> trig{};
-    for (int i = 0; i < 4; ++i) {
-        trig[static_cast<size_t>(i)] = edit(p, QString("editTriggerIP") + QChar('A' + i), 3);
-        grid->addWidget(trig[static_cast<size_t>(i)], row, 1 + i);
-    }
+    AddTriggerIpRow(rows, trig);
     std::tie(editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD) = std::tuple(trig[0], trig[1], trig[2], trig[3]);
-    ++row;
+    row = rows.row;
 
     cboxeMail = named(new QCheckBox("Enable email function", p), "cboxeMail");
     grid->addWidget(cboxeMail, row++, 0, 1, 2);
@@ -390,13 +323,7 @@ void TfrmKestro3Setup::LoadLanguage()
     });
     rgSensitivity->setTitle(GetLangString(307));
     rgImageFormat->setTitle(GetLangString(325));
-    for (int k = 0; k < 8; ++k) {
-        const auto i = static_cast<size_t>(k);
-        cboxOptionalDevice[i]->setText(GetLangString(248 + k));
-        label(QString("labNormal%1").arg(k + 2).toLatin1().constData())->setText(GetLangString(k == 0 ? 263 : 255 + k));
-        rgTrigger[i]->item(0)->setText(GetLangString(267));
-        rgTrigger[i]->item(1)->setText(GetLangString(268));
-    }
+    LoadOptionalDeviceTexts(*this, cboxOptionalDevice, rgTrigger);
 }
 
 void TfrmKestro3Setup::ConnectHandlers()
@@ -589,18 +516,7 @@ void TfrmKestro3Setup::ShowStatus(const link::StatusRecord& s)
             rgSensitivity->setItemIndex(*item);
     }
 
-    // A schedule byte that names no item leaves its box empty; Update then
-    // asks for a choice instead of writing a made-up time.
-    cbStartHour->setCurrentIndex(ScheduleItem(s.startHour, 23).value_or(-1));
-    cbStartMin->setCurrentIndex(ScheduleItem(s.startMinute, 59).value_or(-1));
-    cbEndHour->setCurrentIndex(ScheduleItem(s.endHour, 23).value_or(-1));
-    cbEndMin->setCurrentIndex(ScheduleItem(s.endMinute, 59).value_or(-1));
-    if (s.guardMode) {
-        if (*s.guardMode == 1)
-            rbAlways->setChecked(true);
-        else
-            rbDaily->setChecked(true);
-    }
+    ShowGuard(s, {cbStartHour, cbStartMin, cbEndHour, cbEndMin}, rbAlways, rbDaily);
 
     if (const auto version = s.version()) {
         FirmwareVersion = *version;
@@ -616,14 +532,7 @@ void TfrmKestro3Setup::ShowStatus(const link::StatusRecord& s)
     ShowClock(cboxUsePCTime->isChecked() ? PcTime : CameraTime);
     timerPCTime->start();
 
-    for (size_t k = 0; k < 8; ++k) {
-        if (s.polarityBits)
-            rgTrigger[k]->setItemIndex((*s.polarityBits >> k) & 1);
-        if (s.enableBits)
-            cboxOptionalDevice[k]->setChecked(((*s.enableBits >> k) & 1) != 0);
-    }
-    const bool anyOptional =
-        std::any_of(cboxOptionalDevice.begin(), cboxOptionalDevice.end(), [](QCheckBox* b) { return b->isChecked(); });
+    const bool anyOptional = ShowOptionalDevices(s, cboxOptionalDevice, rgTrigger);
     if (!anyOptional) {
         OptionalDeviceHint = true;
         if (!cboxMotionDetect->isChecked() && !cboxTriggerIn->isChecked())
@@ -830,26 +739,11 @@ bool TfrmKestro3Setup::TakeMail(link::MailSettingsRecord& m)
 
 bool TfrmKestro3Setup::TakeSchedule(link::ScheduleClockRecord& r)
 {
-    for (QComboBox* box : {cbStartHour, cbStartMin, cbEndHour, cbEndMin}) {
-        if (box->currentIndex() < 0) {
-            PageControl1->setCurrentWidget(tsSecurity);
-            Refuse(box, "Please choose the start and end times of the guard.");
-            return false;
-        }
+    if (QComboBox* empty = TakeGuard({cbStartHour, cbStartMin, cbEndHour, cbEndMin}, cboxOptionalDevice, rgTrigger, r)) {
+        PageControl1->setCurrentWidget(tsSecurity);
+        Refuse(empty, "Please choose the start and end times of the guard.");
+        return false;
     }
-    r.startHour = link::Bcd::fromText(cbStartHour->currentText());
-    r.startMinute = link::Bcd::fromText(cbStartMin->currentText());
-    r.endHour = link::Bcd::fromText(cbEndHour->currentText());
-    r.endMinute = link::Bcd::fromText(cbEndMin->currentText());
-    uint8_t bits = 0, polarity = 0;
-    for (size_t k = 0; k < 8; ++k) {
-        if (cboxOptionalDevice[k]->isChecked())
-            bits |= static_cast<uint8_t>(1u << k);
-        if (rgTrigger[k]->itemIndex() == 1)
-            polarity |= static_cast<uint8_t>(1u << k);
-    }
-    r.enableBits = bits;
-    r.polarityBits = polarity;
     return true;
 }
 
