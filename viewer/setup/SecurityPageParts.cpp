@@ -7,7 +7,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
 
 #include "platform/Widgets.h"
 #include "viewer/setup/Kestro3Fields.h"
@@ -18,6 +22,24 @@ namespace viewer::setup {
 
 using platform::named;
 using platform::plainLabel;
+
+void LayOutTwoPages(SetupDialogBase& d, QTabWidget*& tabs, QWidget*& mainPage, QWidget*& securityPage)
+{
+    tabs = named(new QTabWidget(&d), "PageControl1");
+    mainPage = named(new QWidget, "tsMain");
+    securityPage = named(new QWidget, "tsSecurity");
+    tabs->addTab(mainPage, "Main Settings");
+    tabs->addTab(securityPage, "Security Settings");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton* b : {d.btnRead, d.btnUpdate, d.btnExit})
+        buttons->addWidget(b);
+    auto* layout = new QVBoxLayout(&d);
+    layout->addWidget(tabs);
+    layout->addLayout(buttons);
+    layout->addWidget(d.sbSetup);
+    d.setWindowTitle("Camera Settings");
+}
 
 void GridRows::wide(const char* label, const char* caption, QWidget* control, int span)
 {
@@ -133,6 +155,18 @@ void LoadOptionalDeviceTexts(SetupDialogBase& d, const OptionalDevices& boxes, c
             label->setText(d.GetLangString(k == 0 ? 263 : 255 + k));
         states[i]->item(0)->setText(d.GetLangString(267));
         states[i]->item(1)->setText(d.GetLangString(268));
+    }
+}
+
+void ShowOptionalDeviceHints(SetupDialogBase& d, bool& optionalDeviceHint, bool& triggerSourceHint)
+{
+    if (optionalDeviceHint) {
+        optionalDeviceHint = false;
+        ShowHint(&d, d.GetLangString(344), d.GetLangString(368));
+    }
+    if (triggerSourceHint) {
+        triggerSourceHint = false;
+        ShowHint(&d, d.GetLangString(345), d.GetLangString(368));
     }
 }
 

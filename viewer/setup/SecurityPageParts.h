@@ -16,12 +16,17 @@ class QComboBox;
 class QGridLayout;
 class QLabel;
 class QRadioButton;
+class QTabWidget;
 
 namespace viewer::setup {
 
 class RadioGroup;
 class SetupDialogBase;
 class UpDown;
+
+// The two pages in their tab control above the Read, Update and Exit
+// buttons and the status bar.
+void LayOutTwoPages(SetupDialogBase& dialog, QTabWidget*& tabs, QWidget*& mainPage, QWidget*& securityPage);
 
 // A page's grid, filled row by row.
 struct GridRows {
@@ -51,6 +56,10 @@ void AddTriggerIpRow(GridRows& rows, std::array<LimitedEdit*, 4>& edits);
 // their states' items.
 void LoadOptionalDeviceTexts(SetupDialogBase& dialog, const OptionalDevices& boxes,
                              const OptionalDeviceStates& states);
+
+// The one-time hints a click on an optional device shows, each disarmed as
+// it is shown.
+void ShowOptionalDeviceHints(SetupDialogBase& dialog, bool& optionalDeviceHint, bool& triggerSourceHint);
 
 // A status reply's guard window and mode. A schedule byte that names no item
 // leaves its box empty, so Update asks for a choice instead of writing a

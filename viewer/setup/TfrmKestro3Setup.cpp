@@ -104,23 +104,9 @@ TfrmKestro3Setup::~TfrmKestro3Setup() = default;
 
 void TfrmKestro3Setup::BuildPages()
 {
-    PageControl1 = named(new QTabWidget(this), "PageControl1");
-    tsMain = named(new QWidget, "tsMain");
-    tsSecurity = named(new QWidget, "tsSecurity");
-    PageControl1->addTab(tsMain, "Main Settings");
-    PageControl1->addTab(tsSecurity, "Security Settings");
+    LayOutTwoPages(*this, PageControl1, tsMain, tsSecurity);
     BuildMainPage();
     BuildSecurityPage();
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {btnRead, btnUpdate, btnExit})
-        buttons->addWidget(b);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1);
-    layout->addLayout(buttons);
-    layout->addWidget(sbSetup);
-    setWindowTitle("Camera Settings");
 }
 
 void TfrmKestro3Setup::BuildMainPage()

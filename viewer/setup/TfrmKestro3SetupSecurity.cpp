@@ -12,6 +12,7 @@
 
 #include "platform/Interaction.h"
 #include "viewer/setup/LimitedEdit.h"
+#include "viewer/setup/SecurityPageParts.h"
 #include "viewer/setup/SetupClock.h"
 #include "viewer/setup/SetupWidgets.h"
 #include "viewer/setup/TfrmKestro3Setup.h"
@@ -109,14 +110,7 @@ void TfrmKestro3Setup::DisableAlarmControls()
 
 void TfrmKestro3Setup::cboxTriggerInClick(int device)
 {
-    if (OptionalDeviceHint) {
-        OptionalDeviceHint = false;
-        ShowHint(this, GetLangString(344), GetLangString(368));
-    }
-    if (TriggerSourceHint) {
-        TriggerSourceHint = false;
-        ShowHint(this, GetLangString(345), GetLangString(368));
-    }
+    ShowOptionalDeviceHints(*this, OptionalDeviceHint, TriggerSourceHint);
     const auto k = static_cast<size_t>(device - 1);
     rgTrigger[k]->setEnabled(cboxOptionalDevice[k]->isChecked());
     cboxMotionDetectClick(0);

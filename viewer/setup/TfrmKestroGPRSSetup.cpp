@@ -81,23 +81,9 @@ TfrmKestroGPRSSetup::~TfrmKestroGPRSSetup() = default;
 
 void TfrmKestroGPRSSetup::BuildPages()
 {
-    PageControl1 = named(new QTabWidget(this), "PageControl1");
-    tsMain = named(new QWidget, "tsMain");
-    tsSecurity = named(new QWidget, "tsSecurity");
-    PageControl1->addTab(tsMain, "Main Settings");
-    PageControl1->addTab(tsSecurity, "Security Settings");
+    LayOutTwoPages(*this, PageControl1, tsMain, tsSecurity);
     BuildMainPage();
     BuildSecurityPage();
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {btnRead, btnUpdate, btnExit})
-        buttons->addWidget(b);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1);
-    layout->addLayout(buttons);
-    layout->addWidget(sbSetup);
-    setWindowTitle("Camera Settings");
 }
 
 void TfrmKestroGPRSSetup::BuildMainPage()
@@ -674,14 +660,7 @@ void TfrmKestroGPRSSetup::cboxMotionDetectClick(int senderTag)
 
 void TfrmKestroGPRSSetup::cboxTriggerInClick(int device)
 {
-    if (OptionalDeviceHint) {
-        OptionalDeviceHint = false;
-        ShowHint(this, GetLangString(344), GetLangString(368));
-    }
-    if (TriggerSourceHint) {
-        TriggerSourceHint = false;
-        ShowHint(this, GetLangString(345), GetLangString(368));
-    }
+    ShowOptionalDeviceHints(*this, OptionalDeviceHint, TriggerSourceHint);
     const auto k = static_cast<size_t>(device - 1);
     rgTrigger[k]->setEnabled(cboxOptionalDevice[k]->isChecked());
     cboxMotionDetectClick(0);
