@@ -81,13 +81,9 @@ void message(QWidget* parent, const QString& text, const QString& title)
 }  // namespace
 
 TfrmKestro3Setup::TfrmKestro3Setup(QWidget* owner, link::MainWindowServices& services)
-    : SetupDialogBase(owner, kestro3Options()), m_services(services)
+    : SecurityPageDialog(owner, kestro3Options()), m_services(services)
 {
     setObjectName("frmKestro3Setup");
-    timerWaitReset = new QTimer(this);
-    timerWaitReset->setInterval(1000);
-    timerPCTime = new QTimer(this);
-    timerPCTime->setInterval(1000);
     BuildPages();
     LoadLanguage();
     ConnectHandlers();
@@ -273,82 +269,38 @@ void TfrmKestro3Setup::BuildSecurityPage()
 
 void TfrmKestro3Setup::LoadLanguage()
 {
+    LoadSharedTexts();
     using common::LangItem;
     const auto label = [this](const char* name) { return findChild<QLabel*>(name); };
     common::LoadLanguage(Lang(), {
-        LangItem::caption(this, 311), LangItem::text(label("labIP"), 284),
-        LangItem::text(label("labSubnetMask"), 285), LangItem::text(label("labGateway"), 286),
-        LangItem::text(label("labDNS"), 312), LangItem::text(label("labInfoServer"), 287),
-        LangItem::text(label("labTriggerIP"), 288), LangItem::text(label("labPublicPassword"), 289),
-        LangItem::text(label("labConfirmPublicPassword"), 290), LangItem::text(label("labSupervisorPassword"), 291),
-        LangItem::text(label("labConfirmSupervisorPassword"), 292), LangItem::text(label("labCameraName"), 293),
-        LangItem::text(label("labPublisherName"), 294), LangItem::text(label("labCategory"), 295),
-        LangItem::text(label("labPort"), 296), LangItem::text(label("labCurrentTime"), 243),
-        LangItem::text(cboxUsePCTime, 238), LangItem::text(label("labCameraSetting"), 333),
-        LangItem::text(label("labPasswordSetting"), 334), LangItem::tab(PageControl1, 0, 329),
-        LangItem::tab(PageControl1, 1, 330),
-        LangItem::comboItem(cbWeek, 0, 270), LangItem::comboItem(cbWeek, 1, 271), LangItem::comboItem(cbWeek, 2, 272),
-        LangItem::comboItem(cbWeek, 3, 273), LangItem::comboItem(cbWeek, 4, 274), LangItem::comboItem(cbWeek, 5, 275),
-        LangItem::comboItem(cbWeek, 6, 276),
-        LangItem::text(cboxMotionDetect, 234), LangItem::text(cboxTriggerIn, 235),
-        LangItem::text(btnManuallyTriggerOut, 236), LangItem::text(label("labTimeDuration"), 301),
-        LangItem::text(label("labTimeLag"), 240), LangItem::text(label("labSec"), 300),
-        LangItem::text(label("labSec2"), 23), LangItem::text(label("labTimeToStartGuard"), 241),
-        LangItem::text(label("labTimeToCloseGuard"), 242), LangItem::text(label("labTriggerInput"), 245),
-        LangItem::text(label("labSecurityInput"), 335), LangItem::text(label("labActivateSecurityFunction"), 322),
-        LangItem::text(label("labTriggerOutput"), 323), LangItem::text(label("labUponTrigger"), 336), LangItem::text(rbAlways, 339), LangItem::text(rbDaily, 340),
-        LangItem::text(rgSensitivity->item(0), 308), LangItem::text(rgSensitivity->item(1), 309),
-        LangItem::text(rgSensitivity->item(2), 310), LangItem::text(cboxeMail, 306),
+        LangItem::text(label("labIP"), 284), LangItem::text(label("labSubnetMask"), 285),
+        LangItem::text(label("labGateway"), 286), LangItem::text(label("labDNS"), 312),
+        LangItem::text(label("labPort"), 296), LangItem::text(cboxeMail, 306),
         LangItem::text(label("labMailServer"), 314), LangItem::text(label("labTo"), 315),
         LangItem::text(label("labFrom"), 316), LangItem::text(label("labCC"), 317),
         LangItem::text(label("lablSubject"), 318), LangItem::text(label("labAttachNum"), 319),
         LangItem::text(labMailServerLoginName, 320), LangItem::text(labMailServerLoginPassword, 321),
         LangItem::text(cbEnableAuthentication, 324), LangItem::text(rgImageFormat->item(0), 326),
         LangItem::text(rgImageFormat->item(1), 327), LangItem::text(rgImageFormat->item(2), 328),
-        LangItem::text(btnRead, 363), LangItem::text(btnUpdate, 364), LangItem::text(btnExit, 365),
     });
-    rgSensitivity->setTitle(GetLangString(307));
     rgImageFormat->setTitle(GetLangString(325));
-    LoadOptionalDeviceTexts(*this, cboxOptionalDevice, rgTrigger);
 }
 
 void TfrmKestro3Setup::ConnectHandlers()
 {
     using platform::guarded;
-    connect(btnRead, &QPushButton::clicked, this, guarded([this] { btnReadClick(); }));
-    connect(btnUpdate, &QPushButton::clicked, this, guarded([this] { btnUpdateClick(); }));
-    connect(timerWaitReset, &QTimer::timeout, this, [this] { timerWaitResetTimer(); });
-    connect(timerPCTime, &QTimer::timeout, this, [this] { timerPCTimeTimer(); });
-    connect(btnManuallyTriggerOut, &QPushButton::clicked, this, guarded([this] { btnManuallyTriggerOutClick(); }));
+    ConnectSharedHandlers();
     CheckOnChange({editIPA, editIPB, editIPC, editIPD, editSubnetA, editSubnetB, editSubnetC, editSubnetD,
-                   editGatewayA, editGatewayB, editGatewayC, editGatewayD, editDNSA, editDNSB, editDNSC, editDNSD,
-                   editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD});
+                   editGatewayA, editGatewayB, editGatewayC, editGatewayD, editDNSA, editDNSB, editDNSC, editDNSD});
     connect(editTriggerOutTime, &QLineEdit::textChanged, this, guarded([this] { editTriggerOutTimeChange(); }));
     connect(editTimeLag, &QLineEdit::textChanged, this, guarded([this] { editTimeLagChange(); }));
-    connect(udTriggerOutTime, &UpDown::changed, this,
-            guarded([this](int pos) { editTriggerOutTime->setText(QString::number(pos)); }));
-    connect(udTimeLag, &UpDown::changed, this, guarded([this](int pos) { editTimeLag->setText(QString::number(pos)); }));
     connect(udAttachNum, &UpDown::changed, this,
             guarded([this](int pos) { editAttachNum->setText(QString::number(pos)); }));
-
-    connect(cboxMotionDetect, &QCheckBox::toggled, this, guarded([this] { cboxMotionDetectClick(0); }));
-    connect(cboxTriggerIn, &QCheckBox::toggled, this, guarded([this] { cboxMotionDetectClick(1); }));
-    for (int k = 0; k < 8; ++k)
-        connect(cboxOptionalDevice[static_cast<size_t>(k)], &QCheckBox::toggled, this,
-                guarded([this, k] { cboxTriggerInClick(k + 1); }));
     connect(cboxMotionDetectUpon, &QCheckBox::toggled, this, guarded([this] { cboxMotionDetectUponClick(); }));
     connect(cboxeMail, &QCheckBox::toggled, this, guarded([this] { cboxeMailClick(); }));
     connect(cbEnableAuthentication, &QCheckBox::toggled, this, guarded([this] { cbEnableAuthenticationClick(); }));
     connect(RadioButtonFullSpeed, &QRadioButton::toggled, this, guarded([this] { RadioButtonFullSpeedClick(); }));
     connect(RadioButtonSpeedPer, &QRadioButton::toggled, this, guarded([this] { RadioButtonSpeedPerClick(); }));
-    connect(rbAlways, &QRadioButton::toggled, this, guarded([this](bool on) {
-        if (on)
-            rbAlwaysClick();
-    }));
-    connect(rbDaily, &QRadioButton::toggled, this, guarded([this](bool on) {
-        if (on)
-            rbDailyClick();
-    }));
 }
 
 void TfrmKestro3Setup::showEvent(QShowEvent* event)
@@ -473,56 +425,11 @@ void TfrmKestro3Setup::HandleStatusReply(const Datagram& reply)
 
 void TfrmKestro3Setup::ShowStatus(const link::StatusRecord& s)
 {
-    // The hints belong to this read: whatever this reply changes must not
-    // show the ones the last read armed.
-    OptionalDeviceHint = false;
-    TriggerSourceHint = false;
-
-    if (s.motionDetection) {
-        const bool changed = cboxMotionDetect->isChecked() != *s.motionDetection;
-        cboxMotionDetect->setChecked(*s.motionDetection);
-        if (!changed)
-            cboxMotionDetectClick(0);
-    }
-    if (s.triggerInput)
-        cboxTriggerIn->setChecked(*s.triggerInput);
-    if (s.triggerOutputOn)
-        btnManuallyTriggerOut->setText(GetLangString(*s.triggerOutputOn ? 338 : 337));
-
-    if (s.triggerOutSeconds) {
-        editTriggerOutTime->setText(QString::number(*s.triggerOutSeconds));
-        udTriggerOutTime->setPosition(*s.triggerOutSeconds);
-    }
-    if (s.timeLag) {
-        udTimeLag->setPosition(*s.timeLag);
-        editTimeLag->setText(QString::number(*s.timeLag));
-    }
-    if (s.sensitivity) {
-        if (const auto item = SensitivityItem(*s.sensitivity))
-            rgSensitivity->setItemIndex(*item);
-    }
-
-    ShowGuard(s, {cbStartHour, cbStartMin, cbEndHour, cbEndMin}, rbAlways, rbDaily);
-
+    ShowSecurityStatus(s);
     if (const auto version = s.version()) {
         FirmwareVersion = *version;
         if (LimitsAttachmentsToTen(FirmwareVersion))
             udAttachNum->setMaximum(10);
-    }
-
-    // A clock that spells no date would be written back as year "99": the
-    // PC's time stands in for it.
-    PcTime = QDateTime::currentDateTime();
-    CameraTime = CameraClock(s).value_or(PcTime);
-    ClockOffset = CameraTime.msecsTo(PcTime);
-    ShowClock(cboxUsePCTime->isChecked() ? PcTime : CameraTime);
-    timerPCTime->start();
-
-    const bool anyOptional = ShowOptionalDevices(s, cboxOptionalDevice, rgTrigger);
-    if (!anyOptional) {
-        OptionalDeviceHint = true;
-        if (!cboxMotionDetect->isChecked() && !cboxTriggerIn->isChecked())
-            TriggerSourceHint = true;
     }
 }
 
@@ -630,13 +537,6 @@ void TfrmKestro3Setup::btnUpdateClick()
         SendMotionUponSettings();
 }
 
-void TfrmKestro3Setup::Refuse(QWidget* edit, const QString& text)
-{
-    message(this, text, GetLangString(368));
-    if (edit)
-        edit->setFocus();
-}
-
 bool TfrmKestro3Setup::TakeAddress(std::initializer_list<LimitedEdit*> edits, bool noneAllowed, link::Address& out)
 {
     const QString joined = JoinedAddress({edits.begin()[0], edits.begin()[1], edits.begin()[2], edits.begin()[3]});
@@ -720,16 +620,6 @@ bool TfrmKestro3Setup::TakeMail(link::MailSettingsRecord& m)
     m.loginName = editMailServerLoginName->text();
     m.loginPassword = editMailServerLoginPassword->text();
     m.subject = editMailSubject->text();
-    return true;
-}
-
-bool TfrmKestro3Setup::TakeSchedule(link::ScheduleClockRecord& r)
-{
-    if (QComboBox* empty = TakeGuard({cbStartHour, cbStartMin, cbEndHour, cbEndMin}, cboxOptionalDevice, rgTrigger, r)) {
-        PageControl1->setCurrentWidget(tsSecurity);
-        Refuse(empty, "Please choose the start and end times of the guard.");
-        return false;
-    }
     return true;
 }
 
@@ -906,18 +796,6 @@ void TfrmKestro3Setup::btnManuallyTriggerOutClick()
     const uint8_t on = btnManuallyTriggerOut->text() == GetLangString(337) ? 1 : 0;
     const auto seconds = static_cast<uint8_t>(common::TryStrToInt(editTriggerOutTime->text()).value_or(0) & 0xFF);
     Send(link::BuildTriggerOutputsRequest(seconds, {on, 0, 0, 0}, link::SupervisorPassword));
-}
-
-void TfrmKestro3Setup::timerPCTimeTimer()
-{
-    PcTime = QDateTime::currentDateTime();
-    CameraTime = cboxUsePCTime->isChecked() ? PcTime : PcTime.addMSecs(-ClockOffset);
-    ShowClock(CameraTime);
-}
-
-void TfrmKestro3Setup::ShowClock(const QDateTime& time)
-{
-    setup::ShowClock({editCamYear, editCamMonth, editCamDate, editCamHour, editCamMin, editCamSec, cbWeek}, time);
 }
 
 void TfrmKestro3Setup::editTriggerOutTimeChange()

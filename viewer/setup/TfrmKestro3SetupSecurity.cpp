@@ -19,20 +19,6 @@
 
 namespace viewer::setup {
 
-bool TfrmKestro3Setup::AnyTriggerSource() const
-{
-    if (cboxMotionDetect->isChecked() || cboxTriggerIn->isChecked())
-        return true;
-    return std::any_of(cboxOptionalDevice.begin(), cboxOptionalDevice.end(),
-                       [](const QCheckBox* b) { return b->isChecked(); });
-}
-
-void TfrmKestro3Setup::SetTriggerIpEnabled(bool on)
-{
-    for (QWidget* w : std::initializer_list<QWidget*>{editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD})
-        w->setEnabled(on);
-}
-
 void TfrmKestro3Setup::SetMailControlsEnabled(bool on)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{editMailServer, editTo, editFrom, editMailCC, editMailSubject,
@@ -54,12 +40,6 @@ void TfrmKestro3Setup::SetUponFieldsEnabled(bool on)
         l->setEnabled(on);
     EditMotionDetectUponTime1->setEnabled(on);
     EditMotionDetectUponTime2->setEnabled(on);
-}
-
-void TfrmKestro3Setup::SetScheduleEnabled(bool on)
-{
-    for (QComboBox* box : {cbStartHour, cbStartMin, cbEndHour, cbEndMin})
-        box->setEnabled(on);
 }
 
 void TfrmKestro3Setup::SetIntervalEnabled(bool on)
@@ -106,14 +86,6 @@ void TfrmKestro3Setup::DisableAlarmControls()
     SetTriggerIpEnabled(false);
     SetFrameControlsEnabled(false);
     SetUponFieldsEnabled(false);
-}
-
-void TfrmKestro3Setup::cboxTriggerInClick(int device)
-{
-    ShowOptionalDeviceHints(*this, OptionalDeviceHint, TriggerSourceHint);
-    const auto k = static_cast<size_t>(device - 1);
-    rgTrigger[k]->setEnabled(cboxOptionalDevice[k]->isChecked());
-    cboxMotionDetectClick(0);
 }
 
 void TfrmKestro3Setup::cboxeMailClick()
@@ -171,16 +143,6 @@ void TfrmKestro3Setup::RadioButtonFullSpeedClick()
 void TfrmKestro3Setup::RadioButtonSpeedPerClick()
 {
     SetIntervalEnabled(RadioButtonSpeedPer->isChecked());
-}
-
-void TfrmKestro3Setup::rbAlwaysClick()
-{
-    SetScheduleEnabled(false);
-}
-
-void TfrmKestro3Setup::rbDailyClick()
-{
-    SetScheduleEnabled(true);
 }
 
 }  // namespace viewer::setup

@@ -15,7 +15,6 @@
 
 #include "common/Convert.h"
 #include "platform/Application.h"
-#include "platform/Interaction.h"
 #include "platform/Widgets.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/MainWindowServices.h"
@@ -49,24 +48,16 @@ LimitedEdit* edit(QWidget* parent, const QString& name, int limit = 32767)
     return named(new LimitedEdit(parent, limit), name);
 }
 
-void message(QWidget* parent, const QString& text, const QString& title)
-{
-    platform::interaction().messageBox(parent, text, title, platform::Buttons::Ok, platform::Icon::Warning);
-}
-
 }  // namespace
 
 TfrmKestroGPRSSetup::TfrmKestroGPRSSetup(QWidget* owner, link::MainWindowServices& services)
-    : SetupDialogBase(owner, gprsOptions()), m_services(services)
+    : SecurityPageDialog(owner, gprsOptions()), m_services(services)
 {
     setObjectName("frmKestroGPRSSetup");
-    timerPCTime = new QTimer(this);
-    timerPCTime->setInterval(1000);
-    timerWaitReset = new QTimer(this);
-    timerWaitReset->setInterval(1000);
     BuildPages();
-    LoadLanguage();
-    ConnectHandlers();
+    // The GPRS settings keep their English captions.
+    LoadSharedTexts();
+    ConnectSharedHandlers();
     OptionalDeviceHint = false;
     TriggerSourceHint = false;
     // A write before the network read would send ports and switches the
@@ -169,65 +160,6 @@ void TfrmKestroGPRSSetup::BuildSecurityPage()
          "labAutoCloseTime", "Auto Close Time(Max:255 min.)");
 }
 
-void TfrmKestroGPRSSetup::LoadLanguage()
-{
-    using common::LangItem;
-    const auto label = [this](const char* name) { return findChild<QLabel*>(name); };
-    // The GPRS settings keep their English captions.
-    common::LoadLanguage(Lang(), {
-        LangItem::caption(this, 311), LangItem::tab(PageControl1, 0, 329), LangItem::tab(PageControl1, 1, 330),
-        LangItem::text(label("labCameraSetting"), 333), LangItem::text(label("labPasswordSetting"), 334),
-        LangItem::text(label("labInfoServer"), 287), LangItem::text(label("labCameraName"), 293),
-        LangItem::text(label("labPublisherName"), 294), LangItem::text(label("labCategory"), 295),
-        LangItem::text(label("labPublicPassword"), 289), LangItem::text(label("labConfirmPublicPassword"), 290),
-        LangItem::text(label("labSupervisorPassword"), 291),
-        LangItem::text(label("labConfirmSupervisorPassword"), 292), LangItem::text(label("labCurrentTime"), 243),
-        LangItem::comboItem(cbWeek, 0, 270), LangItem::comboItem(cbWeek, 1, 271), LangItem::comboItem(cbWeek, 2, 272),
-        LangItem::comboItem(cbWeek, 3, 273), LangItem::comboItem(cbWeek, 4, 274), LangItem::comboItem(cbWeek, 5, 275),
-        LangItem::comboItem(cbWeek, 6, 276), LangItem::text(cboxUsePCTime, 238),
-        LangItem::text(label("labActivateSecurityFunction"), 322), LangItem::text(cboxMotionDetect, 234),
-        LangItem::text(rgSensitivity->item(0), 308), LangItem::text(rgSensitivity->item(1), 309),
-        LangItem::text(rgSensitivity->item(2), 310), LangItem::text(label("labTriggerInput"), 245),
-        LangItem::text(cboxTriggerIn, 235), LangItem::text(label("labSecurityInput"), 335),
-        LangItem::text(label("labUponTrigger"), 336), LangItem::text(label("labTriggerOutput"), 323),
-        LangItem::text(label("labTimeDuration"), 301), LangItem::text(label("labSec"), 300),
-        LangItem::text(btnManuallyTriggerOut, 236), LangItem::text(label("labTriggerIP"), 288),
-        LangItem::text(rbAlways, 339), LangItem::text(rbDaily, 340),
-        LangItem::text(label("labTimeToStartGuard"), 241), LangItem::text(label("labTimeToCloseGuard"), 242),
-        LangItem::text(label("labTimeLag"), 240), LangItem::text(label("labSec2"), 23),
-        LangItem::text(btnRead, 363), LangItem::text(btnUpdate, 364), LangItem::text(btnExit, 365),
-    });
-    rgSensitivity->setTitle(GetLangString(307));
-    LoadOptionalDeviceTexts(*this, cboxOptionalDevice, rgTrigger);
-}
-
-void TfrmKestroGPRSSetup::ConnectHandlers()
-{
-    using platform::guarded;
-    connect(btnRead, &QPushButton::clicked, this, guarded([this] { btnReadClick(); }));
-    connect(btnUpdate, &QPushButton::clicked, this, guarded([this] { btnUpdateClick(); }));
-    connect(btnManuallyTriggerOut, &QPushButton::clicked, this, guarded([this] { btnManuallyTriggerOutClick(); }));
-    connect(timerPCTime, &QTimer::timeout, this, [this] { timerPCTimeTimer(); });
-    connect(timerWaitReset, &QTimer::timeout, this, [this] { timerWaitResetTimer(); });
-    CheckOnChange({editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD});
-    connect(udTriggerOutTime, &UpDown::changed, this,
-            guarded([this](int pos) { editTriggerOutTime->setText(QString::number(pos)); }));
-    connect(udTimeLag, &UpDown::changed, this, guarded([this](int pos) { editTimeLag->setText(QString::number(pos)); }));
-    connect(cboxMotionDetect, &QCheckBox::toggled, this, guarded([this] { cboxMotionDetectClick(0); }));
-    connect(cboxTriggerIn, &QCheckBox::toggled, this, guarded([this] { cboxMotionDetectClick(1); }));
-    for (int k = 0; k < 8; ++k)
-        connect(cboxOptionalDevice[static_cast<size_t>(k)], &QCheckBox::toggled, this,
-                guarded([this, k] { cboxTriggerInClick(k + 1); }));
-    connect(rbAlways, &QRadioButton::toggled, this, guarded([this](bool on) {
-        if (on)
-            rbAlwaysClick();
-    }));
-    connect(rbDaily, &QRadioButton::toggled, this, guarded([this](bool on) {
-        if (on)
-            rbDailyClick();
-    }));
-}
-
 // ---- Read chain ----
 
 void TfrmKestroGPRSSetup::btnReadClick()
@@ -306,7 +238,7 @@ void TfrmKestroGPRSSetup::HandleStatusReply(const Datagram& reply)
 {
     switch (reply[3]) {
     case link::CmdReply::Status:
-        ShowStatus(link::StatusRecord::decode(reply));
+        ShowSecurityStatus(link::StatusRecord::decode(reply));
         RequestCameraSettings();
         break;
     case link::CmdReply::SecuritySettings:
@@ -322,53 +254,6 @@ void TfrmKestroGPRSSetup::HandleStatusReply(const Datagram& reply)
         break;
     default:
         break;
-    }
-}
-
-void TfrmKestroGPRSSetup::ShowStatus(const link::StatusRecord& s)
-{
-    // The hints belong to this read: whatever this reply changes must not
-    // show the ones an earlier read armed.
-    OptionalDeviceHint = false;
-    TriggerSourceHint = false;
-
-    if (s.motionDetection) {
-        const bool changed = cboxMotionDetect->isChecked() != *s.motionDetection;
-        cboxMotionDetect->setChecked(*s.motionDetection);
-        if (!changed)
-            cboxMotionDetectClick(0);
-    }
-    if (s.triggerInput)
-        cboxTriggerIn->setChecked(*s.triggerInput);
-    if (s.triggerOutputOn)
-        btnManuallyTriggerOut->setText(GetLangString(*s.triggerOutputOn ? 338 : 337));
-    if (s.triggerOutSeconds) {
-        editTriggerOutTime->setText(QString::number(*s.triggerOutSeconds));
-        udTriggerOutTime->setPosition(*s.triggerOutSeconds);
-    }
-    if (s.timeLag) {
-        editTimeLag->setText(QString::number(*s.timeLag));
-        udTimeLag->setPosition(*s.timeLag);
-    }
-    if (s.sensitivity) {
-        if (const auto item = SensitivityItem(*s.sensitivity))
-            rgSensitivity->setItemIndex(*item);
-    }
-
-    PcTime = QDateTime::currentDateTime();
-    // A clock that spells no date would be written back as junk: the PC's
-    // time stands in for it.
-    CameraTime = CameraClock(s).value_or(PcTime);
-    ClockOffset = CameraTime.msecsTo(PcTime);
-    timerPCTimeTimer();
-    timerPCTime->start();
-
-    ShowGuard(s, {cbStartHour, cbStartMin, cbEndHour, cbEndMin}, rbAlways, rbDaily);
-    const bool anyOptional = ShowOptionalDevices(s, cboxOptionalDevice, rgTrigger);
-    if (!anyOptional) {
-        OptionalDeviceHint = true;
-        if (!cboxMotionDetect->isChecked() && !cboxTriggerIn->isChecked())
-            TriggerSourceHint = true;
     }
 }
 
@@ -435,13 +320,6 @@ void TfrmKestroGPRSSetup::btnUpdateClick()
     SendGprsSettings();
 }
 
-void TfrmKestroGPRSSetup::Refuse(QWidget* edit, const QString& text)
-{
-    message(this, text, GetLangString(368));
-    if (edit)
-        edit->setFocus();
-}
-
 bool TfrmKestroGPRSSetup::TakeByteEdit(QLineEdit* edit, uint8_t& out)
 {
     if (const int text = SecondsEditMessage(edit->text())) {
@@ -470,16 +348,6 @@ bool TfrmKestroGPRSSetup::TakeTriggerIp(link::Address& out)
         }
     }
     out = StringToIp(joined);
-    return true;
-}
-
-bool TfrmKestroGPRSSetup::TakeSchedule(link::ScheduleClockRecord& r)
-{
-    if (QComboBox* empty = TakeGuard({cbStartHour, cbStartMin, cbEndHour, cbEndMin}, cboxOptionalDevice, rgTrigger, r)) {
-        PageControl1->setCurrentWidget(tsSecurity);
-        Refuse(empty, "Please choose the start and end times of the guard.");
-        return false;
-    }
     return true;
 }
 
@@ -614,33 +482,7 @@ void TfrmKestroGPRSSetup::btnManuallyTriggerOutClick()
     Send(link::BuildTriggerOutputsRequest(seconds, {on, 0, 0, 0}, link::SupervisorPassword));
 }
 
-void TfrmKestroGPRSSetup::timerPCTimeTimer()
-{
-    ShowClock({editCamYear, editCamMonth, editCamDate, editCamHour, editCamMin, editCamSec, cbWeek},
-              ShownClock(cboxUsePCTime->isChecked(), ClockOffset));
-}
-
 // ---- Enabling rules ----
-
-bool TfrmKestroGPRSSetup::AnyTriggerSource() const
-{
-    if (cboxMotionDetect->isChecked() || cboxTriggerIn->isChecked())
-        return true;
-    return std::any_of(cboxOptionalDevice.begin(), cboxOptionalDevice.end(),
-                       [](const QCheckBox* b) { return b->isChecked(); });
-}
-
-void TfrmKestroGPRSSetup::SetTriggerIpEnabled(bool on)
-{
-    for (QWidget* w : std::initializer_list<QWidget*>{editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD})
-        w->setEnabled(on);
-}
-
-void TfrmKestroGPRSSetup::SetScheduleEnabled(bool on)
-{
-    for (QComboBox* box : {cbStartHour, cbStartMin, cbEndHour, cbEndMin})
-        box->setEnabled(on);
-}
 
 void TfrmKestroGPRSSetup::cboxMotionDetectClick(int senderTag)
 {
@@ -656,24 +498,6 @@ void TfrmKestroGPRSSetup::cboxMotionDetectClick(int senderTag)
     }
     rgSensitivity->setEnabled(false);
     SetTriggerIpEnabled(false);
-}
-
-void TfrmKestroGPRSSetup::cboxTriggerInClick(int device)
-{
-    ShowOptionalDeviceHints(*this, OptionalDeviceHint, TriggerSourceHint);
-    const auto k = static_cast<size_t>(device - 1);
-    rgTrigger[k]->setEnabled(cboxOptionalDevice[k]->isChecked());
-    cboxMotionDetectClick(0);
-}
-
-void TfrmKestroGPRSSetup::rbAlwaysClick()
-{
-    SetScheduleEnabled(false);
-}
-
-void TfrmKestroGPRSSetup::rbDailyClick()
-{
-    SetScheduleEnabled(true);
 }
 
 // ---- Closing ----

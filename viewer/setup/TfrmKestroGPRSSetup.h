@@ -4,10 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include <QDateTime>
-
 #include "viewer/link/SettingsRecords.h"
-#include "viewer/setup/SetupDialogBase.h"
+#include "viewer/setup/SecurityPageDialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -20,9 +18,6 @@ class MainWindowServices;
 
 namespace viewer::setup {
 
-class RadioGroup;
-class UpDown;
-
 // The setup dialog of the GPRS camera: dial-up and messaging settings, names,
 // category, info server, passwords and clock on the main page; security
 // switches, optional devices, trigger output and IP, guard schedule and the
@@ -30,48 +25,21 @@ class UpDown;
 // has no address settings here: the network write sends back what the last
 // read delivered for them. A launcher builds it with the main window's
 // services and shows it modally; the read chain starts at once.
-class TfrmKestroGPRSSetup : public SetupDialogBase {
+class TfrmKestroGPRSSetup : public SecurityPageDialog {
     Q_OBJECT
     Q_DISABLE_COPY(TfrmKestroGPRSSetup)
 public:
     TfrmKestroGPRSSetup(QWidget* owner, link::MainWindowServices& services);
     ~TfrmKestroGPRSSetup() override;
 
-    // ---- Pages ----
-    QTabWidget* PageControl1;
-    QWidget* tsMain;
-    QWidget* tsSecurity;
-
     // ---- Main page ----
     LimitedEdit* editISPPhoneNo;
     LimitedEdit* editISPLoginName;
     LimitedEdit* editISPLoginPassword;
-    LimitedEdit* editPublisherName;
-    LimitedEdit* editCameraName;
-    QLineEdit *editCamYear, *editCamMonth, *editCamDate, *editCamHour, *editCamMin, *editCamSec;
-    QComboBox* cbWeek;
-    QCheckBox* cboxUsePCTime;
-    // The camera port has no edit on this camera; a launcher that reads one
-    // finds the port in force, read-only.
-    QLineEdit* editPort;
+    // (editPort: the camera port has no edit on this camera; a launcher
+    // that reads one finds the port in force, hidden and read-only.)
 
     // ---- Security page ----
-    QCheckBox* cboxMotionDetect;
-    RadioGroup* rgSensitivity;
-    QCheckBox* cboxTriggerIn;  // device #1
-    // Optional devices 1 to 8 (cboxTriggerIn2..cboxTriggerIn9) and their
-    // normal states (rgTrigger2..rgTrigger9).
-    std::array<QCheckBox*, 8> cboxOptionalDevice{};
-    std::array<RadioGroup*, 8> rgTrigger{};
-    QLineEdit* editTriggerOutTime;
-    UpDown* udTriggerOutTime;
-    QPushButton* btnManuallyTriggerOut;
-    LimitedEdit *editTriggerIPA, *editTriggerIPB, *editTriggerIPC, *editTriggerIPD;
-    QRadioButton* rbAlways;
-    QRadioButton* rbDaily;
-    QComboBox *cbStartHour, *cbStartMin, *cbEndHour, *cbEndMin;
-    QLineEdit* editTimeLag;
-    UpDown* udTimeLag;
     QCheckBox* cbEnableCheckCallerID;
     LimitedEdit* editCallerID;
     QCheckBox* cbEnableSMSFunction;
@@ -79,35 +47,16 @@ public:
     QCheckBox* cbEnableAutoDisconnect;
     QLineEdit* editAutoCloseTime;
 
-    QTimer* timerPCTime;
-    QTimer* timerWaitReset;
-
     // ---- Members ----
-    bool NetworkChanged = false;
-    QString ReadInfoServer;
-    link::Address ReadTriggerIp{};
     // Whether a network read has been answered since the dialog opened.
     bool NetworkRead = false;
-    int ResetCount = 0;
-    QDateTime CameraTime;
-    QDateTime PcTime;
-    // PcTime - CameraTime at the last status read, in milliseconds.
-    qint64 ClockOffset = 0;
-    bool OptionalDeviceHint = false;
-    bool TriggerSourceHint = false;
 
     // ---- Handlers ----
-    void btnReadClick();
-    void btnUpdateClick();
-    void btnManuallyTriggerOutClick();
-    void timerPCTimeTimer();
-    void timerWaitResetTimer();
-    // The trigger-source rules take the sender's tag: 0 for motion detection
-    // and the form itself, 1 for device #1.
-    void cboxMotionDetectClick(int senderTag);
-    void cboxTriggerInClick(int device);  // optional device 1 to 8
-    void rbAlwaysClick();
-    void rbDailyClick();
+    void btnReadClick() override;
+    void btnUpdateClick() override;
+    void btnManuallyTriggerOutClick() override;
+    void timerWaitResetTimer() override;
+    void cboxMotionDetectClick(int senderTag) override;
 
 protected:
     void HandleGprsReply(const link::Datagram& reply) override;
@@ -131,8 +80,6 @@ private:
     void BuildPages();
     void BuildMainPage();
     void BuildSecurityPage();
-    void LoadLanguage();
-    void ConnectHandlers();
 
     void RequestGprsSettings();
     void RequestStatus();
@@ -145,18 +92,11 @@ private:
     void FinishUpdate();
 
     void ShowGprsSettings(const link::GprsSettingsRecord& gprs);
-    void ShowStatus(const link::StatusRecord& status);
     void ShowNetworkSettings(const link::NetworkSettingsRecord& network);
 
     // Each returns false after showing why the controls cannot be sent.
     bool TakeByteEdit(QLineEdit* edit, uint8_t& out);
     bool TakeTriggerIp(link::Address& out);
-    bool TakeSchedule(link::ScheduleClockRecord& out);
-    void Refuse(QWidget* edit, const QString& text);
-
-    bool AnyTriggerSource() const;
-    void SetTriggerIpEnabled(bool on);
-    void SetScheduleEnabled(bool on);
 
     link::MainWindowServices& m_services;
     std::optional<PendingUpdate> m_pending;
