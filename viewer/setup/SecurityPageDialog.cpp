@@ -7,17 +7,26 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 
 #include "platform/Application.h"
 #include "platform/Interaction.h"
+#include "viewer/link/Globals.h"
 #include "viewer/setup/Kestro3Fields.h"
 #include "viewer/setup/SecurityPageParts.h"
 #include "viewer/setup/SetupClock.h"
 #include "viewer/setup/SetupWidgets.h"
 
 namespace viewer::setup {
+
+namespace {
+
+// Seconds the camera takes to restart after the apply request.
+constexpr int kRestartTicks = 8;
+
+}  // namespace
 
 SecurityPageDialog::SecurityPageDialog(QWidget* owner, Options options) : SetupDialogBase(owner, std::move(options))
 {
@@ -189,6 +198,46 @@ void SecurityPageDialog::cboxTriggerInClick(int device)
     const auto k = static_cast<size_t>(device - 1);
     rgTrigger[k]->setEnabled(cboxOptionalDevice[k]->isChecked());
     cboxMotionDetectClick(0);
+}
+
+void SecurityPageDialog::SendSecurityWrite(link::SecuritySettingsRecord s)
+{
+    sbSetup->showMessage(GetLangString(219));
+    link::Datagram d = link::BuildRecordCommandRequest(link::Cmd::SecuritySettings, link::SupervisorPassword);
+    s.password = link::SupervisorPassword;
+    s.encode(d);
+    Send(d);
+}
+
+void SecurityPageDialog::SendScheduleWrite(link::ScheduleClockRecord r)
+{
+    link::Datagram d = link::BuildRecordCommandRequest(link::Cmd::ScheduleClock, link::SupervisorPassword);
+    r.password = link::SupervisorPassword;
+    PutClock(r, ShownClock(cboxUsePCTime->isChecked(), ClockOffset));
+    r.encode(d);
+    Send(d);
+}
+
+void SecurityPageDialog::NetworkWriteAcknowledged()
+{
+    timerWait->stop();
+    if (!NetworkChanged) {
+        FinishUpdate();
+        return;
+    }
+    Send(link::BuildSetupRequest(link::Setup::Apply, link::SupervisorPassword));
+    ResetCount = kRestartTicks;
+    timerWaitReset->start();
+}
+
+void SecurityPageDialog::timerWaitResetTimer()
+{
+    --ResetCount;
+    sbSetup->showMessage(GetLangString(347) + "  " + QString::number(ResetCount) + GetLangString(23));
+    if (ResetCount > 0)
+        return;
+    timerWaitReset->stop();
+    FinishUpdate();
 }
 
 void SecurityPageDialog::rbAlwaysClick()

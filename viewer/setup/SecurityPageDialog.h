@@ -76,6 +76,7 @@ public:
 
     // ---- Handlers ----
     void timerPCTimeTimer();
+    virtual void timerWaitResetTimer();
     // The trigger-source rules take the sender's tag: 0 for motion detection
     // and the form itself, 1 for device #1.
     virtual void cboxMotionDetectClick(int senderTag) = 0;
@@ -105,10 +106,19 @@ protected:
     void SetTriggerIpEnabled(bool on);
     void SetScheduleEnabled(bool on);
 
+    // Update chain steps. The security write shows its status text; the
+    // schedule write carries the clock as shown; the network write's
+    // acknowledgement sends the apply request and counts down the camera's
+    // restart when the network changed, else ends the update.
+    void SendSecurityWrite(link::SecuritySettingsRecord record);
+    void SendScheduleWrite(link::ScheduleClockRecord record);
+    void NetworkWriteAcknowledged();
+    // Ends an update: done, or after the restart countdown.
+    virtual void FinishUpdate() = 0;
+
     virtual void btnReadClick() = 0;
     virtual void btnUpdateClick() = 0;
     virtual void btnManuallyTriggerOutClick() = 0;
-    virtual void timerWaitResetTimer() = 0;
 };
 
 }  // namespace viewer::setup

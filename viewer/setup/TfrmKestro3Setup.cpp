@@ -35,7 +35,6 @@ using platform::plainLabel;
 
 namespace {
 
-constexpr int kRestartTicks = 8;
 constexpr int kNameLimit = 23;
 constexpr int kMailServerLimit = 40;
 
@@ -448,14 +447,7 @@ void TfrmKestro3Setup::HandleSetupReply(const Datagram& reply)
     case link::SetupReplyCode::NetworkWritten:
         if (!m_pending)
             break;
-        timerWait->stop();
-        if (NetworkChanged) {
-            Send(link::BuildSetupRequest(link::Setup::Apply, link::SupervisorPassword));
-            ResetCount = kRestartTicks;
-            timerWaitReset->start();
-        } else {
-            FinishUpdate();
-        }
+        NetworkWriteAcknowledged();
         break;
     default:
         break;
@@ -722,24 +714,14 @@ void TfrmKestro3Setup::SendMotionUponSettings()
 
 void TfrmKestro3Setup::SendTriggerSettings()
 {
-    sbSetup->showMessage(GetLangString(219));
-    Datagram d = link::BuildRecordCommandRequest(link::Cmd::SecuritySettings, link::SupervisorPassword);
-    link::SecuritySettingsRecord s = m_pending->security;
-    s.password = link::SupervisorPassword;
-    s.encode(d);
-    Send(d);
+    SendSecurityWrite(m_pending->security);
     // One budget of ticks runs from the mail write to the end of the chain.
     timerWait->start();
 }
 
 void TfrmKestro3Setup::SendScheduleClock()
 {
-    Datagram d = link::BuildRecordCommandRequest(link::Cmd::ScheduleClock, link::SupervisorPassword);
-    link::ScheduleClockRecord r = m_pending->schedule;
-    r.password = link::SupervisorPassword;
-    PutClock(r, ShownClock(cboxUsePCTime->isChecked(), ClockOffset));
-    r.encode(d);
-    Send(d);
+    SendScheduleWrite(m_pending->schedule);
 }
 
 void TfrmKestro3Setup::StartCameraSettingsWrite()
@@ -770,23 +752,14 @@ void TfrmKestro3Setup::SendCameraSettings()
 
 void TfrmKestro3Setup::FinishUpdate()
 {
+    timerWaitReset->stop();
+    if (!m_pending)
+        return;
     EndChain(GetLangString(48));
     timerWaitReset->stop();
     link::CameraPort = *m_pending->network.port;
     udpSetup->setRemotePort(*m_pending->network.port);
     m_pending.reset();
-}
-
-void TfrmKestro3Setup::timerWaitResetTimer()
-{
-    --ResetCount;
-    sbSetup->showMessage(GetLangString(347) + "  " + QString::number(ResetCount) + GetLangString(23));
-    if (ResetCount > 0)
-        return;
-    if (m_pending)
-        FinishUpdate();
-    else
-        timerWaitReset->stop();
 }
 
 // ---- Manual trigger, clock, seconds edits ----

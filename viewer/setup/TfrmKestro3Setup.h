@@ -76,7 +76,6 @@ public:
     // ---- Handlers ----
     void btnReadClick() override;
     void btnUpdateClick() override;
-    void timerWaitResetTimer() override;
     void btnManuallyTriggerOutClick() override;
     void editTriggerOutTimeChange();
     void editTimeLagChange();
@@ -131,7 +130,7 @@ private:
     void SendScheduleClock();
     void StartCameraSettingsWrite();
     void SendCameraSettings();
-    void FinishUpdate();
+    void FinishUpdate() override;
 
     void ShowMailSettings(const link::MailSettingsRecord& mail);
     void ShowStatus(const link::StatusRecord& status);

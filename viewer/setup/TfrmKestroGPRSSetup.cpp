@@ -32,7 +32,6 @@ using platform::plainLabel;
 
 namespace {
 
-constexpr int kRestartTicks = 8;
 constexpr int kNameLimit = 23;
 // The record holds 16 bytes of each; more typed would be cut unseen.
 constexpr int kIspLoginLimit = 16;
@@ -270,14 +269,7 @@ void TfrmKestroGPRSSetup::HandleSetupReply(const Datagram& reply)
     case link::SetupReplyCode::NetworkWritten:
         if (!m_pending)
             break;
-        timerWait->stop();
-        if (NetworkChanged) {
-            Send(link::BuildSetupRequest(link::Setup::Apply, link::SupervisorPassword));
-            ResetCount = kRestartTicks;
-            timerWaitReset->start();
-        } else {
-            FinishUpdate();
-        }
+        NetworkWriteAcknowledged();
         break;
     default:
         break;
@@ -416,22 +408,12 @@ void TfrmKestroGPRSSetup::SendGprsSettings()
 
 void TfrmKestroGPRSSetup::SendTriggerSettings()
 {
-    sbSetup->showMessage(GetLangString(219));
-    Datagram d = link::BuildRecordCommandRequest(link::Cmd::SecuritySettings, link::SupervisorPassword);
-    link::SecuritySettingsRecord s = m_pending->security;
-    s.password = link::SupervisorPassword;
-    s.encode(d);
-    Send(d);
+    SendSecurityWrite(m_pending->security);
 }
 
 void TfrmKestroGPRSSetup::SendScheduleClock()
 {
-    Datagram d = link::BuildRecordCommandRequest(link::Cmd::ScheduleClock, link::SupervisorPassword);
-    link::ScheduleClockRecord r = m_pending->schedule;
-    r.password = link::SupervisorPassword;
-    PutClock(r, ShownClock(cboxUsePCTime->isChecked(), ClockOffset));
-    r.encode(d);
-    Send(d);
+    SendScheduleWrite(m_pending->schedule);
 }
 
 void TfrmKestroGPRSSetup::StartCameraSettingsWrite()
@@ -460,15 +442,6 @@ void TfrmKestroGPRSSetup::FinishUpdate()
     EndChain(GetLangString(48));
     timerWaitReset->stop();
     m_pending.reset();
-}
-
-void TfrmKestroGPRSSetup::timerWaitResetTimer()
-{
-    --ResetCount;
-    sbSetup->showMessage(GetLangString(347) + "  " + QString::number(ResetCount) + GetLangString(23));
-    if (ResetCount > 0)
-        return;
-    FinishUpdate();
 }
 
 // ---- Manual trigger and clock ----

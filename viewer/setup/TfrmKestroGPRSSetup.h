@@ -55,7 +55,6 @@ public:
     void btnReadClick() override;
     void btnUpdateClick() override;
     void btnManuallyTriggerOutClick() override;
-    void timerWaitResetTimer() override;
     void cboxMotionDetectClick(int senderTag) override;
 
 protected:
@@ -89,7 +88,7 @@ private:
     void SendScheduleClock();
     void StartCameraSettingsWrite();
     void SendCameraSettings();
-    void FinishUpdate();
+    void FinishUpdate() override;
 
     void ShowGprsSettings(const link::GprsSettingsRecord& gprs);
     void ShowNetworkSettings(const link::NetworkSettingsRecord& network);
