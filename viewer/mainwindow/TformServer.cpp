@@ -99,6 +99,7 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
     BuildToolBar();
     BuildPages();
     BuildStatusBar();
+    WireCommands();
     resize(800, 600);
 
     LangFile_ = std::make_unique<common::LangFile>();
