@@ -242,3 +242,26 @@ TEST_F(ToolBarCommands, Rz62MenuReadsTheThreeNameBlocks)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolBarCommands, OnlyTheAlarmCameraIsAskedForPicturesThroughTheAlarmListener)
+{
+    FakeCamera alarmCamera("127.0.0.2");
+    FakeCamera lastSender("127.0.0.3");
+    TformServer& w = startWith(lastSender, 0xA5);
+    w.ReplyOnAlarmListener = true;
+    w.SenderHost = QString::fromStdString(lastSender.address());
+    w.SenderPort = lastSender.port();
+    // No alarm camera recorded yet: nobody is asked.
+    w.RequestNextImage();
+    w.AlarmCameraHost = QString::fromStdString(alarmCamera.address());
+    w.AlarmCameraPort = alarmCamera.port();
+    w.RequestNextImage();
+    ASSERT_TRUE(alarmCamera.waitForRequests(1, Kind::CommandRequest, Cmd::NextPicture, 5000));
+    EXPECT_EQ(alarmCamera.received()[0].fromPort, w.udpServer1->localPort());
+    EXPECT_EQ(alarmCamera.received()[0].data, BuildNextPictureRequest());
+    EXPECT_TRUE(lastSender.received().empty());
+}
+
+}  // namespace
