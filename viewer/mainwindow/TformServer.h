@@ -377,7 +377,8 @@ private:
     // The tool bar's commands and the launchers, wired to their controls.
     void WireCommands();
     void SendToCamera(const link::Datagram& request);
-    void SendOutputStates(int clicked);
+    // Sub-command 70 with the down states of the four output buttons.
+    void SendOutputStates();
     void tbTriggoutClick(int output);
     // The selected bookmark, replaced by the selected search result.
     CameraListItem* SelectedListItem() const;

@@ -3,6 +3,7 @@
 // a GPRS camera's connection, the RZ62 menu, and the switch commands of the
 // recording controls.
 
+#include <algorithm>
 #include <array>
 
 #include <QAction>
@@ -98,9 +99,7 @@ void TformServer::tbTriggerOutClick()
     const bool down = tbTriggerOut->isChecked();
     if (hasFourOutputs(CameraModel)) {
         SetStatusText(GetLangString(down ? 177 : 178));
-        SendToCamera(BuildTriggerOutputsRequest(
-            0, {state(tbTriggerOut), state(tbTriggout2B), state(tbTriggout3B), state(tbTriggout4B)},
-            SupervisorPassword));
+        SendOutputStates();
     } else {
         SendToCamera(BuildTriggerOutputRequest(down, SupervisorPassword));
     }
@@ -111,6 +110,13 @@ void TformServer::tbTriggerOutClick()
     else
         SendStatusQuery(host, port);
     PendingOutputToggle[0] = true;
+}
+
+void TformServer::SendOutputStates()
+{
+    // Byte 5 stays zero: these cameras read the states alone.
+    SendToCamera(BuildTriggerOutputsRequest(
+        0, {state(tbTriggerOut), state(tbTriggout2B), state(tbTriggout3B), state(tbTriggout4B)}, SupervisorPassword));
 }
 
 void TformServer::tbTriggoutClick(int output)
@@ -124,9 +130,7 @@ void TformServer::tbTriggoutClick(int output)
     if (hasFourOutputs(CameraModel)) {
         // 393/394 for 2B down/up, then 395/396 and 397/398.
         SetStatusText(GetLangString(393 + 2 * (output - 1) + (button->isChecked() ? 0 : 1)));
-        SendToCamera(BuildTriggerOutputsRequest(
-            0, {state(tbTriggerOut), state(tbTriggout2B), state(tbTriggout3B), state(tbTriggout4B)},
-            SupervisorPassword));
+        SendOutputStates();
     }
     SendTriggerOutQuery(udpServer->remoteHost(), udpServer->remotePort());
     PendingOutputToggle[static_cast<size_t>(output)] = true;
