@@ -391,6 +391,7 @@ private:
     // colour windows.
     void AfterSetupDialog();
     void AfterAdjustWindow();
+
     void ApplyStatus(std::span<const uint8_t> reply);
     void ApplyDeviceInfo(std::span<const uint8_t> reply);
     void ShowNoSignal();
