@@ -101,6 +101,7 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
     BuildStatusBar();
     WireCommands();
     resize(800, 600);
+    BuildLiveView();
 
     LangFile_ = std::make_unique<common::LangFile>();
     SidePanelsDocked = false;

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include <QEvent>
+#include <QImage>
 #include <QMainWindow>
 
 #include "common/LangFile.h"
 #include "viewer/link/CameraDatagram.h"
+#include "viewer/link/LivePictureLoop.h"
 #include "viewer/link/MainWindowServices.h"
 #include "viewer/mainwindow/CameraConnection.h"
 #include "viewer/mainwindow/ViewingPortKeeper.h"
@@ -34,6 +36,11 @@ class QWidget;
 namespace platform {
 class Marker;
 class UdpSocket;
+}
+
+namespace viewer::videoserver {
+class TForm4ChannelSetup;
+class TFormDuskhareSetup;
 }
 
 namespace viewer::recording {
@@ -203,11 +210,8 @@ public:
     char RequestedSizeCode = '0';
     bool FourChannelView = false;
 
-    // ---- Picture-size and alarm-camera state: declared for the tool bar
-    // and the launchers; the live view and the main-window recording keep
-    // them up to date ----
-    char SizeCode = '0';
-    bool SkipNextPicture = false;
+    // ---- Alarm-camera state, declared for the launchers; the main-window
+    // recording keeps it up to date ----
     // The one camera whose alarm pictures the main window records: its
     // setup dialog, its picture requests and its stop command go there, not
     // to whoever sent last.
@@ -331,6 +335,53 @@ public:
     QTimer* CheckTimer;
     QTimer* timerChgImgSize;
 
+    // ---- Live pictures and screen sizes ----
+    // The dispatcher's picture fragments: filed per frame id; a completed
+    // picture is rebuilt, decoded, shown and the next one asked for.
+    void ShowFrame(const QImage& picture, uint32_t frameId);
+    // Applies the layout of the current screen size for `SizeCode`.
+    void ReapplyScreenSize();
+    void StartQuadSizeCycle();
+    void ShowChannelImage(const QImage& bitmap, int channel);
+    void SetChannelFrame(int channel);
+    void SendQuadImageSize();
+    void SendChannelSelect(uint8_t code);
+    void PlaceChannelPanel(const QString& name, int rowOffset, int columnOffset);
+    void tbNormalClick();
+    void tbDoubleClick();
+    // Tag 0 "Normal", 1 "Double".
+    void mmScreenSizeClick(int tag);
+    // Tag 0 full, 1 half, 2 small.
+    void mmImageSizeClick(int tag);
+    void miFourChannelClick();
+    void miOneChannelClick();
+    void timerChgImgSizeTimer();
+    void timerChangeChannelTimer();
+
+    std::unique_ptr<link::LivePictureLoop> PictureList;
+    char SizeCode = 0;
+    bool SkipNextPicture = false;
+    bool NormalScreenSize = true;
+    QImage FrameBitmap;
+    QString OverlayText;
+    std::array<bool, 8> TriggerInputs{};
+    int FrameChannel = 0;
+    bool FrameChannelPending = false;
+    // The video-server dialogs while they are open; their picture boxes
+    // then take the live pictures.
+    videoserver::TForm4ChannelSetup* Form4ChannelSetup = nullptr;
+    videoserver::TFormDuskhareSetup* FormDuskhareSetup = nullptr;
+    QWidget* pnlViewPanel;
+    QWidget* pnlChannelOne;
+    QWidget* pnlChannelTwo;
+    QWidget* pnlChannelThree;
+    QWidget* pnlChannelFour;
+    QLabel* imgChannelOne;
+    QLabel* imgChannelTwo;
+    QLabel* imgChannelThree;
+    QLabel* imgChannelFour;
+    QTimer* timerChangeChannel;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -365,6 +416,20 @@ private:
     void StartAlarmRecording(int slot, const QString& host);
     void HandleRz62NameBlock(std::span<const uint8_t> data);
     void ShowConnectFailure();
+    void BuildLiveView();
+    // X1 (normal) or X2 for the current size code.
+    void ApplyScreenSize(bool normal);
+    // Where the recording of the live pictures joins the picture path. The
+    // filter may change the alarm byte; false drops the fragment.
+    bool RecordingFilterFragment(uint8_t& alarmByte);
+    void RecordingStartStop(uint8_t alarmByte);
+    void RecordingStorePicture(const QByteArray& stream);
+    void RecordingAppendFrame(const QImage& bitmap);
+    void ApplyStamp(const link::ImageStamp& stamp, const link::StampDevice& device);
+    link::StampDevice CurrentStampDevice() const;
+    QString CaptionForSender() const;
+    void ReportHeaderFailure(const QString& text);
+    bool HeaderFailureReported_ = false;
     // Asks for a password for the login that `host`:`port` refused and, on
     // OK, logs in there again with it.
     void RetryLoginWithPassword(link::PasswordKind kind, const QString& host, int port);

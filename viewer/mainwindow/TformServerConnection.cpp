@@ -28,7 +28,6 @@ using namespace viewer::panels;
 
 namespace {
 
-constexpr int kPictureTimeoutStepMs = 200;
 constexpr int kFirstPictureTimeoutMs = 800;
 constexpr uint8_t kLoginCountMarker = 0xAA;
 
@@ -252,12 +251,6 @@ void TformServer::ShowConnectFailure()
     ClearListSelection();
     ConnectedHost = "0";
     Connection.Connecting = false;
-}
-
-void TformServer::Timer2Timer()
-{
-    Timer2->setInterval(Timer2->interval() + kPictureTimeoutStepMs);
-    RequestNextImage();
 }
 
 void TformServer::CheckTimerTimer()

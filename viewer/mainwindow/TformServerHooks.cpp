@@ -15,11 +15,6 @@ void TformServer::HandleInfoServerReply(std::span<const uint8_t> reply)
     Q_UNUSED(reply);
 }
 
-void TformServer::HandleImageFragment(std::span<const uint8_t> fragment)
-{
-    Q_UNUSED(fragment);
-}
-
 void TformServer::HandleNameReply(const QString& host, int port, const QString& name, int code)
 {
     Q_UNUSED(host);

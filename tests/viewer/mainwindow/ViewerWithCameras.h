@@ -89,7 +89,9 @@ protected:
     {
         viewer->show();
         list->scrollToItem(row);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+        // Near the row's left end: the list may be narrower than its columns.
+        const QRect rect = list->visualItemRect(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 10, rect.center().y()));
     }
     // Answers the password prompt with `text`.
     static std::function<void(QDialog*)> enterPassword(const QString& text)
