@@ -101,6 +101,7 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
     BuildPages();
     BuildStatusBar();
     SetUpSitesAndDirectory();
+    WireCommands();
     resize(800, 600);
     BuildLiveView();
 

@@ -157,6 +157,27 @@ public:
     // The PC alarm sound of an alarm push: so far only its countdown.
     void StartPcAlarm();
 
+    // ---- Camera commands of the tool bar ----
+    // Sender: the button clicked; anything else sends nothing.
+    void tbGetImageClick(QObject* Sender);
+    void tbTriggerOutClick();
+    void tbTriggout2BClick();
+    void tbTriggout3BClick();
+    void tbTriggout4BClick();
+    void tbLoopingClick();
+    // Kinds 1/2 trigger input on/off, 3/4 trigger output on/off, 5/6 motion
+    // detection on/off, 7 stop sending alarm pictures.
+    void SendSwitchCommand(const QString& host, int kind);
+    void tbCloseConnectClick();
+    void mmRZ62FuncClick();
+
+    // ---- Launching the setup, flow-control and colour windows ----
+    void mmCameraSettingClick();
+    void tbSetupClick();
+    void pmChangeSettingClick();
+    void mmFlowControlClick();
+    void mmColorAdjustClick();
+
     void cbSearchMethodChange();
 
     // Status bar panel 1.
@@ -194,6 +215,14 @@ public:
     // The size code of the last picture-size command ('0', '1', '2').
     char RequestedSizeCode = '0';
     bool FourChannelView = false;
+
+    // ---- Alarm-camera state, declared for the launchers; the main-window
+    // recording keeps it up to date ----
+    // The one camera whose alarm pictures the main window records: its
+    // setup dialog, its picture requests and its stop command go there, not
+    // to whoever sent last.
+    QString AlarmCameraHost;
+    int AlarmCameraPort = 0;
 
     // Settings (DATA/Kestro.ini).
     std::filesystem::path ProgramFolder;
@@ -460,6 +489,24 @@ private:
     void DisconnectCommon();
 
     void ShowToolButton(QToolButton* button, bool shown);
+    // The tool bar's commands and the launchers, wired to their controls.
+    void WireCommands();
+    void SendToCamera(const link::Datagram& request);
+    // Sub-command 70 with the down states of the four output buttons.
+    void SendOutputStates();
+    void tbTriggoutClick(int output);
+    // The selected bookmark, replaced by the selected search result.
+    CameraListItem* SelectedListItem() const;
+    // Moves the alarm listener, saying so when the port cannot be had.
+    void MoveAlarmListener(uint16_t port);
+    // Hands a launched window its camera and gets the main window out of
+    // its way.
+    void PrepareLaunch(const QString& host, int port, bool ignoreTraffic);
+    // What follows a setup dialog, and what follows the flow-control and
+    // colour windows.
+    void AfterSetupDialog();
+    void AfterAdjustWindow();
+
     void ApplyStatus(std::span<const uint8_t> reply);
     void ApplyDeviceInfo(std::span<const uint8_t> reply);
     void ShowNoSignal();
