@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/JpegDecode.h"
+#include "serialsetup/ActivityLamps.h"
 #include "serialsetup/DecodeFrame.h"
 #include "serialsetup/FrameCollector.h"
 #include "serialsetup/ImageFrame.h"
@@ -289,4 +290,37 @@ TEST(DecodeFrame, MarkerInsideThePayloadEndsTheFrameEarlyAndIsNotDecoded)
     const DecodedFrame got = DecodeFrame(collector.frame(), 0x41, {});
     EXPECT_EQ(got.Result, Outcome::NoPicture);
     EXPECT_GT(collector.queued(), 0u);
+}
+
+TEST(ActivityLamps, EachLampLightsOnItsLineAndGoesDarkAfterAnIdleSpell)
+{
+    using serialsetup::ActivityLamps;
+    using Line = ActivityLamps::Line;
+    const auto t0 = ActivityLamps::Clock::now();
+    const auto at = [&](int ms) { return t0 + std::chrono::milliseconds(ms); };
+    ActivityLamps lamps;
+    lamps.activity(Line::RxD, at(0));
+    EXPECT_FALSE(lamps.lit(Line::RxD, at(0))) << "dark until monitoring is on";
+
+    lamps.setMonitoring(true);
+    lamps.activity(Line::TxD, at(0));
+    lamps.activity(Line::RxD, at(60));
+    struct Case {
+        int ms;
+        bool txd, rxd;
+    };
+    for (const Case& c : {Case{0, true, false}, Case{99, true, true}, Case{100, false, true}, Case{159, false, true},
+                          Case{160, false, false}}) {
+        SCOPED_TRACE(c.ms);
+        EXPECT_EQ(lamps.lit(Line::TxD, at(c.ms)), c.txd);
+        EXPECT_EQ(lamps.lit(Line::RxD, at(c.ms)), c.rxd);
+    }
+    EXPECT_EQ(lamps.nextChange(at(10)), at(100));
+    EXPECT_EQ(lamps.nextChange(at(120)), at(160));
+    EXPECT_FALSE(lamps.nextChange(at(200)));
+
+    lamps.activity(Line::RxD, at(200));
+    lamps.setMonitoring(false);
+    EXPECT_FALSE(lamps.lit(Line::RxD, at(200)));
+    EXPECT_FALSE(lamps.nextChange(at(200)));
 }
