@@ -13,8 +13,7 @@
 
 #include <unistd.h>
 
-#include <jpeglib.h>
-
+#include "bench/PlainJpegDecode.h"
 #include "common/JpegDecode.h"
 #include "common/JpegHeaders.h"
 #include "tests/support/CameraPictures.h"
@@ -23,47 +22,17 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::median;
 
-// libjpeg-turbo on its own: the complete picture into an RGB buffer.
 size_t plainDecode(const QByteArray& jpeg)
 {
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()), (unsigned long)jpeg.size());
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    const size_t stride = size_t(cinfo.output_width) * 3;
-    // Left uninitialised, as a QImage's pixels are.
-    const size_t size = stride * cinfo.output_height;
-    const std::unique_ptr<unsigned char[]> rgb(new unsigned char[size]);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = rgb.get() + stride * cinfo.output_scanline;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return size + rgb[size - 1];
+    return bench::plainDecode({reinterpret_cast<const uint8_t*>(jpeg.constData()), size_t(jpeg.size())});
 }
 
 template <typename F>
 double microsecondsPerPicture(int repeats, size_t pictures, F&& f)
 {
-    const auto start = Clock::now();
-    for (int r = 0; r < repeats; ++r)
-        for (size_t i = 0; i < pictures; ++i)
-            f(i);
-    const std::chrono::duration<double, std::micro> elapsed = Clock::now() - start;
-    return elapsed.count() / double(repeats * int(pictures));
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return bench::microsecondsPerItem(repeats, pictures, std::forward<F>(f));
 }
 
 }  // namespace

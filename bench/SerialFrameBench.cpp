@@ -9,39 +9,17 @@
 #include <memory>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include <QGuiApplication>
 
+#include "bench/PlainJpegDecode.h"
 #include "serialsetup/DecodeFrame.h"
 #include "serialsetup/FrameCollector.h"
 #include "tests/support/FakeSerialPictures.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-size_t plainDecode(const std::vector<uint8_t>& jpeg)
-{
-    jpeg_decompress_struct cinfo;
-    jpeg_error_mgr err;
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, jpeg.data(), (unsigned long)jpeg.size());
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    const size_t stride = size_t(cinfo.output_width) * 3;
-    const size_t size = stride * cinfo.output_height;
-    const std::unique_ptr<unsigned char[]> rgb(new unsigned char[size]);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = rgb.get() + stride * cinfo.output_scanline;
-        jpeg_read_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return size + rgb[size - 1];
-}
+using bench::median;
+using bench::plainDecode;
 
 // Collects the frame from events of `chunk` bytes, then decodes it.
 size_t collectAndDecode(serialsetup::FrameCollector& collector, const std::vector<uint8_t>& frame, size_t chunk,
@@ -57,23 +35,6 @@ size_t collectAndDecode(serialsetup::FrameCollector& collector, const std::vecto
         }
     }
     return sink;
-}
-
-template <typename F>
-double microsecondsPerFrame(int repeats, size_t frames, F&& f)
-{
-    const auto start = Clock::now();
-    for (int r = 0; r < repeats; ++r)
-        for (size_t i = 0; i < frames; ++i)
-            f(i);
-    const std::chrono::duration<double, std::micro> elapsed = Clock::now() - start;
-    return elapsed.count() / double(repeats * int(frames));
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace
@@ -105,15 +66,15 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
-        const double once = microsecondsPerFrame(1, jpegs.size(), [&](size_t i) { plainDecode(jpegs[i]); });
+        const double once = bench::microsecondsPerItem(1, jpegs.size(), [&](size_t i) { plainDecode(jpegs[i]); });
         const int repeats = std::max(1, int(20000.0 / (once * Frames)));
         std::vector<double> plain;
         std::vector<double> ours[3];
         const size_t chunks[3] = {1, 64, 4096};
         for (int round = 0; round < Rounds; ++round) {
-            plain.push_back(microsecondsPerFrame(repeats, jpegs.size(), [&](size_t i) { sink += plainDecode(jpegs[i]); }));
+            plain.push_back(bench::microsecondsPerItem(repeats, jpegs.size(), [&](size_t i) { sink += plainDecode(jpegs[i]); }));
             for (int c = 0; c < 3; ++c)
-                ours[c].push_back(microsecondsPerFrame(repeats, frames.size(), [&](size_t i) {
+                ours[c].push_back(bench::microsecondsPerItem(repeats, frames.size(), [&](size_t i) {
                     sink += collectAndDecode(collector, frames[i], chunks[c], code);
                 }));
         }
