@@ -10,6 +10,7 @@
 #include "serialsetup/DecodeFrame.h"
 #include "serialsetup/FrameCollector.h"
 #include "serialsetup/ImageFrame.h"
+#include "serialsetup/QuietLineWait.h"
 #include "tests/support/FakeSerialPictures.h"
 
 using serialsetup::DecodedFrame;
@@ -323,4 +324,41 @@ TEST(ActivityLamps, EachLampLightsOnItsLineAndGoesDarkAfterAnIdleSpell)
     lamps.setMonitoring(false);
     EXPECT_FALSE(lamps.lit(Line::RxD, at(200)));
     EXPECT_FALSE(lamps.nextChange(at(200)));
+}
+
+TEST(QuietLineWait, QuietAfterAWholeCheckPeriodWithoutDataAndNeverHangs)
+{
+    using serialsetup::QuietLineWait;
+    using State = QuietLineWait::State;
+    const auto t0 = QuietLineWait::Clock::now();
+    const auto at = [&](int ms) { return t0 + std::chrono::milliseconds(ms); };
+    {
+        // Data came before closing: the first period only clears the flag.
+        QuietLineWait wait(t0, true);
+        EXPECT_EQ(wait.check(at(500)), State::Waiting) << "a period must be longer than 500 ms";
+        EXPECT_EQ(wait.check(at(501)), State::Waiting);
+        EXPECT_EQ(wait.check(at(900)), State::Waiting);
+        EXPECT_EQ(wait.check(at(1002)), State::Quiet);
+    }
+    {
+        // A frame still arriving keeps the line busy.
+        QuietLineWait wait(t0, false);
+        wait.dataSeen();
+        EXPECT_EQ(wait.check(at(501)), State::Waiting);
+        wait.dataSeen();
+        EXPECT_EQ(wait.check(at(1002)), State::Waiting);
+        EXPECT_EQ(wait.check(at(1503)), State::Quiet);
+    }
+    {
+        // A line that never goes quiet is given up on.
+        QuietLineWait wait(t0, true);
+        State state = State::Waiting;
+        int ms = 0;
+        for (; state == State::Waiting && ms < 10000; ms += 50) {
+            wait.dataSeen();
+            state = wait.check(at(ms));
+        }
+        EXPECT_EQ(state, State::GaveUp);
+        EXPECT_EQ(ms, 3050);
+    }
 }
