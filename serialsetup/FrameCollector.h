@@ -19,7 +19,8 @@ public:
         NeedMore,     // the queue is used up without a complete frame
         FrameReady,   // frame() holds the frame up to its marker
         Overflow,     // more bytes than any valid frame without a marker:
-                      // they were dropped and collecting starts afresh
+                      // they were dropped and collecting starts afresh; a
+                      // window counts it as a frame it cannot show
     };
 
     FrameCollector();
