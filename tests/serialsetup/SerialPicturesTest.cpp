@@ -168,7 +168,7 @@ TEST_F(SerialPicturesTest, ALongRunWithoutMarkerIsDroppedAndLaterFramesAreWhole)
 TEST_F(PacedPicturesTest, StopRequestEndsAFrameInProgress)
 {
     pictures.setOptions({.paced = true});
-    request(serialsetup::kPicture160x120);
+    request(serialsetup::kPicture320x240);
     ASSERT_TRUE(platform::pumpUntil([&] { return received > 0; }, 5000));
     serialsetup::StopRequest(port, true);
     // Quiet for a while: the camera sent no more.
@@ -177,6 +177,6 @@ TEST_F(PacedPicturesTest, StopRequestEndsAFrameInProgress)
         seen = received;
         platform::pumpFor(150);
     } while (received != seen);
-    EXPECT_LT(received, testsupport::SerialPictureFrame(0x42).size());
+    EXPECT_LT(received, testsupport::SerialPictureFrame(0x41).size());
     EXPECT_TRUE(results.empty());
 }
