@@ -28,8 +28,8 @@ size_t collectAndDecode(serialsetup::FrameCollector& collector, const std::vecto
     collector.startFrame();
     size_t sink = 0;
     for (size_t at = 0; at < frame.size(); at += chunk) {
-        collector.append(std::span(frame).subspan(at, std::min(chunk, frame.size() - at)));
-        if (collector.collect() == serialsetup::FrameCollector::Step::FrameReady) {
+        const auto event = std::span(frame).subspan(at, std::min(chunk, frame.size() - at));
+        if (collector.collect(event) == serialsetup::FrameCollector::Step::FrameReady) {
             const auto decoded = serialsetup::DecodeFrame(collector.frame(), code, {});
             sink += size_t(decoded.Picture.sizeInBytes());
         }

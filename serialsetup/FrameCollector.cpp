@@ -30,39 +30,61 @@ void FrameCollector::dropQueued()
     m_next = 0;
 }
 
-FrameCollector::Step FrameCollector::collect()
+FrameCollector::Step FrameCollector::take(const uint8_t* data, size_t size, size_t& used)
 {
     const uint8_t* marker = markerBytes();
     const size_t markerSize = size_t(FrameEndMarker.size());
-    while (m_next < m_queue.size()) {
-        if (m_length >= m_buffer.size()) {
+    uint8_t* buffer = m_buffer.data();
+    const size_t capacity = m_buffer.size();
+    size_t length = m_length;
+    size_t matched = m_matched;
+    Step step = Step::NeedMore;
+    for (used = 0; used < size;) {
+        if (length >= capacity) {
             // No valid frame is this long: what came is not a frame.
-            m_dropped = m_length;
-            m_length = 0;
-            m_matched = 0;
-            return Step::Overflow;
+            m_dropped = length;
+            length = 0;
+            matched = 0;
+            step = Step::Overflow;
+            break;
         }
-        const uint8_t b = m_queue[m_next++];
-        m_buffer[m_length] = b;
+        const uint8_t b = data[used++];
+        buffer[length] = b;
         // The marker has no part that repeats its start, so a mismatch can
         // only begin a new match with its own first byte.
-        if (b == marker[m_matched])
-            ++m_matched;
+        if (b == marker[matched])
+            ++matched;
         else
-            m_matched = b == marker[0] ? 1 : 0;
-        if (m_matched == markerSize) {
-            m_matched = 0;
-            if (m_next == m_queue.size()) {
-                m_queue.clear();
-                m_next = 0;
-            }
-            return Step::FrameReady;
+            matched = b == marker[0] ? 1 : 0;
+        if (matched == markerSize) {
+            matched = 0;
+            step = Step::FrameReady;
+            break;
         }
-        ++m_length;
+        ++length;
+    }
+    m_length = length;
+    m_matched = matched;
+    return step;
+}
+
+FrameCollector::Step FrameCollector::collect(std::span<const uint8_t> more)
+{
+    size_t used = 0;
+    if (m_next < m_queue.size()) {
+        const Step step = take(m_queue.data() + m_next, m_queue.size() - m_next, used);
+        m_next += used;
+        if (step != Step::NeedMore) {
+            append(more);
+            return step;
+        }
     }
     m_queue.clear();
     m_next = 0;
-    return Step::NeedMore;
+    const Step step = take(more.data(), more.size(), used);
+    if (step != Step::NeedMore)
+        m_queue.assign(more.begin() + std::ptrdiff_t(used), more.end());
+    return step;
 }
 
 std::span<const uint8_t> FrameCollector::frame() const

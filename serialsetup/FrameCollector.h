@@ -27,9 +27,10 @@ public:
 
     // Queues the bytes of one data event.
     void append(std::span<const uint8_t> bytes);
-    // Works through the queue until a frame completes, the buffer would
-    // overflow, or the queue is empty.
-    Step collect();
+    // Works through the queue, then `more` (the bytes of a data event),
+    // until a frame completes, the buffer would overflow, or every byte is
+    // taken. What it leaves of `more` is queued.
+    Step collect(std::span<const uint8_t> more = {});
 
     // A new request was sent: the next frame fills the buffer from its start.
     void startFrame() { m_length = 0; }
@@ -46,6 +47,9 @@ public:
     size_t queued() const { return m_queue.size() - m_next; }
 
 private:
+    // Takes bytes from `data` while no frame completes; `used` says how many.
+    Step take(const uint8_t* data, size_t size, size_t& used);
+
     std::vector<uint8_t> m_buffer;  // sized for the largest valid frame
     size_t m_length = 0;
     size_t m_matched = 0;  // marker bytes seen in a row

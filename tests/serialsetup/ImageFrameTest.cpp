@@ -47,8 +47,8 @@ Collected collectAll(FrameCollector& collector, const std::vector<Bytes>& events
 {
     Collected out;
     for (const auto& event : events) {
-        collector.append(event);
-        for (auto step = collector.collect(); step != FrameCollector::Step::NeedMore; step = collector.collect()) {
+        for (auto step = collector.collect(event); step != FrameCollector::Step::NeedMore;
+             step = collector.collect()) {
             if (step == FrameCollector::Step::Overflow) {
                 ++out.overflows;
                 continue;

@@ -57,8 +57,8 @@ protected:
         std::vector<uint8_t> bytes(static_cast<size_t>(count));
         port.GetBlock(bytes);
         received += bytes.size();
-        collector.append(bytes);
-        for (auto step = collector.collect(); step != FrameCollector::Step::NeedMore; step = collector.collect()) {
+        for (auto step = collector.collect(bytes); step != FrameCollector::Step::NeedMore;
+             step = collector.collect()) {
             if (step == FrameCollector::Step::FrameReady)
                 results.push_back(serialsetup::DecodeFrame(collector.frame(), requestCode, lastSize));
             else

@@ -34,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzsupport::Cursor in(data, size);
     // Event sizes of 1 to 4096 bytes; picture codes around the valid ones.
     const size_t event = 1 + size_t(in.be16() % 4096);
-    const uint8_t requestCode = uint8_t(0x3F + in.u8() % 5);
+    const uint8_t mode = in.u8();
+    const uint8_t requestCode = uint8_t(0x3F + mode % 5);
+    const bool queueFirst = mode & 0x80;
     serialsetup::FrameCollector collector;
     QSize lastSize;
     size_t fed = 0;
@@ -42,9 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (!in.empty()) {
         const auto bytes = in.take(event);
         fed += bytes.size();
-        collector.append(bytes);
-        for (auto step = collector.collect(); step != serialsetup::FrameCollector::Step::NeedMore;
-             step = collector.collect()) {
+        // Both ways in: queued first, or handed to the collect call.
+        if (queueFirst)
+            collector.append(bytes);
+        for (auto step = collector.collect(queueFirst ? std::span<const uint8_t>() : bytes);
+             step != serialsetup::FrameCollector::Step::NeedMore; step = collector.collect()) {
             if (step == serialsetup::FrameCollector::Step::Overflow) {
                 FUZZ_CHECK(collector.dropped() == serialsetup::kMaxFrameSize);
                 taken += collector.dropped();
