@@ -207,7 +207,7 @@ void FakeSerialCamera::run()
         // What falls due now goes out; an answer held for a closed port
         // waits until the program lets go of it.
         std::stable_sort(m_pending.begin(), m_pending.end(),
-                  [](const Pending& a, const Pending& b) { return a.due < b.due; });
+                         [](const Pending& a, const Pending& b) { return a.due < b.due; });
         while (!m_pending.empty() && m_pending.front().due <= now) {
             if (m_pending.front().whenClosed && m_line.heldOpen())
                 break;
