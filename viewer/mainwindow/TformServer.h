@@ -19,6 +19,8 @@
 #include "viewer/mainwindow/stRecStatus.h"
 
 class QAction;
+class QPainter;
+class QRect;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -33,7 +35,12 @@ class QWidget;
 
 namespace platform {
 class Marker;
+class WavePlayer;
 class UdpSocket;
+}
+
+namespace viewer::panels {
+class YDataPicture;
 }
 
 namespace viewer::recording {
@@ -141,7 +148,7 @@ public:
     // Codes as TCamStat::SetFlag; a search result is preferred to a bookmark.
     void SetCameraStateFlag(const QString& host, int code);
     void pmDeleteClick();
-    // The PC alarm sound of an alarm push: so far only its countdown.
+    // The PC alarm sound of an alarm and of a camera-alarm recording.
     void StartPcAlarm();
 
     void cbSearchMethodChange();
@@ -299,6 +306,50 @@ public:
     QTimer* CheckTimer;
     QTimer* timerChgImgSize;
 
+    // ---- Status bar ----
+    void sbServerDrawPanel(QPainter& painter, int panel, const QRect& rect);
+    // `x` in the bar's own coordinates.
+    void sbServerMouseMove(int x);
+    void sbServerDblClick();
+    // The live view calls this for every picture it shows.
+    void PictureShown();
+    QWidget* sbHeartbeatPanel = nullptr;  // panel 0
+    QWidget* sbStatePanel = nullptr;      // panel 2
+
+    // ---- PC alarm sound ----
+    void timerAlarmTimer();
+    void ToolButton4Click();
+    void mmPCAlarmClick();
+    QTimer* timerAlarm = nullptr;
+    std::unique_ptr<platform::WavePlayer> AlarmSound;
+
+    // ---- Region overlay and Y-data display ----
+    // Edges as the mouse left them: right and bottom may lie left of or
+    // above left and top.
+    struct RegionRectangle {
+        int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    };
+    // x and y in PaintBox2's coordinates.
+    void PaintBox2MouseDown(int x, int y);
+    void PaintBox2MouseMove(int x, int y);
+    void PaintBox2MouseUp();
+    void PaintBox2Paint(QPainter& painter);
+    void TimerPaintTimer();
+    void Ydata1Click();
+    // The live view hands every complete picture stream (stored header and
+    // payload) here before showing it. Returns whether the Y-data display
+    // took it: shown, or dropped when it did not decode.
+    bool ShowYDataFrame(std::span<const uint8_t> stream, char sizeCode);
+    RegionRectangle RegionRect;
+    bool RegionDragging = false;
+    bool YDataDisplay = false;
+    QTimer* TimerPaint = nullptr;
+    std::unique_ptr<panels::YDataPicture> YData;
+
+    // ---- Recording flags (plain fields until the recording lands) ----
+    bool ManualRecordRequested = false;
+    // ---- end of recording flags ----
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -310,6 +361,9 @@ private:
     void BuildToolBar();
     void BuildPages();
     void BuildStatusBar();
+    void SetUpAlarmSound();
+    void SetUpRegionOverlay();
+    void SetUpYData();
     void LoadLanguage();
 
     void TakeInstanceMarker();

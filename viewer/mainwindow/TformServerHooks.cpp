@@ -36,9 +36,4 @@ void TformServer::AddDirectoryEntry(std::span<const uint8_t> entry, const QStrin
 
 void TformServer::pmDeleteClick() {}
 
-void TformServer::StartPcAlarm()
-{
-    AlarmSoundCountdown = AlarmPlayTime;
-}
-
 }  // namespace viewer::mainwindow
