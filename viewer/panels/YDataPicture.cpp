@@ -84,8 +84,8 @@ QImage YDataPicture::Show(std::span<const uint8_t> stream, char sizeCode)
         return {};
     std::copy(scan->begin(), scan->end(), decoder->Data().begin());
 
-    for (auto& plane : YuvPlanes)
-        std::fill(plane.begin(), plane.end(), 0);
+    // The decoder writes every sample of a picture it decodes; one it does
+    // not decode is not shown.
     const size_t pixels = size_t(format->Width) * format->Height;
     const std::span<uint8_t> y(YuvPlanes[0].data(), pixels);
     const std::span<uint8_t> cr(YuvPlanes[1].data(), pixels);
@@ -106,13 +106,15 @@ QImage YDataPicture::Show(std::span<const uint8_t> stream, char sizeCode)
 
     const int outWidth = 2 * format->Width;
     const int outHeight = 2 * format->Height;
-    picture::TEnlarge enlarger(outWidth, outHeight, {r, pixels}, {g, pixels}, {b, pixels});
+    picture::TEnlarge enlarger(outWidth, outHeight, {r, pixels}, {g, pixels}, {b, pixels}, &m_memory);
     if (enlarger.Run() != picture::TEnlarge::Result::Ok)
         return {};
     const uint8_t* er = enlarger.Output(0).data();
     const uint8_t* eg = enlarger.Output(1).data();
     const uint8_t* eb = enlarger.Output(2).data();
-    QImage image(outWidth, outHeight, QImage::Format_RGB32);
+    if (m_image.size() != QSize(outWidth, outHeight))
+        m_image = QImage(outWidth, outHeight, QImage::Format_RGB32);
+    QImage& image = m_image;
     for (int row = 0; row < outHeight; ++row) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
         const size_t at = size_t(row) * outWidth;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <vector>
@@ -47,6 +48,13 @@ public:
     static constexpr size_t PlaneSize = 320 * 240;
     std::array<std::vector<uint8_t>, 3> YuvPlanes;
     std::array<std::vector<uint8_t>, 3> RgbPlanes;
+
+private:
+    // The enlarger's planes and the image come back for every picture:
+    // kept, they cost no fresh pages each time.
+    std::pmr::unsynchronized_pool_resource m_memory{
+        std::pmr::pool_options{.max_blocks_per_chunk = 4, .largest_required_pool_block = 4 << 20}};
+    QImage m_image;
 };
 
 }  // namespace viewer::panels

@@ -4,13 +4,16 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 #include <QCoreApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "platform/Paths.h"
 #include "platform/WavePlayer.h"
 #include "platform/Marker.h"
 #include "tests/viewer/ViewerTestEnvironment.h"
@@ -261,6 +264,28 @@ TEST_F(HostAlarmDialog, TheSettingsMenuOpensItModally)
     viewer->mmPCAlarm->trigger();
     EXPECT_EQ(AlarmPlayTime, 7);
     EXPECT_EQ(env.script.unusedAnswers(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The viewer's default alarm sound is laid out by the build where the
+// default setting looks for it, and is a wave file of about a second.
+TEST(DefaultAlarmSound, ShipsWhereTheDefaultSettingLooks)
+{
+    const auto file = platform::resolveUnder(std::filesystem::path(KESTRO_BINARY_DIR) / "Kestro_AP", "Data\\Alert.wav");
+    ASSERT_TRUE(std::filesystem::is_regular_file(file)) << file;
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_name,channels:format=duration", "-of",
+                            "default=noprint_wrappers=1", QString::fromStdString(file.string())});
+    ASSERT_TRUE(probe.waitForFinished(30000));
+    const QString out = QString::fromUtf8(probe.readAllStandardOutput());
+    EXPECT_TRUE(out.contains("codec_name=pcm_s16le")) << out.toStdString();
+    const QRegularExpressionMatch duration = QRegularExpression("duration=([0-9.]+)").match(out);
+    ASSERT_TRUE(duration.hasMatch()) << out.toStdString();
+    EXPECT_GT(duration.captured(1).toDouble(), 0.5);
+    EXPECT_LT(duration.captured(1).toDouble(), 3.0);
 }
 
 }  // namespace
