@@ -22,6 +22,8 @@
 #include "viewer/mainwindow/stRecStatus.h"
 
 class QAction;
+class QPainter;
+class QRect;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -38,12 +40,17 @@ class QWidget;
 
 namespace platform {
 class Marker;
+class WavePlayer;
 class UdpSocket;
 }
 
 namespace viewer::videoserver {
 class TForm4ChannelSetup;
 class TFormDuskhareSetup;
+}
+
+namespace viewer::panels {
+class YDataPicture;
 }
 
 namespace viewer::recording {
@@ -154,7 +161,7 @@ public:
     // Codes as TCamStat::SetFlag; a search result is preferred to a bookmark.
     void SetCameraStateFlag(const QString& host, int code);
     void pmDeleteClick();
-    // The PC alarm sound of an alarm push: so far only its countdown.
+    // The PC alarm sound of an alarm and of a camera-alarm recording.
     void StartPcAlarm();
 
     // ---- Camera commands of the tool bar ----
@@ -369,6 +376,8 @@ public:
     bool SkipNextPicture = false;
     bool NormalScreenSize = true;
     QImage FrameBitmap;
+    // The rebuilt JPEG of the picture being shown.
+    QByteArray PictureStream;
     QString OverlayText;
     std::array<bool, 8> TriggerInputs{};
     int FrameChannel = 0;
@@ -427,6 +436,49 @@ public:
     QLabel* labNoDirectory;
     QTimer* timerCheckInfo;
     QTimer* TimerGetonlineinfoserver;
+    // ---- Status bar ----
+    void sbServerDrawPanel(QPainter& painter, int panel, const QRect& rect);
+    // `x` in the bar's own coordinates.
+    void sbServerMouseMove(int x);
+    void sbServerDblClick();
+    // The live view calls this for every picture it shows.
+    void PictureShown();
+    QWidget* sbHeartbeatPanel = nullptr;  // panel 0
+    QWidget* sbStatePanel = nullptr;      // panel 2
+
+    // ---- PC alarm sound ----
+    void timerAlarmTimer();
+    void ToolButton4Click();
+    void mmPCAlarmClick();
+    QTimer* timerAlarm = nullptr;
+    std::unique_ptr<platform::WavePlayer> AlarmSound;
+
+    // ---- Region overlay and Y-data display ----
+    // Edges as the mouse left them: right and bottom may lie left of or
+    // above left and top.
+    struct RegionRectangle {
+        int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    };
+    // x and y in PaintBox2's coordinates.
+    void PaintBox2MouseDown(int x, int y);
+    void PaintBox2MouseMove(int x, int y);
+    void PaintBox2MouseUp();
+    void PaintBox2Paint(QPainter& painter);
+    void TimerPaintTimer();
+    void Ydata1Click();
+    // The live view hands every complete picture stream (stored header and
+    // payload) here before showing it. Returns whether the Y-data display
+    // took it: shown, or dropped when it did not decode.
+    bool ShowYDataFrame(std::span<const uint8_t> stream, char sizeCode);
+    RegionRectangle RegionRect;
+    bool RegionDragging = false;
+    bool YDataDisplay = false;
+    QTimer* TimerPaint = nullptr;
+    std::unique_ptr<panels::YDataPicture> YData;
+
+    // ---- Recording flags (plain fields until the recording lands) ----
+    bool ManualRecordRequested = false;
+    // ---- end of recording flags ----
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -439,6 +491,9 @@ private:
     void BuildToolBar();
     void BuildPages();
     void BuildStatusBar();
+    void SetUpAlarmSound();
+    void SetUpRegionOverlay();
+    void SetUpYData();
     void LoadLanguage();
 
     void TakeInstanceMarker();
