@@ -106,6 +106,7 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
     SetUpAlarmSound();
     SetUpRegionOverlay();
     SetUpYData();
+    SetUpRecording();
     resize(800, 600);
     BuildLiveView();
 
@@ -589,10 +590,6 @@ void TformServer::cbSearchMethodChange()
 
 // The bookmark file, the directory client, the name polling and the
 // recording have parts of their own; start-up and close call them.
-void TformServer::CloseRecording()
-{
-    IsRecording = false;
-}
 
 // ----------------------------------------------------------------- running
 

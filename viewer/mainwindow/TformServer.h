@@ -18,6 +18,7 @@
 #include "viewer/link/MainWindowServices.h"
 #include "viewer/mainwindow/CameraConnection.h"
 #include "viewer/mainwindow/DirectoryServers.h"
+#include "viewer/mainwindow/MainRecording.h"
 #include "viewer/mainwindow/ViewingPortKeeper.h"
 #include "viewer/mainwindow/stRecStatus.h"
 
@@ -476,9 +477,29 @@ public:
     QTimer* TimerPaint = nullptr;
     std::unique_ptr<panels::YDataPicture> YData;
 
-    // ---- Recording flags (plain fields until the recording lands) ----
+    // ---- Main-window recording ----
+    void tbRecordClick();
+    void timerRecordTimer();
+    void timerWaitTriggerTimer();
+    void mmSetRecTimeClick();
+    void mmSetDirectoryClick();
+    void mmKestroFormatClick();
+    void mmAVIClick();
+    void tbJpegClick();
     bool ManualRecordRequested = false;
-    // ---- end of recording flags ----
+    bool ManualStopRequested = false;
+    bool StopRequested = false;
+    bool AlarmStopPause = false;
+    int32_t RecordCountdown = 10;
+    int32_t FrameDelayTicks = 0;
+    QTimer* timerRecord = nullptr;
+    QTimer* timerWaitTrigger = nullptr;
+    // The image data file or AVI being recorded.
+    std::unique_ptr<MainRecordingFile> RecordFile_;
+    // How long the main window ignores traffic after a stop command; tests
+    // shorten it.
+    static int StopWaitMs;
+    // ---- end of recording ----
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -530,6 +551,15 @@ private:
     void RecordingStartStop(uint8_t alarmByte);
     void RecordingStorePicture(const QByteArray& stream);
     void RecordingAppendFrame(const QImage& bitmap);
+    void SetUpRecording();
+    void StartRecording();
+    void StopRecordingWithCommand();
+    void EndManualRecording();
+    void SendAlarmStop();
+    void WaitForStop();
+    bool ShowRecordingFailure();
+    void SetRecordingFormat(bool avi);
+    uint8_t RecordingAlarmByte_ = 0;
     void ApplyStamp(const link::ImageStamp& stamp, const link::StampDevice& device);
     link::StampDevice CurrentStampDevice() const;
     QString CaptionForSender() const;

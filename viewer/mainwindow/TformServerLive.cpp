@@ -276,28 +276,6 @@ void TformServer::Timer2Timer()
     RequestNextImage();
 }
 
-// The recording of the live pictures joins here.
-bool TformServer::RecordingFilterFragment(uint8_t& alarmByte)
-{
-    Q_UNUSED(alarmByte);
-    return true;
-}
-
-void TformServer::RecordingStartStop(uint8_t alarmByte)
-{
-    Q_UNUSED(alarmByte);
-}
-
-void TformServer::RecordingStorePicture(const QByteArray& stream)
-{
-    Q_UNUSED(stream);
-}
-
-void TformServer::RecordingAppendFrame(const QImage& bitmap)
-{
-    Q_UNUSED(bitmap);
-}
-
 // ----------------------------------------------------------- screen sizes
 
 void TformServer::ReapplyScreenSize()
