@@ -13,6 +13,7 @@
 #include "common/JpegDecode.h"
 #include "common/JpegHeaders.h"
 #include "platform/AviCodecs.h"
+#include "tests/support/AviProbe.h"
 #include "tests/support/CameraPictures.h"
 #include "tests/support/TempDir.h"
 #include "tests/viewer/mainwindow/ViewerWithCameras.h"
@@ -112,6 +113,7 @@ protected:
     {
         TformServer::StopWaitMs = 5000;
         viewer::mainwindow::dlgMotionWarn = nullptr;
+        viewer::link::CameraModel = 0;
     }
     viewer::mainwindow::TdlgMotionWarn warning;
     void SetUp() override { ASSERT_TRUE(common::WriteJpegHeaderFiles(env.programDir())); }
@@ -129,9 +131,9 @@ protected:
         w.udpServer->setRemotePort(camera.localPort());
         return w;
     }
-    void deliverPicture(uint8_t alarmByte, uint32_t id)
+    void deliverPicture(uint8_t alarmByte, uint32_t id, char sizeCode = 'A')
     {
-        const auto fragments = testsupport::SplitIntoFragments(testsupport::EncodeCameraPicture('A', int(id)),
+        const auto fragments = testsupport::SplitIntoFragments(testsupport::EncodeCameraPicture(sizeCode, int(id)),
                                                                {.FrameId = id, .AlarmByte = alarmByte});
         for (const QByteArray& f : fragments) {
             viewer->SenderHost = "127.0.0.1";
@@ -336,6 +338,50 @@ TEST_F(MainRecording, ReleasingRecordDuringAnAlarmStopsAtOnceAndWaitsFiveSeconds
     w.timerWaitTriggerTimer();
     EXPECT_TRUE(w.tbRecord->isEnabled());
     EXPECT_FALSE(w.AlarmStopPause);
+}
+
+TEST_F(MainRecording, UseAviWritesEveryShownPictureAsAKeyFrameAtThePeriodOfTheSizeCode)
+{
+    TformServer& w = startOffline();
+    ASSERT_TRUE(platform::compressorPresent(platform::fourCC('d', 'i', 'v', 'x')));
+    w.mmAVIClick();
+    w.tbRecord->setEnabled(true);
+    w.tbRecord->click();
+    for (uint32_t id = 1; id <= 3; ++id)
+        deliverPicture(0, id, '@');
+    w.tbRecord->click();
+    deliverPicture(0, 4, '@');
+    ASSERT_FALSE(w.IsRecording);
+    const auto files = filesIn(records);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].extension(), ".AVI");
+    const testsupport::AviProbe probe = testsupport::probeAvi(files[0]);
+    ASSERT_TRUE(probe.ok) << probe.error.toStdString();
+    EXPECT_EQ(probe.codecTag.toUpper(), "DIVX");
+    EXPECT_EQ(probe.frameRate, "4/1");
+    EXPECT_EQ(probe.frames, 3);
+    EXPECT_EQ(probe.keyPackets, probe.packets);
+}
+
+TEST_F(MainRecording, AModelA5AlarmKeepsTheWarningShownWithTheTriggerAndSetsRecordDown)
+{
+    TformServer& w = startOffline();
+    w.AlarmListenerActive = true;
+    w.TriggerInputs[2] = true;
+    deliverPicture(0xA5, 1);
+    EXPECT_EQ(viewer::link::CameraModel, 0xA5);
+    EXPECT_TRUE(w.IsRecording);
+    EXPECT_TRUE(w.tbRecord->isChecked());
+    EXPECT_FALSE(w.ManualRecordRequested);  // set by the program, not a press
+    EXPECT_TRUE(warning.isVisible());
+    EXPECT_EQ(warning.labTriggerNo->text(), w.GetLangString(189) + " #3" + w.GetLangString(190));
+    w.ReplyOnAlarmListener = true;
+    w.RecordCountdown = -1;
+    deliverPicture(1, 2);  // counts as 0xA5 while the alarm runs
+    EXPECT_FALSE(w.IsRecording);
+    EXPECT_FALSE(w.ReplyOnAlarmListener);
+    EXPECT_FALSE(warning.isVisible());
+    EXPECT_FALSE(w.tbRecord->isChecked());
 }
 
 }  // namespace
