@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -20,7 +21,9 @@
 #include "viewer/link/Globals.h"
 #include "viewer/mainwindow/MainRecording.h"
 #include "viewer/mainwindow/TdlgMotionWarn.h"
+#include "platform/FolderWidgets.h"
 #include "viewer/recording/ImageDataFile.h"
+#include "viewer/recording/TdlgSelectDir.h"
 #include "viewer/recording/RecordingSource.h"
 
 using viewer::mainwindow::MainRecordingFile;
@@ -382,6 +385,26 @@ TEST_F(MainRecording, AModelA5AlarmKeepsTheWarningShownWithTheTriggerAndSetsReco
     EXPECT_FALSE(w.ReplyOnAlarmListener);
     EXPECT_FALSE(warning.isVisible());
     EXPECT_FALSE(w.tbRecord->isChecked());
+}
+
+TEST_F(MainRecording, TheRecordFolderComesFromTheFolderDialogOnlyWhenItIsConfirmed)
+{
+    TformServer& w = startOffline();
+    const fs::path chosen = records / "chosen";
+    fs::create_directories(chosen);
+    auto pick = [&](bool ok) {
+        env.script.modal([&, ok](QDialog* d) {
+            auto* select = qobject_cast<viewer::recording::TdlgSelectDir*>(d);
+            ASSERT_NE(select, nullptr);
+            select->DirectoryListBox->setDirectory(QString::fromStdString(chosen.string()));
+            (ok ? select->btnOk : select->btnCancel)->click();
+        });
+        w.mmSetDirectory->trigger();
+    };
+    pick(false);
+    EXPECT_EQ(w.RecordFolder, records);
+    pick(true);
+    EXPECT_EQ(w.RecordFolder, chosen);
 }
 
 }  // namespace
