@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -24,6 +25,7 @@
 #include "platform/FolderWidgets.h"
 #include "viewer/recording/ImageDataFile.h"
 #include "viewer/recording/TdlgSelectDir.h"
+#include "viewer/recording/TfrmWarnDivX.h"
 #include "viewer/recording/RecordingSource.h"
 
 using viewer::mainwindow::MainRecordingFile;
@@ -405,6 +407,37 @@ TEST_F(MainRecording, TheRecordFolderComesFromTheFolderDialogOnlyWhenItIsConfirm
     EXPECT_EQ(w.RecordFolder, records);
     pick(true);
     EXPECT_EQ(w.RecordFolder, chosen);
+}
+
+TEST_F(MainRecording, WithoutTheDivXCodecTheWarningShowsAndTheFormatStays)
+{
+    TformServer& w = startOffline();
+    setenv("KESTRO_AVI_HIDDEN_CODECS", "divx", 1);
+    auto closeWarning = [](QDialog* d) {
+        ASSERT_NE(qobject_cast<viewer::recording::TfrmWarnDivX*>(d), nullptr);
+        d->accept();
+    };
+    env.script.modal(closeWarning);
+    w.mmAVIClick();
+    EXPECT_FALSE(w.UseAviFormat);
+    EXPECT_TRUE(w.mmKestroFormat->isChecked());
+
+    // An AVI recording whose compressor cannot be set says so and stores
+    // nothing; the flow still ends it.
+    w.UseAviFormat = true;
+    w.tbRecord->setEnabled(true);
+    w.tbRecord->click();
+    deliverPicture(0, 1);
+    EXPECT_TRUE(w.IsRecording);
+    EXPECT_NE(w.StatusText(), w.GetLangString(157));
+    EXPECT_TRUE(w.StatusText().contains("DivX"));
+    env.script.modal(closeWarning);
+    w.mmAVIClick();  // an open recording keeps its format
+    EXPECT_TRUE(w.UseAviFormat);
+    unsetenv("KESTRO_AVI_HIDDEN_CODECS");
+    w.tbRecord->click();
+    deliverPicture(0, 2);
+    EXPECT_FALSE(w.IsRecording);
 }
 
 }  // namespace
