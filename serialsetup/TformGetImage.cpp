@@ -123,7 +123,11 @@ void TformGetImage::buildLayout()
 
     cbSequenceRev = new QCheckBox(LoadStr(1301), this);
     cbSequenceRev->setObjectName(QStringLiteral("cbSequenceRev"));
-    cbSequenceRev->setGeometry(x - 4, 240, w + 6, 22);
+    // The column is narrow for this text at the default size.
+    QFont narrow = cbSequenceRev->font();
+    narrow.setPixelSize(10);
+    cbSequenceRev->setFont(narrow);
+    cbSequenceRev->setGeometry(kPictureAreaSize.width() + 2, 240, kClientSize.width() - kPictureAreaSize.width() - 2, 22);
 
     bGetImage = new QPushButton(LoadStr(1302), this);
     bGetImage->setObjectName(QStringLiteral("bGetImage"));
