@@ -5,11 +5,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -54,6 +57,23 @@ void LayOutTwoPages(SetupDialogBase& d, QTabWidget*& tabs, QWidget*& mainPage, Q
 QWidget* PageBody(QWidget* page)
 {
     return static_cast<QScrollArea*>(page)->widget();
+}
+
+void FitTwoPages(QWidget* mainPage, QWidget* securityPage)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    // Room for the tabs, the buttons, the status bar and the window frame.
+    const int room = std::max(screen ? screen->availableGeometry().height() - 160 : 600, 240);
+    for (QWidget* page : {mainPage, securityPage}) {
+        auto* area = static_cast<QScrollArea*>(page);
+        // Spare height goes below the last row, not between the rows.
+        if (auto* grid = qobject_cast<QGridLayout*>(area->widget()->layout()))
+            grid->setRowStretch(grid->rowCount(), 1);
+        const QSize body = area->widget()->sizeHint();
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setMinimumWidth(body.width() + area->verticalScrollBar()->sizeHint().width());
+        area->setMinimumHeight(std::min(body.height(), room));
+    }
 }
 
 void GridRows::wide(const char* label, const char* caption, QWidget* control, int span)

@@ -29,6 +29,9 @@ class UpDown;
 void LayOutTwoPages(SetupDialogBase& dialog, QTabWidget*& tabs, QWidget*& mainPage, QWidget*& securityPage);
 // The widget a page built by LayOutTwoPages holds its controls in.
 QWidget* PageBody(QWidget* page);
+// Once the pages are built: each page as wide as its controls and as tall as
+// they are or the screen allows.
+void FitTwoPages(QWidget* mainPage, QWidget* securityPage);
 
 // A page's grid, filled row by row.
 struct GridRows {

@@ -102,6 +102,7 @@ void TfrmKestro3Setup::BuildPages()
     LayOutTwoPages(*this, PageControl1, tsMain, tsSecurity);
     BuildMainPage();
     BuildSecurityPage();
+    FitTwoPages(tsMain, tsSecurity);
 }
 
 void TfrmKestro3Setup::BuildMainPage()

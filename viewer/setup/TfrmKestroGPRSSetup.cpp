@@ -74,6 +74,7 @@ void TfrmKestroGPRSSetup::BuildPages()
     LayOutTwoPages(*this, PageControl1, tsMain, tsSecurity);
     BuildMainPage();
     BuildSecurityPage();
+    FitTwoPages(tsMain, tsSecurity);
 }
 
 void TfrmKestroGPRSSetup::BuildMainPage()
