@@ -77,6 +77,7 @@ TformMain::TformMain(QWidget* parent) : QMainWindow(parent)
     cbInfoServerName->addItems(builtInInfoServers());
     SetTexts();
 
+    ConnectCommands();
     connect(bLoadDefault, &QPushButton::clicked, this, [this] { bLoadDefaultClick(); });
 
     Timer1.setInterval(1000);
@@ -88,14 +89,17 @@ TformMain::TformMain(QWidget* parent) : QMainWindow(parent)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-TformMain::~TformMain() = default;
+TformMain::~TformMain()
+{
+    FormDestroy();
+}
 
 void TformMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    if (m_shown)
+    if (FirstShowDone)
         return;
-    m_shown = true;
+    FirstShowDone = true;
     // The start-up runs once the window is on screen, from the event loop.
     QTimer::singleShot(0, this, [this] { FormShow(); });
 }
@@ -111,9 +115,7 @@ void TformMain::FormShow()
         platform::requestTerminate();
         return;
     }
-    setWindowTitle(LoadStr(1480));
-    LoadCategoryList();
-    SetTexts();
+    StartUpAfterPort();
 }
 
 void TformMain::LoadInfoServerList()

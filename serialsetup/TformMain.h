@@ -1,6 +1,11 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include <QDateTime>
 
 #include <QMainWindow>
 #include <QTimer>
@@ -228,6 +233,48 @@ public:
     QStatusBar* sbMain = nullptr;
     QLabel* sbMainPanel = nullptr;
 
+    // Commands and the exchanges with the camera.
+    void bGetParametersClick();
+    void bSetParametersClick();
+    // `fromUser`: asks first; Update reboots without asking.
+    void bSystemResetClick(bool fromUser);
+    void cbBaudRateChange();
+    void sbTOClick();
+    void miGetImageClick();
+    void bAdjustImageClick();
+    void miAboutClick();
+    void miExitClick();
+    void FormDestroy();
+    void ApdComPort1TriggerAvail(int count);
+    // Closes the port and opens it again at BaudRateTable[index], both
+    // buffers flushed.
+    void ReopenPort(int baudIndex);
+
+    // Item exchange state.
+    std::array<uint8_t, 48> ItemBuffer{};
+    bool ItemResult = false;
+    uint8_t FormReady = 0;
+    std::array<uint8_t, 3> CommandBytes{};
+    int ModelNumber = 0;
+    uint8_t VideoChannel = 0;
+    QString ProgressText;
+    bool TransferBusy = false;
+    QString VersionText;
+    // The category index the camera held at the last read; written back when
+    // the list has no choice, so an Update never erases it.
+    int LastCategoryRead = -1;
+    // MAC bytes D-F that the counter ran out at; the MAC item is refused
+    // while they stand.
+    std::optional<std::array<QString, 3>> MacExhaustedAt;
+    // Seams for the pauses that hold the GUI thread, the PC's clock and the
+    // drain at shut-down.
+    std::function<void(int ms)> Sleep;
+    std::function<QDateTime()> PcClock;
+    int DrainMs = 1000;
+    // Set once the first showing has run the start-up; a window driven
+    // without the port dialog (a test) sets it before showing.
+    bool FirstShowDone = false;
+
     // The octet edits in tab order: DNS, camera, mask, gateway, trigger IP.
     std::array<platform::LimitedEdit*, 20> octetEdits() const;
 
@@ -235,6 +282,7 @@ public:
     static const char* const kDigitsOnly;
 
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -246,8 +294,15 @@ private:
     bool HasTriggerSource() const;
     void ShowClockFields(int year, int month, int day, int hour, int minute, int second);
     void ApplyFactoryDefaults();
+    void ConnectCommands();
+    void StartUpAfterPort();
+    void SetCommandsEnabled(bool enabled);
+    bool CheckWriteFieldsOrSay();
 
-    bool m_shown = false;
+    bool m_destroyed = false;
+    int m_baudNow = -1;
+    int m_baudBefore = -1;
+    bool m_baudJustChanged = false;
     int m_exitCode = 0;
 };
 

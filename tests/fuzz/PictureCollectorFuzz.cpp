@@ -38,11 +38,7 @@ void Finish(const TPic& picture, char sizeCode)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzsupport::Cursor in(data, size);
-    const uint8_t deviceByte = in.u8();
-    const StampDevice device{.CameraModel = uint8_t(deviceByte & 1 ? StampDevice::ThirdGenerationModel : 0),
-                             .FourChannelServer = (deviceByte & 2) != 0,
-                             .DuskhareAC = (deviceByte & 4) != 0,
-                             .DuskhareB = (deviceByte & 8) != 0};
+    const StampDevice device = fuzzsupport::DeviceFromByte(in.u8());
 
     std::unique_ptr<TPic> picture;
     char sizeCode = 0;

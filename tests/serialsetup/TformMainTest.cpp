@@ -57,6 +57,9 @@ TEST_F(MainWindowStart, IsCaptionedAndAsksForThePortWhenFirstShown)
 {
     EXPECT_EQ(window.windowTitle(), "ZorovaZAV Setup");
     camera->setRate(115200);
+    // The first read follows the port choice; under load its items need the
+    // full reply time.
+    platform::ComPort::setTickMs(55);
     showAndPress("bOk");
     ASSERT_EQ(script.prompts().size(), 1u);
     EXPECT_EQ(script.prompts()[0].text, "serialsetup::TdlgComSetup");

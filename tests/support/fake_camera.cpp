@@ -1,8 +1,10 @@
 // A fake camera to try the viewer by hand without a camera:
 //   fake_camera --bind 127.0.0.2:1500 --model a5 [--password PW]
 //               [--name TEXT] [--publisher TEXT] [--push HOST:PORT]
+//               [--size 0|1|2|@|A|B]
 // It answers status, name, device-information and login requests of one
-// camera model until it is ended (Ctrl+C), and prints each request it gets.
+// camera model, and every picture request with the next picture of a moving
+// scene, until it is ended (Ctrl+C), and prints each request it gets.
 
 #include <csignal>
 #include <cstdio>
@@ -14,6 +16,7 @@
 
 #include "tests/support/CameraProfile.h"
 #include "tests/support/FakeCamera.h"
+#include "tests/support/LivePictureSource.h"
 
 namespace {
 
@@ -44,7 +47,8 @@ bool splitEndpoint(const std::string& text, std::string& host, uint16_t& port)
 int usage()
 {
     std::cerr << "usage: fake_camera --bind ADDRESS:PORT [--model a1|a2|a3|a4|a5|a6|aa] [--password PW]\n"
-                 "                   [--name TEXT] [--publisher TEXT] [--push HOST:PORT]\n";
+                 "                   [--name TEXT] [--publisher TEXT] [--push HOST:PORT]\n"
+                 "                   [--size 0|1|2|@|A|B]\n";
     return 2;
 }
 
@@ -57,6 +61,8 @@ int main(int argc, char** argv)
     std::string pushHost;
     uint16_t pushPort = 0;
     testsupport::CameraProfile profile;
+    testsupport::LivePictureSource::Options pictures;
+    pictures.Frames = 24;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc)
@@ -76,6 +82,10 @@ int main(int argc, char** argv)
             profile.cameraName = value;
         } else if (arg == "--publisher") {
             profile.publisherName = value;
+        } else if (arg == "--size") {
+            if (value.size() != 1 || !testsupport::CameraPictureSize(value[0]).isValid())
+                return usage();
+            pictures.SizeCode = value[0];
         } else if (arg == "--push") {
             if (!splitEndpoint(value, pushHost, pushPort))
                 return usage();
@@ -87,6 +97,11 @@ int main(int argc, char** argv)
     try {
         testsupport::FakeCamera camera(bindHost, bindPort);
         testsupport::ServeAsCamera(camera, profile);
+        // Models that stamp their pictures get a stamp with the name.
+        pictures.Stamped = profile.model == 0xA5 || profile.model == 0xA6;
+        pictures.Stamp.CameraName = profile.cameraName;
+        testsupport::LivePictureSource source(pictures);
+        source.Serve(camera);
         std::printf("listening %s:%u\n", camera.address().c_str(), camera.port());
         std::fflush(stdout);
         if (!pushHost.empty())

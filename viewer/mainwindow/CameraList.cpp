@@ -28,6 +28,14 @@ CameraListItem::CameraListItem(const QString& address, const QString& portText, 
     setText(AddressColumn, address);
     setText(PortColumn, portText);
     ImageIndex = Port();
+    LastCameraName = cameraName;
+    LastPublisherName = publisherName;
+}
+
+void CameraListItem::SetRealName(int column, const QString& name)
+{
+    setText(column, name);
+    (column == CameraNameColumn ? LastCameraName : LastPublisherName) = name;
 }
 
 int CameraListItem::Port() const
@@ -77,7 +85,7 @@ void CameraListView::SetNamesOf(const QString& host, const QString& portText, in
         CameraListItem* row = Row(i);
         if (!row || !SameHost(row->Address(), host) || row->PortText() != portText)
             continue;
-        row->setText(column, name);
+        row->SetRealName(column, name);
         row->setText(CameraListItem::StateColumn, stateDigit);
     }
 }

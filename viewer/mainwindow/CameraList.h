@@ -38,6 +38,12 @@ public:
     TCamStat Stat;
     // The port number as the row was made (the lists keep it beside the text).
     int ImageIndex = 0;
+    // The last names the row had from the bookmark file or from the camera,
+    // kept while the columns show the polling's texts.
+    QString LastCameraName;
+    QString LastPublisherName;
+    // Writes a name that came from the file or the camera.
+    void SetRealName(int column, const QString& name);
 };
 
 // The bookmarks (Tag 0) and the search results (Tag 1): read-only lists of

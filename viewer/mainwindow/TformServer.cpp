@@ -37,6 +37,7 @@
 #include "viewer/mainwindow/CameraList.h"
 #include "viewer/mainwindow/LocalPorts.h"
 #include "viewer/mainwindow/MainWindowGlobals.h"
+#include "viewer/mainwindow/SitePollingLists.h"
 #include "viewer/mainwindow/TdlgPassWord.h"
 #include "viewer/mainwindow/TfrmPort.h"
 #include "viewer/mainwindow/ViewerSettings.h"
@@ -99,7 +100,9 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
     BuildToolBar();
     BuildPages();
     BuildStatusBar();
+    SetUpSitesAndDirectory();
     resize(800, 600);
+    BuildLiveView();
 
     LangFile_ = std::make_unique<common::LangFile>();
     SidePanelsDocked = false;
@@ -327,7 +330,7 @@ void TformServer::BuildPages()
     for (CameraListView* list : {lvCam, lvResult}) {
         connect(list, &CameraListView::Click, this, platform::guarded([this, list] { lvCamClick(list->Tag); }));
         connect(list, &CameraListView::KeyUp, this,
-                [this](int key) { platform::guarded([this, key] { lvCamKeyUp(key); })(); });
+                [this, list](int key) { platform::guarded([this, key, list] { lvCamKeyUp(key, list->Tag); })(); });
     }
 
     labInfoServer = new QLabel("Info. Server : ", tsInfoServer);
@@ -598,19 +601,7 @@ void TformServer::cbSearchMethodChange()
 }
 
 // The bookmark file, the directory client, the name polling and the
-// recording have parts of their own; start-up and close call them here.
-void TformServer::LoadBookmarks()
-{
-    // The bookmark loader makes the DATA folder that the settings live in.
-    platform::ensureFolder(platform::resolveUnder(ProgramFolder, "DATA"));
-}
-
-void TformServer::SaveBookmarks() {}
-
-void TformServer::RequestDirectoryB() {}
-
-void TformServer::StartNamePolling() {}
-
+// recording have parts of their own; start-up and close call them.
 void TformServer::CloseRecording()
 {
     IsRecording = false;

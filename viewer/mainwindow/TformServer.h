@@ -9,12 +9,15 @@
 #include <vector>
 
 #include <QEvent>
+#include <QImage>
 #include <QMainWindow>
 
 #include "common/LangFile.h"
 #include "viewer/link/CameraDatagram.h"
+#include "viewer/link/LivePictureLoop.h"
 #include "viewer/link/MainWindowServices.h"
 #include "viewer/mainwindow/CameraConnection.h"
+#include "viewer/mainwindow/DirectoryServers.h"
 #include "viewer/mainwindow/ViewingPortKeeper.h"
 #include "viewer/mainwindow/stRecStatus.h"
 
@@ -23,17 +26,24 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QPoint;
 class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class QTreeWidget;
 class QWidget;
 
 namespace platform {
 class Marker;
 class UdpSocket;
+}
+
+namespace viewer::videoserver {
+class TForm4ChannelSetup;
+class TFormDuskhareSetup;
 }
 
 namespace viewer::recording {
@@ -45,6 +55,8 @@ namespace viewer::mainwindow {
 
 class CameraListItem;
 class CameraListView;
+class NamePolling;
+class SitePollingLists;
 
 // Posted by a recording window when it has closed, so that the main window
 // frees its slot.
@@ -107,7 +119,8 @@ public:
     void HandleLoginReply(std::span<const uint8_t> reply);
     // Sender: 0 the bookmarks (and the keys of either list), 1 the results.
     void lvCamClick(int senderTag);
-    void lvCamKeyUp(int key);
+    // Sender: 0 the bookmarks, 1 the results.
+    void lvCamKeyUp(int key, int senderTag = 0);
     void timerMsgTimer();
     void Timer2Timer();
     void CheckTimerTimer();
@@ -300,6 +313,93 @@ public:
     QTimer* CheckTimer;
     QTimer* timerChgImgSize;
 
+    // ---- Live pictures and screen sizes ----
+    // The dispatcher's picture fragments: filed per frame id; a completed
+    // picture is rebuilt, decoded, shown and the next one asked for.
+    void ShowFrame(const QImage& picture, uint32_t frameId);
+    // Applies the layout of the current screen size for `SizeCode`.
+    void ReapplyScreenSize();
+    void StartQuadSizeCycle();
+    void ShowChannelImage(const QImage& bitmap, int channel);
+    void SetChannelFrame(int channel);
+    void SendQuadImageSize();
+    void SendChannelSelect(uint8_t code);
+    void PlaceChannelPanel(const QString& name, int rowOffset, int columnOffset);
+    void tbNormalClick();
+    void tbDoubleClick();
+    // Tag 0 "Normal", 1 "Double".
+    void mmScreenSizeClick(int tag);
+    // Tag 0 full, 1 half, 2 small.
+    void mmImageSizeClick(int tag);
+    void miFourChannelClick();
+    void miOneChannelClick();
+    void timerChgImgSizeTimer();
+    void timerChangeChannelTimer();
+
+    std::unique_ptr<link::LivePictureLoop> PictureList;
+    char SizeCode = 0;
+    bool SkipNextPicture = false;
+    bool NormalScreenSize = true;
+    QImage FrameBitmap;
+    QString OverlayText;
+    std::array<bool, 8> TriggerInputs{};
+    int FrameChannel = 0;
+    bool FrameChannelPending = false;
+    // The video-server dialogs while they are open; their picture boxes
+    // then take the live pictures.
+    videoserver::TForm4ChannelSetup* Form4ChannelSetup = nullptr;
+    videoserver::TFormDuskhareSetup* FormDuskhareSetup = nullptr;
+    QWidget* pnlViewPanel;
+    QWidget* pnlChannelOne;
+    QWidget* pnlChannelTwo;
+    QWidget* pnlChannelThree;
+    QWidget* pnlChannelFour;
+    QLabel* imgChannelOne;
+    QLabel* imgChannelTwo;
+    QLabel* imgChannelThree;
+    QLabel* imgChannelFour;
+    QTimer* timerChangeChannel;
+    // ---- The site list and bookmarks (TformServerSites.cpp) ----
+    void mmAddSiteClick();
+    void pmChangeCameraIPorPortNoClick();
+    void pmEditClick() { pmChangeCameraIPorPortNoClick(); }
+    void pmAddBookmarkClick();
+    // Opening either popup stops a running connect countdown.
+    void pmCamPopup();
+    // A context menu asked for on a list (Tag 0 bookmarks, 1 results);
+    // false when it is refused.
+    bool lvCamContextPopup(int senderTag, const QPoint& globalPos);
+    // Deletes a row and its place in the name polling.
+    void DeleteRow(CameraListItem* row);
+    NamePolling& Polling() { return *Polling_; }
+    void TimerGetCameraNameTimer();
+    void timerSearchNameTimer();
+    QTimer* TimerGetCameraName;
+    QTimer* timerSearchName;
+
+    // ---- The directory client (TformServerDirectory.cpp) ----
+    void RequestDirectoryA();
+    void RequestDirectoryB();
+    QString LookupDirectoryIp(const QString& infoSite) const;
+    void SendSearchRequest();
+    void btnSearchClick();
+    void timerCheckInfoTimer();
+    void TimerGetonlineinfoserverTimer();
+    void PageControl1Change();
+    // Whether the datagram being handled comes from a directory server
+    // that was asked for the list.
+    bool FromAskedDirectoryServer() const;
+    // The directory servers as configured, and the addresses they were
+    // asked at (dotted, with the port), which their entries must come from.
+    std::array<DirectoryEndpoint, 2> DirectoryServerList;
+    std::array<DirectoryEndpoint, 2> DirectoryServersAsked;
+    QString SearchServerHost;
+    int SearchCountdown = 5;
+    QTreeWidget* lvInfoserver;
+    QLabel* labNoDirectory;
+    QTimer* timerCheckInfo;
+    QTimer* TimerGetonlineinfoserver;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -323,8 +423,12 @@ private:
     void SaveSettings();
     void LoadBookmarks();
     void SaveBookmarks();
-    void RequestDirectoryB();
     void StartNamePolling();
+    // Builds the site list's and the directory client's timers, popups and
+    // connections.
+    void SetUpSitesAndDirectory();
+    void SetUpDirectoryClient();
+    void RequestDirectory(int which);
     void CloseRecording();
     void CloseRecordingWindows();
 
@@ -334,6 +438,20 @@ private:
     void StartAlarmRecording(int slot, const QString& host);
     void HandleRz62NameBlock(std::span<const uint8_t> data);
     void ShowConnectFailure();
+    void BuildLiveView();
+    // X1 (normal) or X2 for the current size code.
+    void ApplyScreenSize(bool normal);
+    // Where the recording of the live pictures joins the picture path. The
+    // filter may change the alarm byte; false drops the fragment.
+    bool RecordingFilterFragment(uint8_t& alarmByte);
+    void RecordingStartStop(uint8_t alarmByte);
+    void RecordingStorePicture(const QByteArray& stream);
+    void RecordingAppendFrame(const QImage& bitmap);
+    void ApplyStamp(const link::ImageStamp& stamp, const link::StampDevice& device);
+    link::StampDevice CurrentStampDevice() const;
+    QString CaptionForSender() const;
+    void ReportHeaderFailure(const QString& text);
+    bool HeaderFailureReported_ = false;
     // Asks for a password for the login that `host`:`port` refused and, on
     // OK, logs in there again with it.
     void RetryLoginWithPassword(link::PasswordKind kind, const QString& host, int port);
@@ -358,6 +476,14 @@ private:
     // One "Max" message at a time, however many pushes arrive behind it.
     bool MaxMessageOpen_ = false;
     bool RecordingFailureOpen_ = false;
+
+    std::unique_ptr<SitePollingLists> PollingLists_;
+    std::unique_ptr<NamePolling> Polling_;
+    bool DirectoryRequestWaiting_ = false;
+    // A search runs from its hello to its result or time-out; its replies
+    // count only from the address the hello went to.
+    bool SearchRunning_ = false;
+    QString SearchServerAddress_;
 };
 
 }  // namespace viewer::mainwindow

@@ -28,7 +28,6 @@ using namespace viewer::panels;
 
 namespace {
 
-constexpr int kPictureTimeoutStepMs = 200;
 constexpr int kFirstPictureTimeoutMs = 800;
 constexpr uint8_t kLoginCountMarker = 0xAA;
 
@@ -187,7 +186,7 @@ void TformServer::lvCamClick(int senderTag)
     }
 }
 
-void TformServer::lvCamKeyUp(int key)
+void TformServer::lvCamKeyUp(int key, int senderTag)
 {
     switch (key) {
     case Qt::Key_Down:
@@ -196,7 +195,10 @@ void TformServer::lvCamKeyUp(int key)
         lvCamClick(0);
         break;
     case Qt::Key_Delete:
-        pmDeleteClick();
+        // Delete removes bookmarks only: in the results it would take the
+        // bookmark selected on the other page.
+        if (senderTag == 0)
+            pmDeleteClick();
         break;
     default:
         break;
@@ -253,12 +255,6 @@ void TformServer::ShowConnectFailure()
     Connection.Connecting = false;
 }
 
-void TformServer::Timer2Timer()
-{
-    Timer2->setInterval(Timer2->interval() + kPictureTimeoutStepMs);
-    RequestNextImage();
-}
-
 void TformServer::CheckTimerTimer()
 {
     if (DeviceInfoReceived) {
@@ -294,6 +290,7 @@ void TformServer::HandleLoginReply(std::span<const uint8_t> reply)
         if (head.byte(17) == kLoginCountMarker)
             text += "(" + QString::number(head.byte(16)) + "/10)";
         SetStatusText(text);
+        timerSearchName->stop();
         const CameraConnection::Accepted accepted = Connection.Accept();
         if (accepted.FirstAccept && RZ62Attached)
             mmRZ62Func->setVisible(true);

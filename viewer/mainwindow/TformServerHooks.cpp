@@ -10,32 +10,6 @@ namespace viewer::mainwindow {
 
 using namespace viewer::link;
 
-void TformServer::HandleInfoServerReply(std::span<const uint8_t> reply)
-{
-    Q_UNUSED(reply);
-}
-
-void TformServer::HandleImageFragment(std::span<const uint8_t> fragment)
-{
-    Q_UNUSED(fragment);
-}
-
-void TformServer::HandleNameReply(const QString& host, int port, const QString& name, int code)
-{
-    Q_UNUSED(host);
-    Q_UNUSED(port);
-    Q_UNUSED(name);
-    Q_UNUSED(code);
-}
-
-void TformServer::AddDirectoryEntry(std::span<const uint8_t> entry, const QString& address)
-{
-    Q_UNUSED(entry);
-    Q_UNUSED(address);
-}
-
-void TformServer::pmDeleteClick() {}
-
 void TformServer::StartPcAlarm()
 {
     AlarmSoundCountdown = AlarmPlayTime;

@@ -25,6 +25,7 @@
 #include "viewer/mainwindow/CameraModel.h"
 #include "viewer/mainwindow/MainWindowGlobals.h"
 #include "viewer/mainwindow/TdlgPassWord.h"
+#include "viewer/mainwindow/SiteFile.h"
 #include "viewer/mainwindow/TformServer.h"
 #include "viewer/panels/Docking.h"
 #include "viewer/panels/PanelForms.h"
@@ -153,7 +154,7 @@ void TformServer::HandleStatusReply(std::span<const uint8_t> reply, const QStrin
     case CmdReply::CameraNameSecondKind:
     case CmdReply::PublisherNameSecondKind: {
         const std::string bytes = head.reader.text(kNameOffset, kNameWidth);
-        const QString name = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        const QString name = CleanCameraName(QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
         const int kind = code == CmdReply::CameraName      ? 1
                          : code == CmdReply::PublisherName ? 2
                          : code == CmdReply::CameraNameSecondKind ? 3

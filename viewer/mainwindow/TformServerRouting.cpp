@@ -153,7 +153,8 @@ int TformServer::DispatchReply(std::span<const uint8_t> data, int port, const QS
     const DispatchPlan plan = PlanDispatch(data);
     if (!plan.WholeBlocks)
         return 0;
-    if (plan.DirectoryEntry) {
+    // Entries count only from the directory servers the list was asked of.
+    if (plan.DirectoryEntry && FromAskedDirectoryServer()) {
         const DirectoryEntryHead head = ReadDirectoryEntryHead(data);
         if (++DirectoryEntryCount == head.Total)
             DirectoryListComplete = true;

@@ -15,7 +15,7 @@
 #include "common/LangFile.h"
 #include "common/RegisterMaps.h"
 #include "viewer/link/CameraDatagram.h"
-#include "viewer/panels/AdjustPictureCollector.h"
+#include "viewer/link/PreviewPictureCollector.h"
 #include "viewer/panels/RegisterPairQueue.h"
 
 class QCheckBox;
@@ -135,7 +135,7 @@ private:
     std::map<QObject*, SliderState> m_sliders;
 
     common::LangFile LangFile_;
-    AdjustPictureCollector m_pictures;
+    link::PreviewPictureCollector m_pictures;
     QHostAddress m_cameraAddress;
     QPixmap m_heartbeatOn;
     QPixmap m_heartbeatOff;

@@ -22,6 +22,8 @@
 #include "viewer/link/MainWindowServices.h"
 #include "viewer/setup/Kestro3Fields.h"
 #include "viewer/setup/LimitedEdit.h"
+#include "viewer/setup/SecurityPageParts.h"
+#include "viewer/setup/SetupClock.h"
 #include "viewer/setup/SetupFields.h"
 #include "viewer/setup/SetupWidgets.h"
 
@@ -33,7 +35,6 @@ using platform::plainLabel;
 
 namespace {
 
-constexpr int kRestartTicks = 8;
 constexpr int kNameLimit = 23;
 constexpr int kMailServerLimit = 40;
 
@@ -66,14 +67,6 @@ void filterKeys(QLineEdit* edit, std::function<bool(QChar)> allowed)
     edit->installEventFilter(new KeyFilter(edit, std::move(allowed)));
 }
 
-QStringList twoDigitItems(int last)
-{
-    QStringList items;
-    for (int n = 0; n <= last; ++n)
-        items << QString("%1").arg(n, 2, 10, QChar('0'));
-    return items;
-}
-
 LimitedEdit* edit(QWidget* parent, const QString& name, int limit = 32767)
 {
     return named(new LimitedEdit(parent, limit), name);
@@ -87,13 +80,9 @@ void message(QWidget* parent, const QString& text, const QString& title)
 }  // namespace
 
 TfrmKestro3Setup::TfrmKestro3Setup(QWidget* owner, link::MainWindowServices& services)
-    : SetupDialogBase(owner, kestro3Options()), m_services(services)
+    : SecurityPageDialog(owner, kestro3Options()), m_services(services)
 {
     setObjectName("frmKestro3Setup");
-    timerWaitReset = new QTimer(this);
-    timerWaitReset->setInterval(1000);
-    timerPCTime = new QTimer(this);
-    timerPCTime->setInterval(1000);
     BuildPages();
     LoadLanguage();
     ConnectHandlers();
@@ -110,23 +99,9 @@ TfrmKestro3Setup::~TfrmKestro3Setup() = default;
 
 void TfrmKestro3Setup::BuildPages()
 {
-    PageControl1 = named(new QTabWidget(this), "PageControl1");
-    tsMain = named(new QWidget, "tsMain");
-    tsSecurity = named(new QWidget, "tsSecurity");
-    PageControl1->addTab(tsMain, "Main Settings");
-    PageControl1->addTab(tsSecurity, "Security Settings");
+    LayOutTwoPages(*this, PageControl1, tsMain, tsSecurity);
     BuildMainPage();
     BuildSecurityPage();
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton* b : {btnRead, btnUpdate, btnExit})
-        buttons->addWidget(b);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1);
-    layout->addLayout(buttons);
-    layout->addWidget(sbSetup);
-    setWindowTitle("Camera Settings");
 }
 
 void TfrmKestro3Setup::BuildMainPage()
@@ -167,37 +142,13 @@ void TfrmKestro3Setup::BuildMainPage()
     wide("labPublisherName", "Publisher Name:", editPublisherName);
     editCameraName = edit(p, "editCameraName", kNameLimit);
     wide("labCameraName", "Camera Name:", editCameraName);
-    grid->addWidget(plainLabel(p, "labPasswordSetting", "Password Settings"), row++, 0);
-    for (auto [w, label, caption] : {std::tuple{editPublicPW, "labPublicPassword", "Public Password:"},
-                                     std::tuple{editConfirmPublicPW, "labConfirmPublicPassword", "Confirm Public Password:"},
-                                     std::tuple{editSupervisorPW, "labSupervisorPassword", "Supervisor Password:"},
-                                     std::tuple{editConfirmSupervisorPW, "labConfirmSupervisorPassword",
-                                                "Confirm Supervisor Password:"}}) {
-        w->setParent(p);
-        wide(label, caption, w);
-    }
-
-    grid->addWidget(plainLabel(p, "labCurrentTime", "Camera Current Time :"), row, 0);
-    auto* clock = new QHBoxLayout;
-    const auto clockEdit = [&](const char* name) {
-        auto* e = named(new QLineEdit(p), name);
-        // Redrawn every second from the clock: typing would not last.
-        e->setReadOnly(true);
-        clock->addWidget(e);
-        return e;
-    };
-    editCamYear = clockEdit("editCamYear");
-    editCamMonth = clockEdit("editCamMonth");
-    editCamDate = clockEdit("editCamDate");
-    cbWeek = named(new QComboBox(p), "cbWeek");
-    cbWeek->addItems({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"});
-    clock->addWidget(cbWeek);
-    editCamHour = clockEdit("editCamHour");
-    editCamMin = clockEdit("editCamMin");
-    editCamSec = clockEdit("editCamSec");
-    grid->addLayout(clock, row++, 1, 1, 4);
-    cboxUsePCTime = named(new QCheckBox("Use PC Current Time To Update Camera Time", p), "cboxUsePCTime");
-    grid->addWidget(cboxUsePCTime, row++, 0, 1, 5);
+    GridRows rows{p, grid, row};
+    AddPasswordRows(rows, *this);
+    ClockEdits clock{};
+    AddClockRows(rows, clock, cboxUsePCTime);
+    std::tie(editCamYear, editCamMonth, editCamDate, editCamHour, editCamMin, editCamSec, cbWeek) =
+        std::tuple(clock.year, clock.month, clock.date, clock.hour, clock.minute, clock.second, clock.week);
+    row = rows.row;
     grid->addWidget(plainLabel(p, "labCameraSetting", "Camera Settings"), row++, 0);
 }
 
@@ -234,66 +185,22 @@ void TfrmKestro3Setup::BuildSecurityPage()
     grid->addWidget(plainLabel(p, "labTriggerInput", "Trigger Input"), row++, 0);
     cboxTriggerIn = named(new QCheckBox("Device #1.  (Normal : Close)", p), "cboxTriggerIn");
     grid->addWidget(cboxTriggerIn, row++, 0, 1, 2);
-    grid->addWidget(plainLabel(p, "labSecurityInput", "Activate Optional Devices:"), row++, 0);
-    for (int k = 0; k < 8; ++k) {
-        auto* box = named(new QCheckBox(QString("Optional Device #%1").arg(k + 1), p),
-                          QString("cboxTriggerIn%1").arg(k + 2));
-        auto* group = new RadioGroup(p, QString("rgTrigger%1").arg(k + 2), {"Open", "Close"});
-        group->setEnabled(false);
-        cboxOptionalDevice[static_cast<size_t>(k)] = box;
-        rgTrigger[static_cast<size_t>(k)] = group;
-        grid->addWidget(box, row, 0);
-        grid->addWidget(plainLabel(p, QString("labNormal%1").arg(k + 2), "Normal :"), row, 1);
-        grid->addWidget(group, row++, 2, 1, 2);
-    }
-
-    grid->addWidget(plainLabel(p, "labTriggerOutput", "Trigger Output"), row++, 0);
-    editTriggerOutTime = named(new QLineEdit("0", p), "editTriggerOutTime");
-    udTriggerOutTime = new UpDown(p, "udTriggerOutTime", 0, 255);
-    grid->addWidget(plainLabel(p, "labTimeDuration", "Time Duration of Trigger out upon Trigger In or Trigger Out"),
-                    row, 0);
-    grid->addWidget(editTriggerOutTime, row, 1);
-    grid->addWidget(udTriggerOutTime, row, 2);
-    grid->addWidget(plainLabel(p, "labSec", "Sec."), row++, 3);
+    GridRows rows{p, grid, row};
+    AddOptionalDeviceRows(rows, cboxOptionalDevice, rgTrigger);
+    grid->addWidget(plainLabel(p, "labTriggerOutput", "Trigger Output"), rows.row++, 0);
+    AddSecondsRow(rows, "labTimeDuration", "Time Duration of Trigger out upon Trigger In or Trigger Out",
+                  editTriggerOutTime, "editTriggerOutTime", udTriggerOutTime, "udTriggerOutTime", 255, "labSec");
     btnManuallyTriggerOut = named(new QPushButton("Manually Turn On Trigger Device", p), "btnManuallyTriggerOut");
-    grid->addWidget(btnManuallyTriggerOut, row++, 0, 1, 2);
-
-    editTimeLag = named(new QLineEdit("0", p), "editTimeLag");
-    udTimeLag = new UpDown(p, "udTimeLag", 0, 32767);
-    grid->addWidget(plainLabel(p, "labTimeLag", "Time Lag to Start Guard(Trigger In or motion detect:)"), row, 0);
-    grid->addWidget(editTimeLag, row, 1);
-    grid->addWidget(udTimeLag, row, 2);
-    grid->addWidget(plainLabel(p, "labSec2", "Sec."), row++, 3);
-
-    rbAlways = named(new QRadioButton("Always", p), "rbAlways");
-    rbDaily = named(new QRadioButton("Daily", p), "rbDaily");
-    grid->addWidget(rbAlways, row, 0);
-    grid->addWidget(rbDaily, row++, 1);
-    const auto box = [&](const char* name, int last) {
-        auto* c = named(new QComboBox(p), name);
-        c->addItems(twoDigitItems(last));
-        c->setCurrentIndex(-1);
-        return c;
-    };
-    cbStartHour = box("cbStartHour", 23);
-    cbStartMin = box("cbStartMin", 59);
-    cbEndHour = box("cbEndHour", 23);
-    cbEndMin = box("cbEndMin", 59);
-    grid->addWidget(plainLabel(p, "labTimeToStartGuard", "From((24)h/m)"), row, 0);
-    grid->addWidget(cbStartHour, row, 1);
-    grid->addWidget(cbStartMin, row++, 2);
-    grid->addWidget(plainLabel(p, "labTimeToCloseGuard", "To((24)h/m)"), row, 0);
-    grid->addWidget(cbEndHour, row, 1);
-    grid->addWidget(cbEndMin, row++, 2);
-
-    grid->addWidget(plainLabel(p, "labTriggerIP", "Trigger IP:"), row, 0);
+    grid->addWidget(btnManuallyTriggerOut, rows.row++, 0, 1, 2);
+    AddSecondsRow(rows, "labTimeLag", "Time Lag to Start Guard(Trigger In or motion detect:)", editTimeLag,
+                  "editTimeLag", udTimeLag, "udTimeLag", 32767, "labSec2");
+    GuardBoxes guard{};
+    AddGuardRows(rows, rbAlways, rbDaily, guard);
+    std::tie(cbStartHour, cbStartMin, cbEndHour, cbEndMin) = std::tuple(guard[0], guard[1], guard[2], guard[3]);
     std::array<LimitedEdit*, 4> trig{};
-    for (int i = 0; i < 4; ++i) {
-        trig[static_cast<size_t>(i)] = edit(p, QString("editTriggerIP") + QChar('A' + i), 3);
-        grid->addWidget(trig[static_cast<size_t>(i)], row, 1 + i);
-    }
+    AddTriggerIpRow(rows, trig);
     std::tie(editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD) = std::tuple(trig[0], trig[1], trig[2], trig[3]);
-    ++row;
+    row = rows.row;
 
     cboxeMail = named(new QCheckBox("Enable email function", p), "cboxeMail");
     grid->addWidget(cboxeMail, row++, 0, 1, 2);
@@ -361,88 +268,38 @@ void TfrmKestro3Setup::BuildSecurityPage()
 
 void TfrmKestro3Setup::LoadLanguage()
 {
+    LoadSharedTexts();
     using common::LangItem;
     const auto label = [this](const char* name) { return findChild<QLabel*>(name); };
     common::LoadLanguage(Lang(), {
-        LangItem::caption(this, 311), LangItem::text(label("labIP"), 284),
-        LangItem::text(label("labSubnetMask"), 285), LangItem::text(label("labGateway"), 286),
-        LangItem::text(label("labDNS"), 312), LangItem::text(label("labInfoServer"), 287),
-        LangItem::text(label("labTriggerIP"), 288), LangItem::text(label("labPublicPassword"), 289),
-        LangItem::text(label("labConfirmPublicPassword"), 290), LangItem::text(label("labSupervisorPassword"), 291),
-        LangItem::text(label("labConfirmSupervisorPassword"), 292), LangItem::text(label("labCameraName"), 293),
-        LangItem::text(label("labPublisherName"), 294), LangItem::text(label("labCategory"), 295),
-        LangItem::text(label("labPort"), 296), LangItem::text(label("labCurrentTime"), 243),
-        LangItem::text(cboxUsePCTime, 238), LangItem::text(label("labCameraSetting"), 333),
-        LangItem::text(label("labPasswordSetting"), 334), LangItem::tab(PageControl1, 0, 329),
-        LangItem::tab(PageControl1, 1, 330),
-        LangItem::comboItem(cbWeek, 0, 270), LangItem::comboItem(cbWeek, 1, 271), LangItem::comboItem(cbWeek, 2, 272),
-        LangItem::comboItem(cbWeek, 3, 273), LangItem::comboItem(cbWeek, 4, 274), LangItem::comboItem(cbWeek, 5, 275),
-        LangItem::comboItem(cbWeek, 6, 276),
-        LangItem::text(cboxMotionDetect, 234), LangItem::text(cboxTriggerIn, 235),
-        LangItem::text(btnManuallyTriggerOut, 236), LangItem::text(label("labTimeDuration"), 301),
-        LangItem::text(label("labTimeLag"), 240), LangItem::text(label("labSec"), 300),
-        LangItem::text(label("labSec2"), 23), LangItem::text(label("labTimeToStartGuard"), 241),
-        LangItem::text(label("labTimeToCloseGuard"), 242), LangItem::text(label("labTriggerInput"), 245),
-        LangItem::text(label("labSecurityInput"), 335), LangItem::text(label("labActivateSecurityFunction"), 322),
-        LangItem::text(label("labTriggerOutput"), 323), LangItem::text(label("labUponTrigger"), 336), LangItem::text(rbAlways, 339), LangItem::text(rbDaily, 340),
-        LangItem::text(rgSensitivity->item(0), 308), LangItem::text(rgSensitivity->item(1), 309),
-        LangItem::text(rgSensitivity->item(2), 310), LangItem::text(cboxeMail, 306),
+        LangItem::text(label("labIP"), 284), LangItem::text(label("labSubnetMask"), 285),
+        LangItem::text(label("labGateway"), 286), LangItem::text(label("labDNS"), 312),
+        LangItem::text(label("labPort"), 296), LangItem::text(cboxeMail, 306),
         LangItem::text(label("labMailServer"), 314), LangItem::text(label("labTo"), 315),
         LangItem::text(label("labFrom"), 316), LangItem::text(label("labCC"), 317),
         LangItem::text(label("lablSubject"), 318), LangItem::text(label("labAttachNum"), 319),
         LangItem::text(labMailServerLoginName, 320), LangItem::text(labMailServerLoginPassword, 321),
         LangItem::text(cbEnableAuthentication, 324), LangItem::text(rgImageFormat->item(0), 326),
         LangItem::text(rgImageFormat->item(1), 327), LangItem::text(rgImageFormat->item(2), 328),
-        LangItem::text(btnRead, 363), LangItem::text(btnUpdate, 364), LangItem::text(btnExit, 365),
     });
-    rgSensitivity->setTitle(GetLangString(307));
     rgImageFormat->setTitle(GetLangString(325));
-    for (int k = 0; k < 8; ++k) {
-        const auto i = static_cast<size_t>(k);
-        cboxOptionalDevice[i]->setText(GetLangString(248 + k));
-        label(QString("labNormal%1").arg(k + 2).toLatin1().constData())->setText(GetLangString(k == 0 ? 263 : 255 + k));
-        rgTrigger[i]->item(0)->setText(GetLangString(267));
-        rgTrigger[i]->item(1)->setText(GetLangString(268));
-    }
 }
 
 void TfrmKestro3Setup::ConnectHandlers()
 {
     using platform::guarded;
-    connect(btnRead, &QPushButton::clicked, this, guarded([this] { btnReadClick(); }));
-    connect(btnUpdate, &QPushButton::clicked, this, guarded([this] { btnUpdateClick(); }));
-    connect(timerWaitReset, &QTimer::timeout, this, [this] { timerWaitResetTimer(); });
-    connect(timerPCTime, &QTimer::timeout, this, [this] { timerPCTimeTimer(); });
-    connect(btnManuallyTriggerOut, &QPushButton::clicked, this, guarded([this] { btnManuallyTriggerOutClick(); }));
+    ConnectSharedHandlers();
     CheckOnChange({editIPA, editIPB, editIPC, editIPD, editSubnetA, editSubnetB, editSubnetC, editSubnetD,
-                   editGatewayA, editGatewayB, editGatewayC, editGatewayD, editDNSA, editDNSB, editDNSC, editDNSD,
-                   editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD});
+                   editGatewayA, editGatewayB, editGatewayC, editGatewayD, editDNSA, editDNSB, editDNSC, editDNSD});
     connect(editTriggerOutTime, &QLineEdit::textChanged, this, guarded([this] { editTriggerOutTimeChange(); }));
     connect(editTimeLag, &QLineEdit::textChanged, this, guarded([this] { editTimeLagChange(); }));
-    connect(udTriggerOutTime, &UpDown::changed, this,
-            guarded([this](int pos) { editTriggerOutTime->setText(QString::number(pos)); }));
-    connect(udTimeLag, &UpDown::changed, this, guarded([this](int pos) { editTimeLag->setText(QString::number(pos)); }));
     connect(udAttachNum, &UpDown::changed, this,
             guarded([this](int pos) { editAttachNum->setText(QString::number(pos)); }));
-
-    connect(cboxMotionDetect, &QCheckBox::toggled, this, guarded([this] { cboxMotionDetectClick(0); }));
-    connect(cboxTriggerIn, &QCheckBox::toggled, this, guarded([this] { cboxMotionDetectClick(1); }));
-    for (int k = 0; k < 8; ++k)
-        connect(cboxOptionalDevice[static_cast<size_t>(k)], &QCheckBox::toggled, this,
-                guarded([this, k] { cboxTriggerInClick(k + 1); }));
     connect(cboxMotionDetectUpon, &QCheckBox::toggled, this, guarded([this] { cboxMotionDetectUponClick(); }));
     connect(cboxeMail, &QCheckBox::toggled, this, guarded([this] { cboxeMailClick(); }));
     connect(cbEnableAuthentication, &QCheckBox::toggled, this, guarded([this] { cbEnableAuthenticationClick(); }));
     connect(RadioButtonFullSpeed, &QRadioButton::toggled, this, guarded([this] { RadioButtonFullSpeedClick(); }));
     connect(RadioButtonSpeedPer, &QRadioButton::toggled, this, guarded([this] { RadioButtonSpeedPerClick(); }));
-    connect(rbAlways, &QRadioButton::toggled, this, guarded([this](bool on) {
-        if (on)
-            rbAlwaysClick();
-    }));
-    connect(rbDaily, &QRadioButton::toggled, this, guarded([this](bool on) {
-        if (on)
-            rbDailyClick();
-    }));
 }
 
 void TfrmKestro3Setup::showEvent(QShowEvent* event)
@@ -567,74 +424,11 @@ void TfrmKestro3Setup::HandleStatusReply(const Datagram& reply)
 
 void TfrmKestro3Setup::ShowStatus(const link::StatusRecord& s)
 {
-    // The hints belong to this read: whatever this reply changes must not
-    // show the ones the last read armed.
-    OptionalDeviceHint = false;
-    TriggerSourceHint = false;
-
-    if (s.motionDetection) {
-        const bool changed = cboxMotionDetect->isChecked() != *s.motionDetection;
-        cboxMotionDetect->setChecked(*s.motionDetection);
-        if (!changed)
-            cboxMotionDetectClick(0);
-    }
-    if (s.triggerInput)
-        cboxTriggerIn->setChecked(*s.triggerInput);
-    if (s.triggerOutputOn)
-        btnManuallyTriggerOut->setText(GetLangString(*s.triggerOutputOn ? 338 : 337));
-
-    if (s.triggerOutSeconds) {
-        editTriggerOutTime->setText(QString::number(*s.triggerOutSeconds));
-        udTriggerOutTime->setPosition(*s.triggerOutSeconds);
-    }
-    if (s.timeLag) {
-        udTimeLag->setPosition(*s.timeLag);
-        editTimeLag->setText(QString::number(*s.timeLag));
-    }
-    if (s.sensitivity) {
-        if (const auto item = SensitivityItem(*s.sensitivity))
-            rgSensitivity->setItemIndex(*item);
-    }
-
-    // A schedule byte that names no item leaves its box empty; Update then
-    // asks for a choice instead of writing a made-up time.
-    cbStartHour->setCurrentIndex(ScheduleItem(s.startHour, 23).value_or(-1));
-    cbStartMin->setCurrentIndex(ScheduleItem(s.startMinute, 59).value_or(-1));
-    cbEndHour->setCurrentIndex(ScheduleItem(s.endHour, 23).value_or(-1));
-    cbEndMin->setCurrentIndex(ScheduleItem(s.endMinute, 59).value_or(-1));
-    if (s.guardMode) {
-        if (*s.guardMode == 1)
-            rbAlways->setChecked(true);
-        else
-            rbDaily->setChecked(true);
-    }
-
+    ShowSecurityStatus(s);
     if (const auto version = s.version()) {
         FirmwareVersion = *version;
         if (LimitsAttachmentsToTen(FirmwareVersion))
             udAttachNum->setMaximum(10);
-    }
-
-    // A clock that spells no date would be written back as year "99": the
-    // PC's time stands in for it.
-    PcTime = QDateTime::currentDateTime();
-    CameraTime = CameraClock(s).value_or(PcTime);
-    ClockOffset = CameraTime.msecsTo(PcTime);
-    ShowClock(cboxUsePCTime->isChecked() ? PcTime : CameraTime);
-    timerPCTime->start();
-
-    for (size_t k = 0; k < 8; ++k) {
-        if (s.polarityBits)
-            rgTrigger[k]->setItemIndex((*s.polarityBits >> k) & 1);
-        if (s.enableBits)
-            cboxOptionalDevice[k]->setChecked(((*s.enableBits >> k) & 1) != 0);
-    }
-    const bool anyOptional =
-        std::any_of(cboxOptionalDevice.begin(), cboxOptionalDevice.end(), [](QCheckBox* b) { return b->isChecked(); });
-    if (!anyOptional) {
-        OptionalDeviceHint = true;
-        if (!cboxMotionDetect->isChecked() && !cboxTriggerIn->isChecked())
-            TriggerSourceHint = true;
     }
 }
 
@@ -653,14 +447,7 @@ void TfrmKestro3Setup::HandleSetupReply(const Datagram& reply)
     case link::SetupReplyCode::NetworkWritten:
         if (!m_pending)
             break;
-        timerWait->stop();
-        if (NetworkChanged) {
-            Send(link::BuildSetupRequest(link::Setup::Apply, link::SupervisorPassword));
-            ResetCount = kRestartTicks;
-            timerWaitReset->start();
-        } else {
-            FinishUpdate();
-        }
+        NetworkWriteAcknowledged();
         break;
     default:
         break;
@@ -740,13 +527,6 @@ void TfrmKestro3Setup::btnUpdateClick()
     SendMailSettings();
     if (m_services.MotionUponTriggerAvailable)
         SendMotionUponSettings();
-}
-
-void TfrmKestro3Setup::Refuse(QWidget* edit, const QString& text)
-{
-    message(this, text, GetLangString(368));
-    if (edit)
-        edit->setFocus();
 }
 
 bool TfrmKestro3Setup::TakeAddress(std::initializer_list<LimitedEdit*> edits, bool noneAllowed, link::Address& out)
@@ -832,31 +612,6 @@ bool TfrmKestro3Setup::TakeMail(link::MailSettingsRecord& m)
     m.loginName = editMailServerLoginName->text();
     m.loginPassword = editMailServerLoginPassword->text();
     m.subject = editMailSubject->text();
-    return true;
-}
-
-bool TfrmKestro3Setup::TakeSchedule(link::ScheduleClockRecord& r)
-{
-    for (QComboBox* box : {cbStartHour, cbStartMin, cbEndHour, cbEndMin}) {
-        if (box->currentIndex() < 0) {
-            PageControl1->setCurrentWidget(tsSecurity);
-            Refuse(box, "Please choose the start and end times of the guard.");
-            return false;
-        }
-    }
-    r.startHour = link::Bcd::fromText(cbStartHour->currentText());
-    r.startMinute = link::Bcd::fromText(cbStartMin->currentText());
-    r.endHour = link::Bcd::fromText(cbEndHour->currentText());
-    r.endMinute = link::Bcd::fromText(cbEndMin->currentText());
-    uint8_t bits = 0, polarity = 0;
-    for (size_t k = 0; k < 8; ++k) {
-        if (cboxOptionalDevice[k]->isChecked())
-            bits |= static_cast<uint8_t>(1u << k);
-        if (rgTrigger[k]->itemIndex() == 1)
-            polarity |= static_cast<uint8_t>(1u << k);
-    }
-    r.enableBits = bits;
-    r.polarityBits = polarity;
     return true;
 }
 
@@ -959,32 +714,14 @@ void TfrmKestro3Setup::SendMotionUponSettings()
 
 void TfrmKestro3Setup::SendTriggerSettings()
 {
-    sbSetup->showMessage(GetLangString(219));
-    Datagram d = link::BuildRecordCommandRequest(link::Cmd::SecuritySettings, link::SupervisorPassword);
-    link::SecuritySettingsRecord s = m_pending->security;
-    s.password = link::SupervisorPassword;
-    s.encode(d);
-    Send(d);
+    SendSecurityWrite(m_pending->security);
     // One budget of ticks runs from the mail write to the end of the chain.
     timerWait->start();
 }
 
 void TfrmKestro3Setup::SendScheduleClock()
 {
-    Datagram d = link::BuildRecordCommandRequest(link::Cmd::ScheduleClock, link::SupervisorPassword);
-    link::ScheduleClockRecord r = m_pending->schedule;
-    r.password = link::SupervisorPassword;
-    const QDateTime shown = cboxUsePCTime->isChecked() ? QDateTime::currentDateTime()
-                                                        : QDateTime::currentDateTime().addMSecs(-ClockOffset);
-    r.year = link::Bcd::fromValue(shown.date().year() % 100);
-    r.month = link::Bcd::fromValue(shown.date().month());
-    r.day = link::Bcd::fromValue(shown.date().day());
-    r.weekday = WeekdayByte(shown.date());
-    r.hour = link::Bcd::fromValue(shown.time().hour());
-    r.minute = link::Bcd::fromValue(shown.time().minute());
-    r.second = link::Bcd::fromValue(shown.time().second());
-    r.encode(d);
-    Send(d);
+    SendScheduleWrite(m_pending->schedule);
 }
 
 void TfrmKestro3Setup::StartCameraSettingsWrite()
@@ -1015,23 +752,14 @@ void TfrmKestro3Setup::SendCameraSettings()
 
 void TfrmKestro3Setup::FinishUpdate()
 {
+    timerWaitReset->stop();
+    if (!m_pending)
+        return;
     EndChain(GetLangString(48));
     timerWaitReset->stop();
     link::CameraPort = *m_pending->network.port;
     udpSetup->setRemotePort(*m_pending->network.port);
     m_pending.reset();
-}
-
-void TfrmKestro3Setup::timerWaitResetTimer()
-{
-    --ResetCount;
-    sbSetup->showMessage(GetLangString(347) + "  " + QString::number(ResetCount) + GetLangString(23));
-    if (ResetCount > 0)
-        return;
-    if (m_pending)
-        FinishUpdate();
-    else
-        timerWaitReset->stop();
 }
 
 // ---- Manual trigger, clock, seconds edits ----
@@ -1041,26 +769,6 @@ void TfrmKestro3Setup::btnManuallyTriggerOutClick()
     const uint8_t on = btnManuallyTriggerOut->text() == GetLangString(337) ? 1 : 0;
     const auto seconds = static_cast<uint8_t>(common::TryStrToInt(editTriggerOutTime->text()).value_or(0) & 0xFF);
     Send(link::BuildTriggerOutputsRequest(seconds, {on, 0, 0, 0}, link::SupervisorPassword));
-}
-
-void TfrmKestro3Setup::timerPCTimeTimer()
-{
-    PcTime = QDateTime::currentDateTime();
-    CameraTime = cboxUsePCTime->isChecked() ? PcTime : PcTime.addMSecs(-ClockOffset);
-    ShowClock(CameraTime);
-}
-
-void TfrmKestro3Setup::ShowClock(const QDateTime& time)
-{
-    const auto two = [](int n) { return QString("%1").arg(n, 2, 10, QChar('0')); };
-    editCamYear->setText(QString("%1").arg(time.date().year(), 4, 10, QChar('0')));
-    editCamMonth->setText(two(time.date().month()));
-    editCamDate->setText(two(time.date().day()));
-    editCamHour->setText(two(time.time().hour()));
-    editCamMin->setText(two(time.time().minute()));
-    editCamSec->setText(two(time.time().second()));
-    // The weekday of the date shown, so date and weekday always agree.
-    cbWeek->setCurrentIndex(WeekdayByte(time.date()) - 1);
 }
 
 void TfrmKestro3Setup::editTriggerOutTimeChange()

@@ -7,7 +7,7 @@
 #include <QDateTime>
 
 #include "viewer/link/SettingsRecords.h"
-#include "viewer/setup/SetupDialogBase.h"
+#include "viewer/setup/SecurityPageDialog.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -30,51 +30,24 @@ class UpDown;
 // detection upon trigger on the security page. A launcher builds it with the
 // main window's services and shows it modally; the read chain starts at
 // once.
-class TfrmKestro3Setup : public SetupDialogBase {
+class TfrmKestro3Setup : public SecurityPageDialog {
     Q_OBJECT
     Q_DISABLE_COPY(TfrmKestro3Setup)
 public:
     TfrmKestro3Setup(QWidget* owner, link::MainWindowServices& services);
     ~TfrmKestro3Setup() override;
 
-    // ---- Pages ----
-    QTabWidget* PageControl1;
-    QWidget* tsMain;
-    QWidget* tsSecurity;
-
     // ---- Main page ----
     LimitedEdit *editIPA, *editIPB, *editIPC, *editIPD;
     LimitedEdit *editSubnetA, *editSubnetB, *editSubnetC, *editSubnetD;
     LimitedEdit *editGatewayA, *editGatewayB, *editGatewayC, *editGatewayD;
     LimitedEdit *editDNSA, *editDNSB, *editDNSC, *editDNSD;
-    QLineEdit* editPort;
-    LimitedEdit* editPublisherName;
-    LimitedEdit* editCameraName;
-    QLineEdit *editCamYear, *editCamMonth, *editCamDate, *editCamHour, *editCamMin, *editCamSec;
-    QComboBox* cbWeek;
-    QCheckBox* cboxUsePCTime;
 
     // ---- Security page ----
-    QLineEdit* editTriggerOutTime;
-    UpDown* udTriggerOutTime;
-    QLineEdit* editTimeLag;
-    UpDown* udTimeLag;
-    QPushButton* btnManuallyTriggerOut;
-    QRadioButton* rbAlways;
-    QRadioButton* rbDaily;
-    QComboBox *cbStartHour, *cbStartMin, *cbEndHour, *cbEndMin;
-    QCheckBox* cboxMotionDetect;
-    RadioGroup* rgSensitivity;
     QCheckBox* cboxMotionDetectUpon;
     std::array<QLabel*, 4> LabelcboxMotionDetectUpon{};
     QLineEdit* EditMotionDetectUponTime1;  // duration
     QLineEdit* EditMotionDetectUponTime2;  // lead time
-    QCheckBox* cboxTriggerIn;              // device #1
-    // Optional devices 1 to 8 (cboxTriggerIn2..cboxTriggerIn9) and their
-    // normal states (rgTrigger2..rgTrigger9).
-    std::array<QCheckBox*, 8> cboxOptionalDevice{};
-    std::array<RadioGroup*, 8> rgTrigger{};
-    LimitedEdit *editTriggerIPA, *editTriggerIPB, *editTriggerIPC, *editTriggerIPD;
     QCheckBox* cboxeMail;
     LimitedEdit* editMailServer;
     LimitedEdit* editTo;
@@ -94,44 +67,27 @@ public:
     QRadioButton* RadioButtonSpeedPer;
     QLineEdit* EditIntervalPer;
 
-    QTimer* timerWaitReset;
-    QTimer* timerPCTime;
-
     // ---- Members ----
-    bool NetworkChanged = false;
-    int ResetCount = 0;
-    link::Address ReadIp{}, ReadMask{}, ReadGateway{}, ReadDns{}, ReadTriggerIp{};
+    link::Address ReadIp{}, ReadMask{}, ReadGateway{}, ReadDns{};
     uint16_t ReadPort = 0;
-    QString ReadInfoServer;
     QString ReadMailServerName;
     std::array<uint8_t, 4> FirmwareVersion{};
-    QDateTime CameraTime;
-    QDateTime PcTime;
-    // PcTime - CameraTime at the last status read, in milliseconds.
-    qint64 ClockOffset = 0;
-    bool OptionalDeviceHint = false;
-    bool TriggerSourceHint = false;
 
     // ---- Handlers ----
-    void btnReadClick();
-    void btnUpdateClick();
-    void timerWaitResetTimer();
-    void timerPCTimeTimer();
-    void btnManuallyTriggerOutClick();
+    void btnReadClick() override;
+    void btnUpdateClick() override;
+    void btnManuallyTriggerOutClick() override;
     void editTriggerOutTimeChange();
     void editTimeLagChange();
 
     // Security page. The trigger-source rules take the sender's tag: 0 for
     // motion detection and the form itself, 1 for device #1.
-    void cboxMotionDetectClick(int senderTag);
-    void cboxTriggerInClick(int device);  // optional device 1 to 8
+    void cboxMotionDetectClick(int senderTag) override;
     void cboxMotionDetectUponClick();
     void cboxeMailClick();
     void cbEnableAuthenticationClick();
     void RadioButtonFullSpeedClick();
     void RadioButtonSpeedPerClick();
-    void rbAlwaysClick();
-    void rbDailyClick();
 
     void reject() override;
 
@@ -174,28 +130,22 @@ private:
     void SendScheduleClock();
     void StartCameraSettingsWrite();
     void SendCameraSettings();
-    void FinishUpdate();
+    void FinishUpdate() override;
 
     void ShowMailSettings(const link::MailSettingsRecord& mail);
     void ShowStatus(const link::StatusRecord& status);
     void ShowNetworkSettings(const link::NetworkSettingsRecord& network);
     void ShowMotionUpon(const link::MotionUponTriggerRecord& record);
-    void ShowClock(const QDateTime& time);
 
     // Each returns false after showing why the controls cannot be sent.
     bool TakeAddress(std::initializer_list<LimitedEdit*> edits, bool noneAllowed, link::Address& out);
     bool TakeSecondsEdit(QLineEdit* edit, uint8_t& out);
     bool TakeMotionUpon(link::MotionUponTriggerRecord& out);
     bool TakeMail(link::MailSettingsRecord& out);
-    bool TakeSchedule(link::ScheduleClockRecord& out);
-    void Refuse(QWidget* edit, const QString& text);
 
-    bool AnyTriggerSource() const;
-    void SetTriggerIpEnabled(bool on);
     void SetMailControlsEnabled(bool on);
     void SetFrameControlsEnabled(bool on);
     void SetUponFieldsEnabled(bool on);
-    void SetScheduleEnabled(bool on);
     void SetIntervalEnabled(bool on);
     // No trigger source left: e-mail, trigger IP, sensitivity, frame
     // interval and upon-trigger fields.

@@ -12,33 +12,12 @@
 
 #include "platform/Interaction.h"
 #include "viewer/setup/LimitedEdit.h"
+#include "viewer/setup/SecurityPageParts.h"
+#include "viewer/setup/SetupClock.h"
 #include "viewer/setup/SetupWidgets.h"
 #include "viewer/setup/TfrmKestro3Setup.h"
 
 namespace viewer::setup {
-
-namespace {
-
-void hint(QWidget* parent, const QString& text, const QString& title)
-{
-    platform::interaction().messageBox(parent, text, title, platform::Buttons::Ok, platform::Icon::Information);
-}
-
-}  // namespace
-
-bool TfrmKestro3Setup::AnyTriggerSource() const
-{
-    if (cboxMotionDetect->isChecked() || cboxTriggerIn->isChecked())
-        return true;
-    return std::any_of(cboxOptionalDevice.begin(), cboxOptionalDevice.end(),
-                       [](const QCheckBox* b) { return b->isChecked(); });
-}
-
-void TfrmKestro3Setup::SetTriggerIpEnabled(bool on)
-{
-    for (QWidget* w : std::initializer_list<QWidget*>{editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD})
-        w->setEnabled(on);
-}
 
 void TfrmKestro3Setup::SetMailControlsEnabled(bool on)
 {
@@ -63,12 +42,6 @@ void TfrmKestro3Setup::SetUponFieldsEnabled(bool on)
     EditMotionDetectUponTime2->setEnabled(on);
 }
 
-void TfrmKestro3Setup::SetScheduleEnabled(bool on)
-{
-    for (QComboBox* box : {cbStartHour, cbStartMin, cbEndHour, cbEndMin})
-        box->setEnabled(on);
-}
-
 void TfrmKestro3Setup::SetIntervalEnabled(bool on)
 {
     EditIntervalPer->setEnabled(on);
@@ -81,7 +54,7 @@ void TfrmKestro3Setup::cboxMotionDetectClick(int senderTag)
 {
     if (rbDaily->isChecked() && TriggerSourceHint) {
         TriggerSourceHint = false;
-        hint(this, GetLangString(345), GetLangString(368));
+        ShowHint(this, GetLangString(345), GetLangString(368));
     }
     if (AnyTriggerSource()) {
         // Another trigger source ends motion detection upon trigger. Its own
@@ -113,21 +86,6 @@ void TfrmKestro3Setup::DisableAlarmControls()
     SetTriggerIpEnabled(false);
     SetFrameControlsEnabled(false);
     SetUponFieldsEnabled(false);
-}
-
-void TfrmKestro3Setup::cboxTriggerInClick(int device)
-{
-    if (OptionalDeviceHint) {
-        OptionalDeviceHint = false;
-        hint(this, GetLangString(344), GetLangString(368));
-    }
-    if (TriggerSourceHint) {
-        TriggerSourceHint = false;
-        hint(this, GetLangString(345), GetLangString(368));
-    }
-    const auto k = static_cast<size_t>(device - 1);
-    rgTrigger[k]->setEnabled(cboxOptionalDevice[k]->isChecked());
-    cboxMotionDetectClick(0);
 }
 
 void TfrmKestro3Setup::cboxeMailClick()
@@ -185,16 +143,6 @@ void TfrmKestro3Setup::RadioButtonFullSpeedClick()
 void TfrmKestro3Setup::RadioButtonSpeedPerClick()
 {
     SetIntervalEnabled(RadioButtonSpeedPer->isChecked());
-}
-
-void TfrmKestro3Setup::rbAlwaysClick()
-{
-    SetScheduleEnabled(false);
-}
-
-void TfrmKestro3Setup::rbDailyClick()
-{
-    SetScheduleEnabled(true);
 }
 
 }  // namespace viewer::setup

@@ -202,6 +202,7 @@ TEST_F(ReceiveRouting, DirectoryEntriesAreCountedUpToTheirTotal)
 {
     TformServer& w = start();
     FakeCamera server("127.0.0.2");
+    treatAsDirectoryServer(server);
     const Bytes entry = datagram(0x22, 0x05, {{2, 9}, {3, 2}}, 64);
     toViewingPort(server, entry);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.DirectoryEntryCount == 1; }, 5000));

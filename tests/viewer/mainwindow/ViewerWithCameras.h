@@ -68,10 +68,17 @@ protected:
     {
         from.sendTo("127.0.0.1", viewer->udpServer1->localPort(), d);
     }
+    // The viewer takes directory entries from `from` as from a directory
+    // server it asked.
+    void treatAsDirectoryServer(const FakeCamera& from)
+    {
+        viewer->DirectoryServersAsked[1] = {QString::fromStdString(from.address()), from.port()};
+    }
     // Datagrams of one sender to one socket arrive in order: a directory
     // entry sent after others tells when those have been handled.
     void syncAfter(FakeCamera& from, bool alarmListener)
     {
+        treatAsDirectoryServer(from);
         const int before = viewer->DirectoryEntryCount;
         const Bytes marker = datagram(0x22, 0x05, {{2, 9}}, 64);
         alarmListener ? toAlarmListener(from, marker) : toViewingPort(from, marker);
@@ -89,7 +96,9 @@ protected:
     {
         viewer->show();
         list->scrollToItem(row);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+        // Near the row's left end: the list may be narrower than its columns.
+        const QRect rect = list->visualItemRect(row);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 10, rect.center().y()));
     }
     // Answers the password prompt with `text`.
     static std::function<void(QDialog*)> enterPassword(const QString& text)

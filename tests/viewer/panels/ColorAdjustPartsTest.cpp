@@ -6,11 +6,11 @@
 #include "common/JpegHeaders.h"
 #include "tests/support/CameraPictures.h"
 #include "tests/support/TempDir.h"
-#include "viewer/panels/AdjustPictureCollector.h"
+#include "viewer/link/PreviewPictureCollector.h"
 #include "viewer/panels/RegisterPairQueue.h"
 
 using common::RegisterWrite;
-using viewer::panels::AdjustPictureCollector;
+using viewer::link::PreviewPictureCollector;
 using viewer::panels::RegisterPairQueue;
 
 namespace {
@@ -59,11 +59,11 @@ protected:
 
 TEST_F(AdjustPictures, CompletedPicturesDecodeForOldAndNewSizeCodes)
 {
-    AdjustPictureCollector pictures(dir.path());
+    PreviewPictureCollector pictures(dir.path());
     for (char code : {'0', 'A', 'B'}) {
         const auto picture = testsupport::EncodeCameraPicture(code, 3);
         const auto fragments = testsupport::Shuffled(testsupport::SplitIntoFragments(picture, {.FrameId = 9}), 2);
-        std::optional<AdjustPictureCollector::Completed> done;
+        std::optional<PreviewPictureCollector::Completed> done;
         for (size_t i = 0; i < fragments.size(); ++i) {
             done = pictures.Add(bytes(fragments[i]));
             EXPECT_EQ(done.has_value(), i + 1 == fragments.size()) << code;
@@ -78,7 +78,7 @@ TEST_F(AdjustPictures, CompletedPicturesDecodeForOldAndNewSizeCodes)
 
 TEST_F(AdjustPictures, CompletionDropsOlderPicturesAndKeepsNewerOnes)
 {
-    AdjustPictureCollector pictures(dir.path());
+    PreviewPictureCollector pictures(dir.path());
     const auto a = testsupport::CameraPictureDatagrams('A', 1, 1);
     const auto b = testsupport::CameraPictureDatagrams('A', 2, 2);
     const auto c = testsupport::CameraPictureDatagrams('A', 3, 3);
@@ -90,7 +90,7 @@ TEST_F(AdjustPictures, CompletionDropsOlderPicturesAndKeepsNewerOnes)
     ASSERT_EQ(pictures.Collecting(), 3u);
     ASSERT_TRUE(pictures.Add(bytes(b.back())));
     EXPECT_EQ(pictures.Collecting(), 1u);
-    std::optional<AdjustPictureCollector::Completed> done;
+    std::optional<PreviewPictureCollector::Completed> done;
     for (size_t i = 1; i < c.size(); ++i)
         done = pictures.Add(bytes(c[i]));
     ASSERT_TRUE(done);
@@ -100,19 +100,19 @@ TEST_F(AdjustPictures, CompletionDropsOlderPicturesAndKeepsNewerOnes)
 
 TEST_F(AdjustPictures, AtMostEightPicturesUnderCollection)
 {
-    AdjustPictureCollector pictures(dir.path());
+    PreviewPictureCollector pictures(dir.path());
     std::vector<std::vector<QByteArray>> frames;
     for (uint32_t id = 1; id <= 10; ++id) {
         frames.push_back(testsupport::CameraPictureDatagrams('B', id, int(id)));
         ASSERT_GT(frames.back().size(), 1u);
         pictures.Add(bytes(frames.back()[0]));
     }
-    EXPECT_EQ(pictures.Collecting(), AdjustPictureCollector::MaxPictures);
+    EXPECT_EQ(pictures.Collecting(), PreviewPictureCollector::MaxPictures);
     // Frame 1 was dropped: its rest begins a new, incomplete picture.
     for (size_t i = 1; i < frames[0].size(); ++i)
         EXPECT_FALSE(pictures.Add(bytes(frames[0][i])));
     // Frame 10 is still there and completes.
-    std::optional<AdjustPictureCollector::Completed> done;
+    std::optional<PreviewPictureCollector::Completed> done;
     for (size_t i = 1; i < frames[9].size(); ++i)
         done = pictures.Add(bytes(frames[9][i]));
     ASSERT_TRUE(done);
@@ -122,10 +122,10 @@ TEST_F(AdjustPictures, AtMostEightPicturesUnderCollection)
 TEST_F(AdjustPictures, MissingHeaderFileDropsThePictureAndNamesTheFile)
 {
     std::filesystem::remove(dir.path() / "JpgHeader.dat");
-    AdjustPictureCollector pictures(dir.path());
+    PreviewPictureCollector pictures(dir.path());
     const auto older = testsupport::CameraPictureDatagrams('A', 1, 1);
     pictures.Add(bytes(older[0]));
-    std::optional<AdjustPictureCollector::Completed> done;
+    std::optional<PreviewPictureCollector::Completed> done;
     for (const auto& d : testsupport::CameraPictureDatagrams('A', 2, 2))
         done = pictures.Add(bytes(d));
     ASSERT_TRUE(done);
@@ -136,7 +136,7 @@ TEST_F(AdjustPictures, MissingHeaderFileDropsThePictureAndNamesTheFile)
 
 TEST_F(AdjustPictures, DatagramsThatAreNoFragmentsAreIgnored)
 {
-    AdjustPictureCollector pictures(dir.path());
+    PreviewPictureCollector pictures(dir.path());
     QByteArray status(32, 0);
     status[0] = 0x21;
     status[1] = char(0x91);

@@ -14,24 +14,23 @@
 #include "viewer/link/StoredJpegHeaders.h"
 
 namespace viewer::link {
+
 class TPic;
-}
 
-namespace viewer::panels {
-
-// The preview pictures of the colour-adjustment dialogs: fragments collected
-// by frame id into pictures, a completed one rebuilt behind its stored JPEG
-// header.
-class AdjustPictureCollector {
+// The preview pictures of the dialogs that show a camera's live picture
+// beside their settings (colour adjustment, flow control): fragments
+// collected by frame id into pictures, a completed one rebuilt behind its
+// stored JPEG header.
+class PreviewPictureCollector {
 public:
     // Lost fragments leave pictures that never complete; beyond this many
     // the oldest goes.
     static constexpr size_t MaxPictures = 8;
 
-    explicit AdjustPictureCollector(std::filesystem::path programFolder);
-    ~AdjustPictureCollector();
-    AdjustPictureCollector(const AdjustPictureCollector&) = delete;
-    AdjustPictureCollector& operator=(const AdjustPictureCollector&) = delete;
+    explicit PreviewPictureCollector(std::filesystem::path programFolder);
+    ~PreviewPictureCollector();
+    PreviewPictureCollector(const PreviewPictureCollector&) = delete;
+    PreviewPictureCollector& operator=(const PreviewPictureCollector&) = delete;
 
     struct Completed {
         QByteArray Jpeg;  // empty when the header could not be put in front
@@ -47,9 +46,9 @@ public:
     size_t Collecting() const { return m_pictures.size(); }
 
 private:
-    std::vector<std::unique_ptr<link::TPic>> m_pictures;  // oldest first
+    std::vector<std::unique_ptr<TPic>> m_pictures;  // oldest first
     char m_sizeCode = 0;
-    link::StoredJpegHeaders m_headers;
+    StoredJpegHeaders m_headers;
 };
 
-}  // namespace viewer::panels
+}  // namespace viewer::link

@@ -1,22 +1,22 @@
-#include "viewer/panels/AdjustPictureCollector.h"
+#include "viewer/link/PreviewPictureCollector.h"
 
 #include <algorithm>
 
 #include "viewer/link/ImageFragment.h"
 #include "viewer/link/TPic.h"
 
-namespace viewer::panels {
+namespace viewer::link {
 
-AdjustPictureCollector::AdjustPictureCollector(std::filesystem::path programFolder)
+PreviewPictureCollector::PreviewPictureCollector(std::filesystem::path programFolder)
     : m_headers(std::move(programFolder))
 {
 }
 
-AdjustPictureCollector::~AdjustPictureCollector() = default;
+PreviewPictureCollector::~PreviewPictureCollector() = default;
 
-std::optional<AdjustPictureCollector::Completed> AdjustPictureCollector::Add(std::span<const uint8_t> datagram)
+std::optional<PreviewPictureCollector::Completed> PreviewPictureCollector::Add(std::span<const uint8_t> datagram)
 {
-    const auto header = link::ImageFragmentHeader::Parse(datagram);
+    const auto header = ImageFragmentHeader::Parse(datagram);
     if (!header)
         return std::nullopt;
     m_sizeCode = header->SizeCode;
@@ -26,7 +26,7 @@ std::optional<AdjustPictureCollector::Completed> AdjustPictureCollector::Add(std
     if (at == m_pictures.end()) {
         if (m_pictures.size() == MaxPictures)
             m_pictures.erase(m_pictures.begin());
-        m_pictures.push_back(std::make_unique<link::TPic>(header->FrameId));
+        m_pictures.push_back(std::make_unique<TPic>(header->FrameId));
         at = m_pictures.end() - 1;
     }
     // The stamp is the main window's business; these dialogs do not read it.
@@ -44,4 +44,4 @@ std::optional<AdjustPictureCollector::Completed> AdjustPictureCollector::Add(std
     return done;
 }
 
-}  // namespace viewer::panels
+}  // namespace viewer::link

@@ -1,0 +1,321 @@
+// The main window's commands: start-up after the port choice, Read, Update,
+// Reboot, the baud list, the trigger output button, the child windows, About
+// and shut-down.
+#include <cstdio>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include "platform/Interaction.h"
+#include "platform/LimitedEdit.h"
+#include "platform/PumpedWait.h"
+#include "platform/ScreenCursor.h"
+#include "platform/Version.h"
+#include "serialsetup/SerialLink.h"
+#include "serialsetup/SettingsTransfer.h"
+#include "serialsetup/StringTable.h"
+#include "serialsetup/TformAdjOV7620.h"
+#include "serialsetup/TformAdjTW9903.h"
+#include "serialsetup/TformGetImage.h"
+#include "serialsetup/TformMain.h"
+#include "serialsetup/TformWait.h"
+
+namespace serialsetup {
+
+namespace {
+
+// Runs `restore` when the scope ends, an error included, so the window stays
+// usable after a command that failed part-way.
+template <typename F>
+class OnExit {
+public:
+    explicit OnExit(F f) : m_f(std::move(f)) {}
+    ~OnExit() { m_f(); }
+    OnExit(const OnExit&) = delete;
+    OnExit& operator=(const OnExit&) = delete;
+
+private:
+    F m_f;
+};
+
+constexpr int kPauseMs = 1000;
+
+}  // namespace
+
+void TformMain::ConnectCommands()
+{
+    Sleep = plainSleep;
+    PcClock = [] { return QDateTime::currentDateTime(); };
+    connect(bGetParameters, &QPushButton::clicked, this, [this] { bGetParametersClick(); });
+    connect(miGetParameters, &QAction::triggered, this, [this] { bGetParametersClick(); });
+    connect(bSetParameters, &QPushButton::clicked, this, [this] { bSetParametersClick(); });
+    connect(miSetParameters, &QAction::triggered, this, [this] { bSetParametersClick(); });
+    connect(bSystemReset, &QPushButton::clicked, this, [this] { bSystemResetClick(true); });
+    connect(miSystemReset, &QAction::triggered, this, [this] { bSystemResetClick(true); });
+    connect(bGetImage, &QPushButton::clicked, this, [this] { miGetImageClick(); });
+    connect(miGetImage, &QAction::triggered, this, [this] { miGetImageClick(); });
+    connect(bAdjustImage, &QPushButton::clicked, this, [this] { bAdjustImageClick(); });
+    connect(miAdjustImage, &QAction::triggered, this, [this] { bAdjustImageClick(); });
+    connect(miAbout, &QAction::triggered, this, [this] { miAboutClick(); });
+    connect(miExit, &QAction::triggered, this, [this] { miExitClick(); });
+    connect(bExit, &QPushButton::clicked, this, [this] { miExitClick(); });
+    connect(sbTO, &QToolButton::clicked, this, [this] { sbTOClick(); });
+    // Only a user's choice changes the camera's rate; the program's own
+    // selections go through currentIndexChanged alone.
+    connect(cbBaudRate, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_baudBefore = m_baudNow;
+        m_baudNow = index;
+        m_baudJustChanged = true;
+    });
+    connect(cbBaudRate, &QComboBox::activated, this, [this] { cbBaudRateChange(); });
+}
+
+void TformMain::StartUpAfterPort()
+{
+    setWindowTitle(LoadStr(1480));
+    LoadCategoryList();
+    VersionText = QString::fromStdString(platform::programVersion());
+    if (VersionText.isEmpty())
+        VersionText = QStringLiteral("X.X.X.X");
+    ApdComPort1.setOnTriggerAvail([this](int count) { ApdComPort1TriggerAvail(count); });
+
+    TransferBusy = true;
+    if (IdentifyDevice(*this)) {
+        TformWait banner(this);
+        banner.show();
+        TransferSettings(*this, kRead);
+    } else {
+        std::fprintf(stderr, "Kestro3_Setup_E: the camera did not answer its identification\n");
+        m_exitCode = 2;
+        platform::requestTerminate();
+    }
+    TransferBusy = false;
+    pcSetting->setCurrentIndex(0);
+    FormReady = 1;
+    editDNSIP[0]->setFocus();
+    editDNSIP[0]->selectAll();
+    Timer1.start();
+    SetTexts();
+}
+
+void TformMain::SetCommandsEnabled(bool enabled)
+{
+    for (QPushButton* b : {bGetParameters, bSetParameters, bSystemReset, bAdjustImage, bGetImage})
+        b->setEnabled(enabled);
+    for (QAction* a : {miGetParameters, miSetParameters, miSystemReset, miGetImage, miAdjustImage})
+        a->setEnabled(enabled);
+}
+
+void TformMain::ReopenPort(int baudIndex)
+{
+    ApdComPort1.close();
+    ApdComPort1.setBaud(BaudRateTable[size_t(baudIndex)]);
+    ApdComPort1.open();
+    ApdComPort1.FlushInBuffer();
+    ApdComPort1.FlushOutBuffer();
+}
+
+void TformMain::bGetParametersClick()
+{
+    if (TransferBusy)
+        return;
+    platform::SetHourglassCursor();
+    TransferBusy = true;
+    SetCommandsEnabled(false);
+    OnExit restore([this] {
+        SetCommandsEnabled(true);
+        TransferBusy = false;
+        platform::SetNormalCursor();
+    });
+    if (!ApdComPort1.isOpen())
+        ApdComPort1.open();
+    if (IdentifyDevice(*this))
+        TransferSettings(*this, kRead);
+}
+
+bool TformMain::CheckWriteFieldsOrSay()
+{
+    const auto bad = CheckWriteFields(*this);
+    if (!bad)
+        return true;
+    // Switch to the page that holds the field so the focus can reach it.
+    for (int page = 0; page < pcSetting->count(); ++page)
+        if (pcSetting->widget(page)->isAncestorOf(bad->field))
+            pcSetting->setCurrentIndex(page);
+    platform::interaction().showMessage(this, bad->message);
+    bad->field->setFocus();
+    return false;
+}
+
+void TformMain::bSetParametersClick()
+{
+    if (TransferBusy)
+        return;
+    // Every edit the write converts is checked before anything goes out, so
+    // a bad field never leaves the camera half written.
+    if (!CheckWriteFieldsOrSay())
+        return;
+    platform::SetHourglassCursor();
+    TransferBusy = true;
+    SetCommandsEnabled(false);
+    bool wroteBaud = false;
+    {
+        OnExit restore([this] {
+            SetCommandsEnabled(true);
+            TransferBusy = false;
+        });
+        OnExit cursor([] { platform::SetNormalCursor(); });
+        if (!ApdComPort1.isOpen())
+            ApdComPort1.open();
+        if (!IdentifyDevice(*this))
+            return;
+        const bool written = TransferSettings(*this, kWrite);
+        // The camera takes the new rate only when its baud item went out,
+        // which is the last item of the transfer.
+        wroteBaud = written && cbBaudRate->currentIndex() >= 0;
+        if (written) {
+            Sleep(kPauseMs);
+            bSystemResetClick(false);
+            if (ServiceMode)
+                AdvanceMACAddress(*this);
+        }
+        SetCommandsEnabled(true);
+        TransferBusy = false;
+        if (wroteBaud) {
+            Sleep(kPauseMs);
+            ReopenPort(cbBaudRate->currentIndex());
+        }
+    }
+}
+
+void TformMain::bSystemResetClick(bool fromUser)
+{
+    SetCommandsEnabled(false);
+    OnExit restore([this] { SetCommandsEnabled(true); });
+    if (!ApdComPort1.isOpen())
+        ApdComPort1.open();
+    if (fromUser && platform::interaction().messageBox(this, LoadStr(1482), QString(), platform::Buttons::OkCancel) !=
+                        platform::Answer::Ok)
+        return;
+    RebootCommand(
+        ApdComPort1,
+        [this](const QString& text) {
+            SetStatusText(text);
+            sbMain->repaint();
+        },
+        Sleep);
+}
+
+void TformMain::cbBaudRateChange()
+{
+    const int index = cbBaudRate->currentIndex();
+    const int previous = m_baudJustChanged ? m_baudBefore : index;
+    m_baudJustChanged = false;
+    if (FormReady == 0 || TransferBusy)
+        return;
+    TransferBusy = true;
+    OnExit restore([this] { TransferBusy = false; });
+    if (!TransferBaudRate(*this, kWrite)) {
+        // The camera kept its rate: so do the port and the list; the failure
+        // text stays.
+        cbBaudRate->setCurrentIndex(previous);
+        return;
+    }
+    if (index < 0)
+        return;
+    Sleep(kPauseMs);
+    ReopenPort(index);
+    SetStatusText(LoadStr(1486));
+}
+
+void TformMain::sbTOClick()
+{
+    if (TransferBusy)
+        return;
+    TransferBusy = true;
+    OnExit restore([this] { TransferBusy = false; });
+    TransferManualTriggerOut(*this, kWrite);
+    SetStatusText(QString());
+}
+
+void TformMain::miGetImageClick()
+{
+    if (TransferBusy)
+        return;
+    if (!ApdComPort1.isOpen())
+        ApdComPort1.open();
+    ImageModeCommand(ApdComPort1, true);
+    {
+        TformGetImage viewer(this, ApdComPort1);
+        platform::interaction().execModal(&viewer);
+    }
+    ImageModeCommand(ApdComPort1, false);
+}
+
+void TformMain::bAdjustImageClick()
+{
+    if (TransferBusy)
+        return;
+    if (!ApdComPort1.isOpen())
+        ApdComPort1.open();
+    ImageModeCommand(ApdComPort1, true);
+    hide();
+    if (ModelNumber >= 1 && ModelNumber <= 3) {
+        TformAdjOV7620 adjust(this, ApdComPort1);
+        platform::interaction().execModal(&adjust);
+    } else if (ModelNumber >= 4 && ModelNumber <= 6) {
+        TformAdjTW9903 adjust(this, ApdComPort1);
+        platform::interaction().execModal(&adjust);
+    }
+    showNormal();
+    ApdComPort1.FlushInBuffer();
+    ApdComPort1.FlushOutBuffer();
+    ImageModeCommand(ApdComPort1, false);
+}
+
+void TformMain::miAboutClick()
+{
+    platform::interaction().showMessage(this, LoadStr(1481) + VersionText);
+}
+
+void TformMain::miExitClick()
+{
+    close();
+}
+
+void TformMain::closeEvent(QCloseEvent* event)
+{
+    // A transfer's waits end through the terminate flag; the window itself
+    // goes only once the handler under way has returned.
+    if (TransferBusy)
+        platform::requestTerminate();
+    QMainWindow::closeEvent(event);
+}
+
+void TformMain::FormDestroy()
+{
+    if (m_destroyed)
+        return;
+    m_destroyed = true;
+    if (!ApdComPort1.isOpen())
+        return;
+    ImageModeCommand(ApdComPort1, false);
+    platform::pumpFor(DrainMs);
+    ApdComPort1.close();
+}
+
+void TformMain::ApdComPort1TriggerAvail(int count)
+{
+    // While a transfer runs its reader takes the bytes.
+    if (TransferBusy || count <= 0)
+        return;
+    std::vector<uint8_t> idle(static_cast<size_t>(count));
+    ApdComPort1.GetBlock(idle);
+}
+
+}  // namespace serialsetup

@@ -1,0 +1,314 @@
+#include <QAction>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "common/JpegDecode.h"
+#include "common/JpegHeaders.h"
+#include "tests/support/CameraPictures.h"
+#include "tests/support/LivePictureSource.h"
+#include "tests/viewer/mainwindow/ViewerWithCameras.h"
+#include "viewer/link/CameraDatagram.h"
+#include "viewer/link/Globals.h"
+#include "viewer/mainwindow/ScreenLayout.h"
+
+using testsupport::Bytes;
+using testsupport::CameraProfile;
+using testsupport::FakeCamera;
+using testsupport::LivePictureSource;
+using viewer::mainwindow::CameraListItem;
+using viewer::mainwindow::LayoutFor;
+using viewer::mainwindow::TformServer;
+using namespace viewer::link;
+
+namespace {
+
+std::span<const uint8_t> span(const QByteArray& b)
+{
+    return {reinterpret_cast<const uint8_t*>(b.constData()), size_t(b.size())};
+}
+
+QImage shown(const QLabel* box)
+{
+    return box->pixmap().toImage().convertToFormat(QImage::Format_RGB888);
+}
+
+class LivePicture : public testsupport::ViewerWithCameras {
+protected:
+    void SetUp() override { ASSERT_TRUE(common::WriteJpegHeaderFiles(env.programDir())); }
+
+    TformServer& startConnectedTo(FakeCamera& camera, uint8_t model, const QString& rowName = {})
+    {
+        TformServer& w = start();
+        CameraProfile profile;
+        profile.model = model;
+        testsupport::ServeAsCamera(camera, profile);
+        CameraListItem* row = addRow(w.lvCam, camera);
+        row->setText(CameraListItem::CameraNameColumn, rowName);
+        click(w.lvCam, row);
+        w.timerMsgTimer();
+        w.timerMsgTimer();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.LoggedIn; }, 5000));
+        return w;
+    }
+    // Hands one picture's fragments to the handler as if `host`:`port` sent them.
+    void deliver(const std::vector<QByteArray>& fragments, const QString& host, int port)
+    {
+        for (const QByteArray& f : fragments) {
+            viewer->SenderHost = host;
+            viewer->SenderPort = port;
+            viewer->HandleImageFragment(span(f));
+        }
+    }
+    // The viewer as connected to 127.0.0.1:`port`, without traffic.
+    TformServer& startOffline(int port = 4000)
+    {
+        TformServer& w = start();
+        w.ProgramFolder = env.programDir();
+        w.ConnectedHost = "127.0.0.1";
+        w.ConnectedPort = port;
+        w.udpServer->setRemoteHost("127.0.0.1");
+        w.udpServer->setRemotePort(uint16_t(port));
+        return w;
+    }
+};
+
+}  // namespace
+
+TEST_F(LivePicture, PicturesFlowOneByOneAndTheBoxShowsWhatTheDecoderMakesOfThem)
+{
+    LivePictureSource::Options options;
+    options.Shuffle = true;  // fragments may arrive in any order
+    // The source outlives the camera whose thread serves it.
+    LivePictureSource source(options);
+    FakeCamera camera;
+    source.Serve(camera);
+    TformServer& w = startConnectedTo(camera, 0xA2);
+
+    // Each shown picture asks for the next: ten pictures need ten requests
+    // after the first.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source.LastFrameId() >= 10; }, 10000));
+    camera.clearScript();
+    const uint32_t last = source.LastFrameId();
+    // The request that follows the last picture tells it has been shown.
+    ASSERT_TRUE(camera.waitForRequests(last + 1, Kind::CommandRequest, Cmd::NextPicture, 5000));
+    const auto decoded = common::DecodeJpeg(source.JpegOf(last));
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(shown(w.Image), decoded.Image);
+    EXPECT_EQ(w.PictureList->Collecting(), 0u);
+    EXPECT_EQ(w.Timer2->interval(), 800);
+    EXPECT_TRUE(w.mmHalfSize->isChecked());
+    EXPECT_FALSE(w.mmFullSize->isChecked());
+    // One request per picture and none of the timer's: the pull never has
+    // two pictures in flight.
+    EXPECT_EQ(camera.received(Kind::CommandRequest, Cmd::NextPicture).size(), size_t(last) + 1);
+}
+
+TEST_F(LivePicture, AFragmentFromAnotherCameraIsAnsweredWithALogoutAndThePicturesGoOn)
+{
+    LivePictureSource source;
+    FakeCamera camera;
+    source.Serve(camera);
+    TformServer& w = startConnectedTo(camera, 0xA2);
+    FakeCamera stranger("127.0.0.2");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source.LastFrameId() >= 2; }, 10000));
+
+    const auto fragment = testsupport::CameraPictureDatagrams('A', 99, 1);
+    toViewingPort(stranger, Bytes(fragment[0].begin(), fragment[0].end()));
+    ASSERT_TRUE(stranger.waitForRequests(1, Kind::LogoutRequest, {}, 5000));
+    EXPECT_EQ(stranger.received().size(), 1u);
+    EXPECT_EQ(w.ConnectedHost, "127.0.0.1");
+    const uint32_t before = source.LastFrameId();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return source.LastFrameId() >= before + 3; }, 10000));
+    EXPECT_TRUE(w.LoggedIn);
+}
+
+TEST_F(LivePicture, TimeOutsSlowThePullAndPicturesSpeedItUpAgain)
+{
+    TformServer& w = startOffline();
+    w.Timer2->setInterval(800);
+    for (int i = 0; i < 3; ++i)
+        w.Timer2Timer();
+    EXPECT_EQ(w.Timer2->interval(), 1400);
+    std::vector<int> intervals;
+    for (uint32_t id = 1; id <= 4; ++id) {
+        deliver(testsupport::CameraPictureDatagrams('A', id, int(id)), "127.0.0.1", 4000);
+        intervals.push_back(w.Timer2->interval());
+    }
+    EXPECT_EQ(intervals, (std::vector<int>{1200, 1000, 800, 800}));
+    EXPECT_TRUE(w.Timer2->isActive());
+}
+
+TEST_F(LivePicture, InterleavedPicturesShowTheOneThatCompletesAndDropTheOlder)
+{
+    TformServer& w = startOffline();
+    const auto seven = testsupport::CameraPictureDatagrams('A', 7, 1);
+    const auto eight = testsupport::CameraPictureDatagrams('A', 8, 2);
+    deliver({seven[0], eight[0], seven[1]}, "127.0.0.1", 4000);
+    deliver(std::vector<QByteArray>(eight.begin() + 1, eight.end()), "127.0.0.1", 4000);
+    EXPECT_EQ(w.PictureList->Collecting(), 0u);
+    EXPECT_EQ(shown(w.Image), common::DecodeJpeg(testsupport::EncodeCameraPicture('A', 2).Jpeg).Image);
+    EXPECT_TRUE(w.Heartbeat);
+}
+
+TEST_F(LivePicture, MissingHeaderIsReportedOnceAndTheLoopGoesOn)
+{
+    TformServer& w = startOffline();
+    std::filesystem::remove(env.programDir() / "JpgHeader.dat");
+    env.script.answer(platform::Answer::Ok);
+    FakeCamera watcher;  // where the next-picture requests go
+    w.udpServer->setRemotePort(watcher.port());
+    for (uint32_t id = 1; id <= 3; ++id)
+        deliver(testsupport::CameraPictureDatagrams('A', id, 0), "127.0.0.1", 4000);
+    ASSERT_EQ(env.script.messages().size(), 1);
+    EXPECT_TRUE(env.script.messages().front().contains("JpgHeader.dat"));
+    EXPECT_TRUE(watcher.waitForRequests(3, Kind::CommandRequest, Cmd::NextPicture, 5000));
+    EXPECT_TRUE(w.Timer2->isActive());
+    EXPECT_EQ(w.PictureList->Collecting(), 0u);
+    EXPECT_TRUE(w.Image->pixmap().isNull());
+
+    // Older sizes have headers of their own and are still shown.
+    deliver(testsupport::CameraPictureDatagrams('0', 4, 0), "127.0.0.1", 4000);
+    EXPECT_FALSE(w.Image->pixmap().isNull());
+    EXPECT_TRUE(w.mmFullSize->isChecked());
+}
+
+TEST_F(LivePicture, AnUndecodablePictureIsDroppedAndTheNextIsAskedFor)
+{
+    TformServer& w = startOffline();
+    FakeCamera watcher;
+    w.udpServer->setRemotePort(watcher.port());
+    auto damaged = testsupport::CameraPictureDatagrams('A', 1, 0);
+    damaged[1].replace(12, 4, QByteArray("\xFF\xD9\xFF\xD9", 4));
+    deliver(damaged, "127.0.0.1", 4000);
+    EXPECT_FALSE(w.Heartbeat);
+    EXPECT_TRUE(w.Image->pixmap().isNull());
+    EXPECT_TRUE(watcher.waitForRequests(1, Kind::CommandRequest, Cmd::NextPicture, 5000));
+}
+
+TEST_F(LivePicture, AStampedThirdGenerationPictureCarriesTimeAndTheListedName)
+{
+    TformServer& w = startOffline();
+    CameraModel = 0xA5;
+    // Same address, another port: not the sender's row.
+    w.lvCam->addTopLevelItem(new CameraListItem("127.0.0.1", "4001", "Yard"));
+    w.lvCam->addTopLevelItem(new CameraListItem("127.0.0.1", "4000", "Gate"));
+    testsupport::StampFields stamp;
+    deliver(testsupport::CameraPictureDatagrams('A', 1, 0, testsupport::MakeStamp(stamp)), "127.0.0.1", 4000);
+    EXPECT_EQ(w.windowTitle(), "Gate");
+    EXPECT_EQ(w.OverlayText, "2025/01/02 10:20:30 Name: Gate");
+    const QImage plain = common::DecodeJpeg(testsupport::EncodeCameraPicture('A', 0).Jpeg).Image;
+    const QImage withLine = shown(w.Image);
+    // The line is drawn in the bottom twelve rows only.
+    EXPECT_EQ(withLine.copy(0, 0, 320, 228), plain.copy(0, 0, 320, 228));
+    EXPECT_NE(withLine, plain);
+
+    CameraModel = 0xA1;
+    deliver(testsupport::CameraPictureDatagrams('A', 2, 0, testsupport::MakeStamp(stamp)), "127.0.0.1", 4000);
+    EXPECT_EQ(shown(w.Image), plain);
+    CameraModel = 0;
+}
+
+TEST_F(LivePicture, ThePictureAfterASizeCommandIsSkipped)
+{
+    TformServer& w = startOffline();
+    w.SkipNextPicture = true;
+    deliver(testsupport::CameraPictureDatagrams('A', 1, 0), "127.0.0.1", 4000);
+    EXPECT_TRUE(w.Image->pixmap().isNull());
+    EXPECT_FALSE(w.SkipNextPicture);
+    deliver(testsupport::CameraPictureDatagrams('A', 2, 0), "127.0.0.1", 4000);
+    EXPECT_FALSE(w.Image->pixmap().isNull());
+}
+
+TEST(ScreenLayoutTable, RowsForEachSizeAndScreenSize)
+{
+    struct Case {
+        bool normal;
+        char code;
+        bool extra;
+        QSize form;
+        QRect image;
+        int status;
+        bool moved;
+    };
+    const Case cases[] = {
+        {true, '0', true, {410, 550}, {0, 0, 320, 240}, 226, false},
+        {true, 'A', false, {328, 550}, {0, 0, 320, 240}, 226, false},
+        {true, '1', false, {328, 550}, {80, 60, 160, 120}, 226, false},
+        {true, '2', false, {328, 550}, {100, 72, 120, 96}, 226, false},
+        {true, '@', false, {648, 770}, {0, 0, 640, 480}, 560, true},
+        {false, 'A', false, {648, 770}, {0, 0, 640, 480}, 560, true},
+        {false, 'B', false, {328, 550}, {0, 0, 320, 240}, 226, false},
+        {false, '2', true, {410, 495}, {40, 24, 240, 192}, 226, false},
+        {false, '@', false, {648, 770}, {0, 0, 640, 480}, 226, true},
+    };
+    for (const Case& c : cases) {
+        const auto layout = LayoutFor(c.normal, c.code, c.extra);
+        ASSERT_TRUE(layout) << c.code;
+        EXPECT_EQ(layout->Form, c.form) << c.code << c.normal;
+        EXPECT_EQ(layout->Image, c.image) << c.code << c.normal;
+        EXPECT_EQ(layout->StatusPanel, c.status) << c.code << c.normal;
+        EXPECT_EQ(layout->Moved, c.moved) << c.code << c.normal;
+    }
+    EXPECT_FALSE(LayoutFor(true, 'C', false));
+}
+
+TEST_F(LivePicture, X2DoublesASmallPictureAndX1ReturnsIt)
+{
+    TformServer& w = startOffline();
+    w.show();
+    deliver(testsupport::CameraPictureDatagrams('B', 1, 0), "127.0.0.1", 4000);
+    EXPECT_EQ(w.Image->geometry(), QRect(80, 60, 160, 120));
+    w.tbDouble->click();
+    EXPECT_EQ(w.Image->geometry(), QRect(0, 0, 320, 240));
+    EXPECT_EQ(w.height(), 550);
+    w.mmScreenSizeClick(0);
+    EXPECT_EQ(w.Image->geometry(), QRect(80, 60, 160, 120));
+    EXPECT_TRUE(w.mmNormal->isChecked());
+    EXPECT_FALSE(w.mmDouble->isChecked());
+}
+
+TEST_F(LivePicture, TheFourChannelViewFillsItsPanelsAndStepsThroughTheChannels)
+{
+    TformServer& w = startOffline();
+    FakeCamera server;
+    w.udpServer->setRemotePort(server.port());
+    w.ConnectedPort = server.port();
+    w.FourChannelServer = true;
+    w.show();
+    const int height = w.height();
+    w.miFourChannel->trigger();
+    ASSERT_TRUE(w.FourChannelView);
+    EXPECT_TRUE(w.pnlViewPanel->isVisible());
+    EXPECT_FALSE(w.tbNormal->isEnabled());
+
+    testsupport::StampFields stamp;
+    stamp.ChannelByte = 1;  // channel 2
+    deliver(testsupport::CameraPictureDatagrams('B', 1, 0, testsupport::MakeStamp(stamp)), "127.0.0.1", 4000);
+    EXPECT_FALSE(w.imgChannelTwo->pixmap().isNull());
+    EXPECT_TRUE(w.imgChannelOne->pixmap().isNull());
+    EXPECT_TRUE(w.timerChangeChannel->isActive());
+    ASSERT_TRUE(server.waitForRequests(1, Kind::CommandRequest, Cmd::ChannelSelect, 5000));
+    EXPECT_EQ(server.received(Kind::CommandRequest, Cmd::ChannelSelect).front().byte(15), 0);
+    // A picture without a fresh stamp goes nowhere.
+    w.imgChannelTwo->clear();
+    deliver(testsupport::CameraPictureDatagrams('B', 2, 0), "127.0.0.1", 4000);
+    EXPECT_TRUE(w.imgChannelTwo->pixmap().isNull());
+
+    // A full-size picture goes to the hidden main box and starts the size
+    // cycle until the server takes size "1".
+    deliver(testsupport::CameraPictureDatagrams('@', 3, 0), "127.0.0.1", 4000);
+    EXPECT_FALSE(w.Image->pixmap().isNull());
+    EXPECT_TRUE(w.timerChgImgSize->isActive());
+    ASSERT_TRUE(server.waitForRequests(2, Kind::CommandRequest, Cmd::PictureSize, 5000));
+    EXPECT_EQ(server.received(Kind::CommandRequest, Cmd::PictureSize).front().byte(4), '1');
+    EXPECT_EQ(w.RequestedSizeCode, '1');
+
+    w.miOneChannel->trigger();
+    EXPECT_FALSE(w.FourChannelView);
+    EXPECT_FALSE(w.timerChangeChannel->isActive());
+    EXPECT_TRUE(w.tbNormal->isEnabled());
+    EXPECT_EQ(w.height(), height + 20);
+}

@@ -1,0 +1,33 @@
+#include "viewer/mainwindow/ScreenLayout.h"
+
+namespace viewer::mainwindow {
+
+std::optional<ScreenLayout> LayoutFor(bool normalScreenSize, char sizeCode, bool extraToolButtons)
+{
+    const int narrow = extraToolButtons ? 410 : 328;
+    const ScreenLayout large{true, {648, 770}, {640, 480}, {0, 0, 640, 480}, 560, 200};
+    auto small = [&](QRect image, int height = 550) {
+        return ScreenLayout{false, {narrow, height}, {320, 240}, image, 226, 80};
+    };
+    switch (sizeCode) {
+    case '0':
+    case 'A':
+        return normalScreenSize ? small({0, 0, 320, 240}) : large;
+    case '1':
+    case 'B':
+        return normalScreenSize ? small({80, 60, 160, 120}) : small({0, 0, 320, 240});
+    case '2':
+        return normalScreenSize ? small({100, 72, 120, 96}) : small({40, 24, 240, 192}, 495);
+    case '@': {
+        ScreenLayout layout = large;
+        // The doubled layout keeps the small window's status panel.
+        if (!normalScreenSize)
+            layout.StatusPanel = 226;
+        return layout;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+}  // namespace viewer::mainwindow

@@ -1,0 +1,504 @@
+// The live picture: the picture handler, the display, the picture timer's
+// interval, the X1/X2 layouts and the four-channel view.
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "common/JpegDecode.h"
+#include "platform/Application.h"
+#include "platform/ImageButton.h"
+#include "platform/Interaction.h"
+#include "platform/UdpSocket.h"
+#include "platform/Widgets.h"
+#include "viewer/link/Globals.h"
+#include "viewer/mainwindow/CameraList.h"
+#include "viewer/mainwindow/ScreenLayout.h"
+#include "viewer/mainwindow/TformServer.h"
+#include "viewer/panels/PanelForms.h"
+#include "viewer/panels/TChannelForm.h"
+#include "viewer/videoserver/TForm4ChannelSetup.h"
+#include "viewer/videoserver/TFormDuskhareSetup.h"
+
+namespace viewer::mainwindow {
+
+using namespace viewer::link;
+using namespace viewer::panels;
+
+namespace {
+
+constexpr uint8_t kThirdGeneration = 0xA5;
+// A window this high has already been moved to the top of the screen.
+constexpr int kMovedWindowHeight = 735;
+constexpr int kCentreOffset = 324;
+constexpr int kQuadPanelWidth = 640;
+constexpr int kQuadPanelHeight = 485;
+
+bool visible(const QWidget* w)
+{
+    return w && w->isVisible();
+}
+
+QPixmap toPixmap(const QImage& image)
+{
+    return QPixmap::fromImage(image);
+}
+
+}  // namespace
+
+void TformServer::BuildLiveView()
+{
+    // The picture sits above the lists, as wide as the window.
+    if (auto* splitter = qobject_cast<QSplitter*>(PicturePanel->parentWidget())) {
+        splitter->setOrientation(Qt::Vertical);
+        splitter->insertWidget(0, PicturePanel);
+        splitter->setStretchFactor(0, 0);
+        splitter->setStretchFactor(1, 1);
+    }
+    PicturePanel->setAutoFillBackground(true);
+    QPalette black = PicturePanel->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    PicturePanel->setPalette(black);
+    PicturePanel->setFixedSize(320, 240);
+    Image->setScaledContents(true);
+    Image->setGeometry(0, 0, 320, 240);
+
+    for (QAction* a : {mmFullSize, mmHalfSize, mmSmallSize, mmNormal, mmDouble, miOneChannel, miFourChannel})
+        a->setCheckable(true);
+    mmNormal->setChecked(true);
+    miOneChannel->setChecked(true);
+
+    pnlViewPanel = new QWidget(this);
+    pnlViewPanel->setObjectName("pnlViewPanel");
+    pnlViewPanel->hide();
+    auto channelPanel = [this](const char* name, QLabel*& image, const char* imageName) {
+        auto* panel = new QWidget(pnlViewPanel);
+        panel->setObjectName(name);
+        panel->setAutoFillBackground(true);
+        QPalette p = panel->palette();
+        p.setColor(QPalette::Window, Qt::black);
+        panel->setPalette(p);
+        image = new QLabel(panel);
+        image->setObjectName(imageName);
+        image->setScaledContents(true);
+        image->setGeometry(0, 0, 320, 240);
+        return panel;
+    };
+    pnlChannelOne = channelPanel("pnlChannelOne", imgChannelOne, "imgChannelOne");
+    pnlChannelTwo = channelPanel("pnlChannelTwo", imgChannelTwo, "imgChannelTwo");
+    pnlChannelThree = channelPanel("pnlChannelThree", imgChannelThree, "imgChannelThree");
+    pnlChannelFour = channelPanel("pnlChannelFour", imgChannelFour, "imgChannelFour");
+
+    timerChangeChannel = new QTimer(this);
+    timerChangeChannel->setInterval(50);
+    connect(timerChangeChannel, &QTimer::timeout, this, platform::guarded([this] { timerChangeChannelTimer(); }));
+    connect(timerChgImgSize, &QTimer::timeout, this, platform::guarded([this] { timerChgImgSizeTimer(); }));
+    connect(tbNormal, &QToolButton::clicked, this, platform::guarded([this] { tbNormalClick(); }));
+    connect(tbDouble, &QToolButton::clicked, this, platform::guarded([this] { tbDoubleClick(); }));
+    connect(mmNormal, &QAction::triggered, this, platform::guarded([this] { mmScreenSizeClick(0); }));
+    connect(mmDouble, &QAction::triggered, this, platform::guarded([this] { mmScreenSizeClick(1); }));
+    connect(mmFullSize, &QAction::triggered, this, platform::guarded([this] { mmImageSizeClick(0); }));
+    connect(mmHalfSize, &QAction::triggered, this, platform::guarded([this] { mmImageSizeClick(1); }));
+    connect(mmSmallSize, &QAction::triggered, this, platform::guarded([this] { mmImageSizeClick(2); }));
+    connect(miFourChannel, &QAction::triggered, this, platform::guarded([this] { miFourChannelClick(); }));
+    connect(miOneChannel, &QAction::triggered, this, platform::guarded([this] { miOneChannelClick(); }));
+}
+
+// --------------------------------------------------------------- pictures
+
+StampDevice TformServer::CurrentStampDevice() const
+{
+    return StampDevice{CameraModel, FourChannelServer, DuskhareAC, DuskhareB};
+}
+
+QString TformServer::CaptionForSender() const
+{
+    QString caption = SenderHost;
+    for (const CameraListView* list : {lvCam, lvResult}) {
+        for (int i = 0; i < list->RowCount(); ++i) {
+            const CameraListItem* row = list->Row(i);
+            if (row->Address() == SenderHost && row->Port() == SenderPort)
+                caption = row->text(CameraListItem::CameraNameColumn);
+        }
+    }
+    return caption;
+}
+
+void TformServer::ApplyStamp(const ImageStamp& stamp, const StampDevice& device)
+{
+    OverlayText = stamp.OverlayText(device, windowTitle());
+    if (stamp.TimeIsValid())
+        SetChannelFrame(stamp.Channel());
+    TriggerInputs = stamp.TriggerInputs();
+}
+
+void TformServer::ReportHeaderFailure(const QString& text)
+{
+    // Every picture of this size would fail the same way: one message, not
+    // one per picture, and the pictures of other sizes go on.
+    if (HeaderFailureReported_)
+        return;
+    HeaderFailureReported_ = true;
+    platform::interaction().showMessage(this, text);
+}
+
+void TformServer::HandleImageFragment(std::span<const uint8_t> fragment)
+{
+    const auto header = ImageFragmentHeader::Parse(fragment);
+    if (!header)
+        return;
+    SizeCode = header->SizeCode;
+    uint8_t alarmByte = header->AlarmByte;
+    if (!RecordingFilterFragment(alarmByte))
+        return;
+    tbDisconnect->setEnabled(true);
+    tbSetup->setEnabled(true);
+    if (alarmByte == 1) {
+        ConnectedHost = SenderHost;
+        if (!Timer2->isActive())
+            Timer2->start();
+    }
+    if (SenderHost != ConnectedHost) {
+        // A camera this viewer is not watching is told to stop. The logout
+        // must not end the connected camera's pull: its timer, its login
+        // state and the viewing socket's destination stay as they were.
+        const bool timerWasRunning = Timer2->isActive();
+        const bool wasLoggedIn = LoggedIn;
+        const bool heartbeat = Heartbeat;
+        const QString remoteHost = udpServer->remoteHost();
+        const uint16_t remotePort = udpServer->remotePort();
+        SendLogout(SenderHost, SenderPort);
+        udpServer->setRemoteHost(remoteHost);
+        udpServer->setRemotePort(remotePort);
+        LoggedIn = wasLoggedIn;
+        Heartbeat = heartbeat;
+        if (timerWasRunning)
+            Timer2->start();
+        return;
+    }
+    setWindowTitle(CaptionForSender());
+    RecordingStartStop(alarmByte);
+    StartQuadSizeCycle();
+
+    if (!PictureList)
+        PictureList = std::make_unique<LivePictureLoop>(ProgramFolder);
+    const StampDevice device = CurrentStampDevice();
+    const LivePictureLoop::Filed filed = PictureList->File(fragment, device);
+    if (filed.Stamp)
+        ApplyStamp(*filed.Stamp, device);
+    if (!filed.Completed)
+        return;
+
+    Timer2->stop();
+    QByteArray stream;
+    bool haveStream = true;
+    try {
+        stream = PictureList->Rebuild(SizeCode, *filed.Completed);
+        HeaderFailureReported_ = false;
+    } catch (const JpegHeaderFileError& e) {
+        haveStream = false;
+        ReportHeaderFailure(QString::fromStdString(e.what()));
+    }
+    if (const StoredJpegHeader* entry = FindStoredJpegHeader(SizeCode)) {
+        mmFullSize->setChecked(entry->MenuItem == ImageSizeItem::FullSize);
+        mmHalfSize->setChecked(entry->MenuItem == ImageSizeItem::HalfSize);
+        mmSmallSize->setChecked(entry->MenuItem == ImageSizeItem::SmallSize);
+    }
+    ReapplyScreenSize();
+    if (haveStream) {
+        RecordingStorePicture(stream);
+        const common::JpegDecodeResult decoded = common::DecodeJpeg(stream);
+        if (decoded.ok()) {
+            ShowFrame(decoded.Image, filed.Completed->FrameId());
+            Heartbeat = !Heartbeat;
+            RepaintStatusBar();
+        }
+    }
+    PictureList->Release(filed.Completed);
+    Timer2->setInterval(LivePictureLoop::IntervalAfterPicture(Timer2->interval()));
+    RequestNextImage();
+    Timer2->start();
+}
+
+void TformServer::ShowFrame(const QImage& picture, uint32_t frameId)
+{
+    Q_UNUSED(frameId);
+    mmCamera->setEnabled(true);
+    LoggedIn = true;
+    tbRecord->setEnabled(true);
+    FrameBitmap = picture;
+    if (CameraModel == kThirdGeneration || FourChannelServer || DuskhareAC || DuskhareB) {
+        QPainter painter(&FrameBitmap);
+        QFont font = painter.font();
+        font.setPointSize(8);
+        painter.setFont(font);
+        painter.setPen(QColor(0xFF, 0xFF, 0xFF));
+        painter.drawText(QPoint(0, FrameBitmap.height() - 12 + painter.fontMetrics().ascent()), OverlayText);
+    }
+    RecordingAppendFrame(FrameBitmap);
+    if (SkipNextPicture) {
+        SkipNextPicture = false;
+        return;
+    }
+    if (CameraModel == kThirdGeneration) {
+        Image->setPixmap(toPixmap(FrameBitmap));
+    } else if (FourChannelSetupOpen) {
+        if (visible(Form4ChannelSetup)) {
+            const QPixmap plain = toPixmap(picture);
+            const std::array<QLabel*, 4> boxes{Form4ChannelSetup->ImageVideo1, Form4ChannelSetup->ImageVideo2,
+                                               Form4ChannelSetup->ImageVideo3, Form4ChannelSetup->ImageVideo4};
+            for (size_t i = 0; i < boxes.size(); ++i)
+                if (ChannelForm && ChannelForm->ChannelButtons[i]->isChecked())
+                    boxes[i]->setPixmap(plain);
+        }
+    } else if (DuskhareSetupOpen) {
+        if (visible(FormDuskhareSetup))
+            FormDuskhareSetup->ImageVideo1->setPixmap(toPixmap(picture));
+    } else {
+        ShowChannelImage(FrameBitmap, FrameChannel);
+    }
+}
+
+void TformServer::Timer2Timer()
+{
+    Timer2->setInterval(LivePictureLoop::IntervalAfterTimeout(Timer2->interval()));
+    RequestNextImage();
+}
+
+// The recording of the live pictures joins here.
+bool TformServer::RecordingFilterFragment(uint8_t& alarmByte)
+{
+    Q_UNUSED(alarmByte);
+    return true;
+}
+
+void TformServer::RecordingStartStop(uint8_t alarmByte)
+{
+    Q_UNUSED(alarmByte);
+}
+
+void TformServer::RecordingStorePicture(const QByteArray& stream)
+{
+    Q_UNUSED(stream);
+}
+
+void TformServer::RecordingAppendFrame(const QImage& bitmap)
+{
+    Q_UNUSED(bitmap);
+}
+
+// ----------------------------------------------------------- screen sizes
+
+void TformServer::ReapplyScreenSize()
+{
+    if (FourChannelView)
+        return;
+    if (NormalScreenSize)
+        tbNormalClick();
+    else
+        tbDoubleClick();
+}
+
+namespace {
+
+void applyLayout(TformServer& form, const ScreenLayout& layout, QLabel* statusPanel)
+{
+    if (layout.Moved && form.height() != kMovedWindowHeight) {
+        const QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
+        const int screenWidth = screen ? screen->geometry().width() : 0;
+        form.move(screenWidth / 2 - kCentreOffset, 0);
+    }
+    form.resize(layout.Form);
+    form.PicturePanel->setFixedSize(layout.Panel);
+    form.Image->setGeometry(layout.Image);
+    if (statusPanel)
+        statusPanel->setFixedWidth(layout.StatusPanel);
+    for (CameraListView* list : {form.lvCam, form.lvResult}) {
+        list->setColumnWidth(1, layout.Columns);
+        list->setColumnWidth(2, layout.Columns);
+    }
+}
+
+}  // namespace
+
+void TformServer::tbNormalClick()
+{
+    ApplyScreenSize(true);
+}
+
+void TformServer::tbDoubleClick()
+{
+    ApplyScreenSize(false);
+}
+
+void TformServer::ApplyScreenSize(bool normal)
+{
+    NormalScreenSize = normal;
+    if (const auto layout = LayoutFor(normal, SizeCode, ExtraToolButtons))
+        applyLayout(*this, *layout, StatusPanels_[1]);
+    // The channel selector stays docked at the window's right edge.
+    if (visible(ChannelForm))
+        ChannelForm->move(x() + width() + 1, y() + 66);
+    if (fcLabelMessage->isVisible())
+        fcLabelMessage->move((PicturePanel->width() - fcLabelMessage->width()) / 2,
+                             (PicturePanel->height() - fcLabelMessage->height()) / 2);
+}
+
+void TformServer::mmScreenSizeClick(int tag)
+{
+    mmNormal->setChecked(tag == 0);
+    mmDouble->setChecked(tag == 1);
+    if (tag == 0)
+        tbNormalClick();
+    else
+        tbDoubleClick();
+}
+
+void TformServer::mmImageSizeClick(int tag)
+{
+    const std::array<QAction*, 3> items{mmFullSize, mmHalfSize, mmSmallSize};
+    const std::array<QToolButton*, 3> buttons{tbFullSize, tbHalfSize, tbSmallerSize};
+    if (tag < 0 || tag > 2)
+        return;
+    for (size_t i = 0; i < items.size(); ++i)
+        items[i]->setChecked(int(i) == tag);
+    buttons[size_t(tag)]->click();
+}
+
+// ------------------------------------------------------ four-channel view
+
+void TformServer::PlaceChannelPanel(const QString& name, int rowOffset, int columnOffset)
+{
+    auto* panel = pnlViewPanel->findChild<QWidget*>("pnl" + name);
+    if (!panel)
+        return;
+    // The panels sit inside the view panel, whose top is the tool bar's
+    // bottom: the first row starts at its top edge.
+    panel->setGeometry(columnOffset, rowOffset + 22, 320, 240);
+    pnlViewPanel->hide();
+}
+
+void TformServer::miFourChannelClick()
+{
+    // The menu checks an item as it is clicked: the view, not the check,
+    // tells whether the click changes anything.
+    if (FourChannelView) {
+        miFourChannel->setChecked(true);
+        return;
+    }
+    const int toolBarBottom = ToolBar1->geometry().bottom() + 1;
+    pnlViewPanel->setGeometry(0, toolBarBottom, kQuadPanelWidth, kQuadPanelHeight);
+    resize(pnlViewPanel->width() + 10, height() + 220);
+    PlaceChannelPanel("ChannelOne", -22, 0);
+    PlaceChannelPanel("ChannelTwo", -22, 320);
+    PlaceChannelPanel("ChannelThree", 218, 0);
+    PlaceChannelPanel("ChannelFour", 218, 320);
+    pnlViewPanel->show();
+    pnlViewPanel->raise();
+    FourChannelView = true;
+    miFourChannel->setChecked(true);
+    miOneChannel->setChecked(false);
+    tbNormal->setEnabled(false);
+    tbDouble->setEnabled(false);
+    Image->hide();
+    Image3->hide();
+    PaintBox2->hide();
+    PicturePanel->hide();
+    if (ChannelForm)
+        ChannelForm->close();
+}
+
+void TformServer::miOneChannelClick()
+{
+    if (!FourChannelView) {
+        miOneChannel->setChecked(true);
+        return;
+    }
+    timerChangeChannel->stop();
+    Image->show();
+    Image3->show();
+    PaintBox2->show();
+    PicturePanel->show();
+    resize(Image->width() + 10, height() - 200);
+    pnlViewPanel->hide();
+    FourChannelView = false;
+    miFourChannel->setChecked(false);
+    miOneChannel->setChecked(true);
+    tbNormal->setEnabled(true);
+    tbDouble->setEnabled(true);
+    if (ChannelForm)
+        ChannelForm->show();
+}
+
+void TformServer::StartQuadSizeCycle()
+{
+    if (FourChannelServer && FourChannelView && SizeCode == '@')
+        timerChgImgSize->start();
+}
+
+void TformServer::timerChgImgSizeTimer()
+{
+    SendQuadImageSize();
+}
+
+void TformServer::SendQuadImageSize()
+{
+    RequestedSizeCode = '1';
+    const Datagram request = BuildPictureSizeRequest('1', SupervisorPassword);
+    std::copy_n(request.data(), request.size(), IoBuffer.begin());
+    if (ConnectedHost == "0")
+        return;
+    udpServer->setRemoteHost(ConnectedHost);
+    udpServer->setRemotePort(static_cast<uint16_t>(ConnectedPort));
+    udpServer->sendBuffer(request.data(), request.size());
+}
+
+void TformServer::ShowChannelImage(const QImage& bitmap, int channel)
+{
+    if (!FourChannelView || SizeCode == '@') {
+        Image->setPixmap(toPixmap(bitmap));
+        return;
+    }
+    timerChangeChannel->start();
+    const std::array<QLabel*, 4> boxes{imgChannelOne, imgChannelTwo, imgChannelThree, imgChannelFour};
+    if (FrameChannelPending && channel >= 1 && channel <= 4)
+        boxes[size_t(channel - 1)]->setPixmap(toPixmap(bitmap));
+    FrameChannelPending = false;
+}
+
+void TformServer::SetChannelFrame(int channel)
+{
+    FrameChannel = channel;
+    FrameChannelPending = true;
+}
+
+void TformServer::timerChangeChannelTimer()
+{
+    // The view steps through the inputs 1, 2, 3, 4; a picture of no known
+    // channel leaves the server's channel as it is.
+    if (FrameChannel < 1 || FrameChannel > 4)
+        return;
+    const int next = FrameChannel % 4;  // button index of the following input
+    if (ChannelForm)
+        ChannelForm->SetChannelDown(next);
+    SendChannelSelect(TChannelForm::ChannelCodes[size_t(next)]);
+}
+
+void TformServer::SendChannelSelect(uint8_t code)
+{
+    const Datagram request = BuildChannelSelectRequest(code, SupervisorPassword);
+    std::copy_n(request.data(), request.size(), IoBuffer.begin());
+    if (udpServer->remoteHost().isEmpty())
+        return;
+    udpServer->sendBuffer(request.data(), request.size());
+}
+
+}  // namespace viewer::mainwindow

@@ -1,0 +1,253 @@
+#include "viewer/setup/SecurityPageDialog.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "platform/Application.h"
+#include "platform/Interaction.h"
+#include "viewer/link/Globals.h"
+#include "viewer/setup/Kestro3Fields.h"
+#include "viewer/setup/SecurityPageParts.h"
+#include "viewer/setup/SetupClock.h"
+#include "viewer/setup/SetupWidgets.h"
+
+namespace viewer::setup {
+
+namespace {
+
+// Seconds the camera takes to restart after the apply request.
+constexpr int kRestartTicks = 8;
+
+}  // namespace
+
+SecurityPageDialog::SecurityPageDialog(QWidget* owner, Options options) : SetupDialogBase(owner, std::move(options))
+{
+    timerWaitReset = new QTimer(this);
+    timerWaitReset->setInterval(1000);
+    timerPCTime = new QTimer(this);
+    timerPCTime->setInterval(1000);
+}
+
+SecurityPageDialog::~SecurityPageDialog() = default;
+
+void SecurityPageDialog::LoadSharedTexts()
+{
+    using common::LangItem;
+    const auto label = [this](const char* name) { return findChild<QLabel*>(name); };
+    common::LoadLanguage(Lang(), {
+        LangItem::caption(this, 311), LangItem::tab(PageControl1, 0, 329), LangItem::tab(PageControl1, 1, 330),
+        LangItem::text(label("labCameraSetting"), 333), LangItem::text(label("labPasswordSetting"), 334),
+        LangItem::text(label("labInfoServer"), 287), LangItem::text(label("labCameraName"), 293),
+        LangItem::text(label("labPublisherName"), 294), LangItem::text(label("labCategory"), 295),
+        LangItem::text(label("labPublicPassword"), 289), LangItem::text(label("labConfirmPublicPassword"), 290),
+        LangItem::text(label("labSupervisorPassword"), 291),
+        LangItem::text(label("labConfirmSupervisorPassword"), 292), LangItem::text(label("labCurrentTime"), 243),
+        LangItem::comboItem(cbWeek, 0, 270), LangItem::comboItem(cbWeek, 1, 271), LangItem::comboItem(cbWeek, 2, 272),
+        LangItem::comboItem(cbWeek, 3, 273), LangItem::comboItem(cbWeek, 4, 274), LangItem::comboItem(cbWeek, 5, 275),
+        LangItem::comboItem(cbWeek, 6, 276), LangItem::text(cboxUsePCTime, 238),
+        LangItem::text(label("labActivateSecurityFunction"), 322), LangItem::text(cboxMotionDetect, 234),
+        LangItem::text(rgSensitivity->item(0), 308), LangItem::text(rgSensitivity->item(1), 309),
+        LangItem::text(rgSensitivity->item(2), 310), LangItem::text(label("labTriggerInput"), 245),
+        LangItem::text(cboxTriggerIn, 235), LangItem::text(label("labSecurityInput"), 335),
+        LangItem::text(label("labUponTrigger"), 336), LangItem::text(label("labTriggerOutput"), 323),
+        LangItem::text(label("labTimeDuration"), 301), LangItem::text(label("labSec"), 300),
+        LangItem::text(btnManuallyTriggerOut, 236), LangItem::text(label("labTriggerIP"), 288),
+        LangItem::text(rbAlways, 339), LangItem::text(rbDaily, 340),
+        LangItem::text(label("labTimeToStartGuard"), 241), LangItem::text(label("labTimeToCloseGuard"), 242),
+        LangItem::text(label("labTimeLag"), 240), LangItem::text(label("labSec2"), 23),
+        LangItem::text(btnRead, 363), LangItem::text(btnUpdate, 364), LangItem::text(btnExit, 365),
+    });
+    rgSensitivity->setTitle(GetLangString(307));
+    LoadOptionalDeviceTexts(*this, cboxOptionalDevice, rgTrigger);
+}
+
+void SecurityPageDialog::ConnectSharedHandlers()
+{
+    using platform::guarded;
+    connect(btnRead, &QPushButton::clicked, this, guarded([this] { btnReadClick(); }));
+    connect(btnUpdate, &QPushButton::clicked, this, guarded([this] { btnUpdateClick(); }));
+    connect(btnManuallyTriggerOut, &QPushButton::clicked, this, guarded([this] { btnManuallyTriggerOutClick(); }));
+    connect(timerWaitReset, &QTimer::timeout, this, [this] { timerWaitResetTimer(); });
+    connect(timerPCTime, &QTimer::timeout, this, [this] { timerPCTimeTimer(); });
+    CheckOnChange({editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD});
+    connect(udTriggerOutTime, &UpDown::changed, this,
+            guarded([this](int pos) { editTriggerOutTime->setText(QString::number(pos)); }));
+    connect(udTimeLag, &UpDown::changed, this, guarded([this](int pos) { editTimeLag->setText(QString::number(pos)); }));
+    connect(cboxMotionDetect, &QCheckBox::toggled, this, guarded([this] { cboxMotionDetectClick(0); }));
+    connect(cboxTriggerIn, &QCheckBox::toggled, this, guarded([this] { cboxMotionDetectClick(1); }));
+    for (int k = 0; k < 8; ++k)
+        connect(cboxOptionalDevice[static_cast<size_t>(k)], &QCheckBox::toggled, this,
+                guarded([this, k] { cboxTriggerInClick(k + 1); }));
+    connect(rbAlways, &QRadioButton::toggled, this, guarded([this](bool on) {
+        if (on)
+            rbAlwaysClick();
+    }));
+    connect(rbDaily, &QRadioButton::toggled, this, guarded([this](bool on) {
+        if (on)
+            rbDailyClick();
+    }));
+}
+
+void SecurityPageDialog::ShowSecurityStatus(const link::StatusRecord& s)
+{
+    // The hints belong to this read: whatever this reply changes must not
+    // show the ones an earlier read armed.
+    OptionalDeviceHint = false;
+    TriggerSourceHint = false;
+
+    if (s.motionDetection) {
+        const bool changed = cboxMotionDetect->isChecked() != *s.motionDetection;
+        cboxMotionDetect->setChecked(*s.motionDetection);
+        if (!changed)
+            cboxMotionDetectClick(0);
+    }
+    if (s.triggerInput)
+        cboxTriggerIn->setChecked(*s.triggerInput);
+    if (s.triggerOutputOn)
+        btnManuallyTriggerOut->setText(GetLangString(*s.triggerOutputOn ? 338 : 337));
+    if (s.triggerOutSeconds) {
+        editTriggerOutTime->setText(QString::number(*s.triggerOutSeconds));
+        udTriggerOutTime->setPosition(*s.triggerOutSeconds);
+    }
+    if (s.timeLag) {
+        udTimeLag->setPosition(*s.timeLag);
+        editTimeLag->setText(QString::number(*s.timeLag));
+    }
+    if (s.sensitivity) {
+        if (const auto item = SensitivityItem(*s.sensitivity))
+            rgSensitivity->setItemIndex(*item);
+    }
+    ShowGuard(s, {cbStartHour, cbStartMin, cbEndHour, cbEndMin}, rbAlways, rbDaily);
+
+    // A clock that spells no date would be written back as junk: the PC's
+    // time stands in for it.
+    PcTime = QDateTime::currentDateTime();
+    CameraTime = CameraClock(s).value_or(PcTime);
+    ClockOffset = CameraTime.msecsTo(PcTime);
+    ShowClock(cboxUsePCTime->isChecked() ? PcTime : CameraTime);
+    timerPCTime->start();
+
+    if (!ShowOptionalDevices(s, cboxOptionalDevice, rgTrigger)) {
+        OptionalDeviceHint = true;
+        if (!cboxMotionDetect->isChecked() && !cboxTriggerIn->isChecked())
+            TriggerSourceHint = true;
+    }
+}
+
+void SecurityPageDialog::timerPCTimeTimer()
+{
+    PcTime = QDateTime::currentDateTime();
+    CameraTime = cboxUsePCTime->isChecked() ? PcTime : PcTime.addMSecs(-ClockOffset);
+    ShowClock(CameraTime);
+}
+
+void SecurityPageDialog::ShowClock(const QDateTime& time)
+{
+    setup::ShowClock({editCamYear, editCamMonth, editCamDate, editCamHour, editCamMin, editCamSec, cbWeek}, time);
+}
+
+bool SecurityPageDialog::TakeSchedule(link::ScheduleClockRecord& r)
+{
+    if (QComboBox* empty = TakeGuard({cbStartHour, cbStartMin, cbEndHour, cbEndMin}, cboxOptionalDevice, rgTrigger, r)) {
+        PageControl1->setCurrentWidget(tsSecurity);
+        Refuse(empty, "Please choose the start and end times of the guard.");
+        return false;
+    }
+    return true;
+}
+
+void SecurityPageDialog::Refuse(QWidget* edit, const QString& text)
+{
+    platform::interaction().messageBox(this, text, GetLangString(368), platform::Buttons::Ok,
+                                       platform::Icon::Warning);
+    if (edit)
+        edit->setFocus();
+}
+
+bool SecurityPageDialog::AnyTriggerSource() const
+{
+    if (cboxMotionDetect->isChecked() || cboxTriggerIn->isChecked())
+        return true;
+    return std::any_of(cboxOptionalDevice.begin(), cboxOptionalDevice.end(),
+                       [](const QCheckBox* b) { return b->isChecked(); });
+}
+
+void SecurityPageDialog::SetTriggerIpEnabled(bool on)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD})
+        w->setEnabled(on);
+}
+
+void SecurityPageDialog::SetScheduleEnabled(bool on)
+{
+    for (QComboBox* box : {cbStartHour, cbStartMin, cbEndHour, cbEndMin})
+        box->setEnabled(on);
+}
+
+void SecurityPageDialog::cboxTriggerInClick(int device)
+{
+    ShowOptionalDeviceHints(*this, OptionalDeviceHint, TriggerSourceHint);
+    const auto k = static_cast<size_t>(device - 1);
+    rgTrigger[k]->setEnabled(cboxOptionalDevice[k]->isChecked());
+    cboxMotionDetectClick(0);
+}
+
+void SecurityPageDialog::SendSecurityWrite(link::SecuritySettingsRecord s)
+{
+    sbSetup->showMessage(GetLangString(219));
+    link::Datagram d = link::BuildRecordCommandRequest(link::Cmd::SecuritySettings, link::SupervisorPassword);
+    s.password = link::SupervisorPassword;
+    s.encode(d);
+    Send(d);
+}
+
+void SecurityPageDialog::SendScheduleWrite(link::ScheduleClockRecord r)
+{
+    link::Datagram d = link::BuildRecordCommandRequest(link::Cmd::ScheduleClock, link::SupervisorPassword);
+    r.password = link::SupervisorPassword;
+    PutClock(r, ShownClock(cboxUsePCTime->isChecked(), ClockOffset));
+    r.encode(d);
+    Send(d);
+}
+
+void SecurityPageDialog::NetworkWriteAcknowledged()
+{
+    timerWait->stop();
+    if (!NetworkChanged) {
+        FinishUpdate();
+        return;
+    }
+    Send(link::BuildSetupRequest(link::Setup::Apply, link::SupervisorPassword));
+    ResetCount = kRestartTicks;
+    timerWaitReset->start();
+}
+
+void SecurityPageDialog::timerWaitResetTimer()
+{
+    --ResetCount;
+    sbSetup->showMessage(GetLangString(347) + "  " + QString::number(ResetCount) + GetLangString(23));
+    if (ResetCount > 0)
+        return;
+    timerWaitReset->stop();
+    FinishUpdate();
+}
+
+void SecurityPageDialog::rbAlwaysClick()
+{
+    SetScheduleEnabled(false);
+}
+
+void SecurityPageDialog::rbDailyClick()
+{
+    SetScheduleEnabled(true);
+}
+
+}  // namespace viewer::setup

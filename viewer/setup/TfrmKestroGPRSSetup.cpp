@@ -1,0 +1,485 @@
+#include "viewer/setup/TfrmKestroGPRSSetup.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "common/Convert.h"
+#include "platform/Application.h"
+#include "platform/Widgets.h"
+#include "viewer/link/Globals.h"
+#include "viewer/link/MainWindowServices.h"
+#include "viewer/setup/Kestro3Fields.h"
+#include "viewer/setup/SecurityPageParts.h"
+#include "viewer/setup/SetupClock.h"
+#include "viewer/setup/SetupFields.h"
+#include "viewer/setup/SetupWidgets.h"
+
+namespace viewer::setup {
+
+using link::Datagram;
+using platform::named;
+using platform::plainLabel;
+
+namespace {
+
+constexpr int kNameLimit = 23;
+// The record holds 16 bytes of each; more typed would be cut unseen.
+constexpr int kIspLoginLimit = 16;
+
+SetupDialogBase::Options gprsOptions()
+{
+    // Closing is always allowed; hosts 1 and 2 have region names.
+    return {0, {link::Kind::SetupReply, link::Kind::CommandReply, link::Kind::GprsReply}, false, 2};
+}
+
+LimitedEdit* edit(QWidget* parent, const QString& name, int limit = 32767)
+{
+    return named(new LimitedEdit(parent, limit), name);
+}
+
+}  // namespace
+
+TfrmKestroGPRSSetup::TfrmKestroGPRSSetup(QWidget* owner, link::MainWindowServices& services)
+    : SecurityPageDialog(owner, gprsOptions()), m_services(services)
+{
+    setObjectName("frmKestroGPRSSetup");
+    BuildPages();
+    // The GPRS settings keep their English captions.
+    LoadSharedTexts();
+    ConnectSharedHandlers();
+    OptionalDeviceHint = false;
+    TriggerSourceHint = false;
+    // A write before the network read would send ports and switches the
+    // dialog never learnt.
+    btnUpdate->setEnabled(false);
+    btnReadClick();
+}
+
+TfrmKestroGPRSSetup::~TfrmKestroGPRSSetup() = default;
+
+// ---- Building the form ----
+
+void TfrmKestroGPRSSetup::BuildPages()
+{
+    LayOutTwoPages(*this, PageControl1, tsMain, tsSecurity);
+    BuildMainPage();
+    BuildSecurityPage();
+}
+
+void TfrmKestroGPRSSetup::BuildMainPage()
+{
+    QWidget* p = tsMain;
+    GridRows rows{p, new QGridLayout(p)};
+    editISPPhoneNo = edit(p, "editISPPhoneNo", 24);
+    rows.wide("labISPPhoneNo", "ISP Phone No.", editISPPhoneNo);
+    editISPLoginName = edit(p, "editISPLoginName", kIspLoginLimit);
+    rows.wide("labISPLoginName", "ISP Login Name:", editISPLoginName);
+    editISPLoginPassword = edit(p, "editISPLoginPassword", kIspLoginLimit);
+    editISPLoginPassword->setEchoMode(QLineEdit::Password);
+    rows.wide("labISPLoginPassword", "ISP Login Password", editISPLoginPassword);
+
+    rows.grid->addWidget(plainLabel(p, "labCameraSetting", "Camera Settings"), rows.row++, 0);
+    cbInfoServer->setParent(p);
+    rows.wide("labInfoServer", "Info. Server:", cbInfoServer);
+    cbCategory->setParent(p);
+    rows.wide("labCategory", "Category", cbCategory);
+    editPublisherName = edit(p, "editPublisherName", kNameLimit);
+    rows.wide("labPublisherName", "Publisher Name:", editPublisherName);
+    editCameraName = edit(p, "editCameraName", kNameLimit);
+    rows.wide("labCameraName", "Camera Name:", editCameraName);
+    AddPasswordRows(rows, *this);
+    ClockEdits clock{};
+    AddClockRows(rows, clock, cboxUsePCTime);
+    std::tie(editCamYear, editCamMonth, editCamDate, editCamHour, editCamMin, editCamSec, cbWeek) =
+        std::tuple(clock.year, clock.month, clock.date, clock.hour, clock.minute, clock.second, clock.week);
+
+    editPort = named(new QLineEdit(QString::number(link::CameraPort), p), "editPort");
+    editPort->setReadOnly(true);
+    editPort->hide();
+}
+
+void TfrmKestroGPRSSetup::BuildSecurityPage()
+{
+    QWidget* p = tsSecurity;
+    GridRows rows{p, new QGridLayout(p)};
+    QGridLayout* grid = rows.grid;
+
+    grid->addWidget(plainLabel(p, "labActivateSecurityFunction", "Activate Security Function"), rows.row++, 0, 1, 4);
+    cboxMotionDetect = named(new QCheckBox("Activate Motion Detect", p), "cboxMotionDetect");
+    rgSensitivity = new RadioGroup(p, "rgSensitivity", {"H", "M", "L"});
+    rgSensitivity->setTitle("Senstivity Level");
+    grid->addWidget(cboxMotionDetect, rows.row, 0);
+    grid->addWidget(rgSensitivity, rows.row++, 1, 1, 3);
+
+    grid->addWidget(plainLabel(p, "labTriggerInput", "Trigger Input"), rows.row++, 0);
+    cboxTriggerIn = named(new QCheckBox("Device #1.  (Normal : Close)", p), "cboxTriggerIn");
+    grid->addWidget(cboxTriggerIn, rows.row++, 0, 1, 2);
+    AddOptionalDeviceRows(rows, cboxOptionalDevice, rgTrigger);
+
+    grid->addWidget(plainLabel(p, "labUponTrigger", "Upon Trigger"), rows.row++, 0);
+    grid->addWidget(plainLabel(p, "labTriggerOutput", "Trigger Output"), rows.row++, 0);
+    AddSecondsRow(rows, "labTimeDuration", "Time Duration of Trigger out upon Trigger In or Trigger Out",
+                  editTriggerOutTime, "editTriggerOutTime", udTriggerOutTime, "udTriggerOutTime", 255, "labSec");
+    btnManuallyTriggerOut = named(new QPushButton("Manually Turn On Trigger Device", p), "btnManuallyTriggerOut");
+    grid->addWidget(btnManuallyTriggerOut, rows.row++, 0, 1, 2);
+
+    std::array<LimitedEdit*, 4> trig{};
+    AddTriggerIpRow(rows, trig);
+    std::tie(editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD) = std::tuple(trig[0], trig[1], trig[2], trig[3]);
+    GuardBoxes guard{};
+    AddGuardRows(rows, rbAlways, rbDaily, guard);
+    std::tie(cbStartHour, cbStartMin, cbEndHour, cbEndMin) = std::tuple(guard[0], guard[1], guard[2], guard[3]);
+    AddSecondsRow(rows, "labTimeLag", "Time Lag to Start Guard(Trigger In or motion detect:)", editTimeLag,
+                  "editTimeLag", udTimeLag, "udTimeLag", 32767, "labSec2");
+
+    const auto pair = [&](QCheckBox*& check, const char* checkName, const char* checkCaption, QLineEdit* e,
+                          const char* label, const char* caption) {
+        check = named(new QCheckBox(checkCaption, p), checkName);
+        grid->addWidget(check, rows.row++, 0, 1, 4);
+        rows.wide(label, caption, e, 3);
+    };
+    editCallerID = edit(p, "editCallerID", 23);
+    pair(cbEnableCheckCallerID, "cbEnableCheckCallerID", "Enable Check Caller ID", editCallerID, "labCallerID",
+         "Caller ID");
+    editSMSPhoneNo = edit(p, "editSMSPhoneNo", 23);
+    pair(cbEnableSMSFunction, "cbEnableSMSFunction", "Enable Send SMS when Triggered", editSMSPhoneNo,
+         "labSMSPhoneNo", "SMS Phone No.");
+    editAutoCloseTime = named(new QLineEdit(p), "editAutoCloseTime");
+    pair(cbEnableAutoDisconnect, "cbEnableAutoDisconnect", "Enable Auto Close Connection", editAutoCloseTime,
+         "labAutoCloseTime", "Auto Close Time(Max:255 min.)");
+}
+
+// ---- Read chain ----
+
+void TfrmKestroGPRSSetup::btnReadClick()
+{
+    RequestGprsSettings();
+    sbSetup->showMessage(GetLangString(215));
+}
+
+void TfrmKestroGPRSSetup::RequestGprsSettings()
+{
+    sbSetup->showMessage("Get GPRS Settings");
+    Send(link::BuildGprsRequest(link::Gprs::Read, link::SupervisorPassword));
+}
+
+void TfrmKestroGPRSSetup::RequestStatus()
+{
+    Send(link::BuildStatusQuery());
+}
+
+void TfrmKestroGPRSSetup::RequestCameraSettings()
+{
+    Send(link::BuildSetupRequest(link::Setup::ReadNetwork, link::SupervisorPassword));
+}
+
+void TfrmKestroGPRSSetup::HandleGprsReply(const Datagram& reply)
+{
+    sbSetup->showMessage(" ");
+    switch (reply[3]) {
+    case link::Gprs::DataCode:
+        ShowGprsSettings(link::GprsSettingsRecord::decode(reply));
+        RequestStatus();
+        break;
+    case link::Gprs::ReadPasswordCode:
+        // The refused request goes again: the read during a read, the write
+        // during an update, so the user's GPRS edits are never read over.
+        if (m_services.PasswordPromptVisible())
+            break;
+        if (!PasswordRetry(link::Kind::GprsRequest) && m_pending) {
+            m_pending.reset();
+            EndChain(sbSetup->currentMessage());
+        }
+        break;
+    case link::Gprs::WrittenCode:
+        if (!m_pending)
+            break;
+        sbSetup->showMessage("GPRS Setup OK!");
+        SendTriggerSettings();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmKestroGPRSSetup::ShowGprsSettings(const link::GprsSettingsRecord& g)
+{
+    const auto text = [](QLineEdit* e, const std::optional<QString>& value) {
+        if (value)
+            e->setText(*value);
+    };
+    text(editISPPhoneNo, g.ispPhone);
+    text(editISPLoginName, g.ispLoginName);
+    text(editISPLoginPassword, g.ispLoginPassword);
+    text(editCallerID, g.callerId);
+    text(editSMSPhoneNo, g.smsPhone);
+    if (g.callerIdCheck)
+        cbEnableCheckCallerID->setChecked(*g.callerIdCheck);
+    if (g.smsOnTrigger)
+        cbEnableSMSFunction->setChecked(*g.smsOnTrigger);
+    if (g.autoClose)
+        cbEnableAutoDisconnect->setChecked(*g.autoClose);
+    if (g.autoCloseMinutes)
+        editAutoCloseTime->setText(QString::number(*g.autoCloseMinutes));
+}
+
+void TfrmKestroGPRSSetup::HandleStatusReply(const Datagram& reply)
+{
+    switch (reply[3]) {
+    case link::CmdReply::Status:
+        ShowSecurityStatus(link::StatusRecord::decode(reply));
+        RequestCameraSettings();
+        break;
+    case link::CmdReply::SecuritySettings:
+        if (m_pending)
+            SendScheduleClock();
+        break;
+    case link::CmdReply::ScheduleClock:
+        if (m_pending)
+            StartCameraSettingsWrite();
+        break;
+    case link::CmdReply::TriggerOutputsAccepted:
+        btnManuallyTriggerOut->setText(GetLangString(btnManuallyTriggerOut->text() == GetLangString(337) ? 338 : 337));
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmKestroGPRSSetup::HandleSetupReply(const Datagram& reply)
+{
+    switch (reply[3]) {
+    case link::SetupReplyCode::Network:
+        ShowNetworkSettings(link::NetworkSettingsRecord::decode(reply));
+        break;
+    case link::SetupReplyCode::NetworkPassword:
+        if (!m_services.PasswordPromptVisible())
+            PasswordRetry(link::Kind::SetupRequest);
+        break;
+    case link::SetupReplyCode::NetworkWritten:
+        if (!m_pending)
+            break;
+        NetworkWriteAcknowledged();
+        break;
+    default:
+        break;
+    }
+}
+
+void TfrmKestroGPRSSetup::ShowNetworkSettings(const link::NetworkSettingsRecord& n)
+{
+    if (n.triggerIp) {
+        ReadTriggerIp = *n.triggerIp;
+        ShowAddress(ReadTriggerIp, {editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD});
+    }
+    ShowPasswords(n);
+    if (n.publisherName)
+        editPublisherName->setText(*n.publisherName);
+    if (n.cameraName)
+        editCameraName->setText(*n.cameraName);
+    ShowCategory(n.category);
+    if (n.port)
+        editPort->setText(QString::number(*n.port));
+    if (n.infoServer)
+        ShowInfoServer(*n.infoServer);
+    ReadInfoServer = cbInfoServer->currentText();
+    NetworkRead = true;
+    if (!ChainBusy)
+        btnUpdate->setEnabled(true);
+    sbSetup->showMessage(GetLangString(47));
+}
+
+// ---- Update chain ----
+
+void TfrmKestroGPRSSetup::btnUpdateClick()
+{
+    if (!NetworkRead)
+        return;
+    NetworkChanged = false;
+    if (!BeginUpdateChain(true))
+        return;
+    btnUpdate->setEnabled(false);
+    SendGprsSettings();
+}
+
+bool TfrmKestroGPRSSetup::TakeByteEdit(QLineEdit* edit, uint8_t& out)
+{
+    if (const int text = SecondsEditMessage(edit->text())) {
+        if (QWidget* page = edit->parentWidget())
+            PageControl1->setCurrentWidget(page);
+        Refuse(edit, GetLangString(text));
+        return false;
+    }
+    out = static_cast<uint8_t>(common::StrToInt(edit->text()));
+    return true;
+}
+
+bool TfrmKestroGPRSSetup::TakeTriggerIp(link::Address& out)
+{
+    const QString joined = JoinedAddress({editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD});
+    if (joined == "...") {
+        out = {};
+        return true;
+    }
+    for (LimitedEdit* e : {editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD}) {
+        const auto n = common::TryStrToInt(e->text());
+        if (!n || *n < 0 || *n > 255) {
+            PageControl1->setCurrentWidget(tsSecurity);
+            Refuse(e, GetLangString(29));
+            return false;
+        }
+    }
+    out = StringToIp(joined);
+    return true;
+}
+
+bool TfrmKestroGPRSSetup::CheckInputs()
+{
+    PendingUpdate u;
+    link::Address trigger{};
+    if (!TakeTriggerIp(trigger))
+        return false;
+    uint8_t seconds = 0, lag = 0, minutes = 0;
+    if (!TakeByteEdit(editTriggerOutTime, seconds) || !TakeByteEdit(editTimeLag, lag))
+        return false;
+    if (cbEnableAutoDisconnect->isChecked() && !TakeByteEdit(editAutoCloseTime, minutes))
+        return false;
+    if (!TakeSchedule(u.schedule))
+        return false;
+    if (!CheckPasswordPairs()) {
+        PageControl1->setCurrentWidget(tsMain);
+        return false;
+    }
+
+    link::GprsSettingsRecord& g = u.gprs;
+    g.ispPhone = editISPPhoneNo->text();
+    g.ispLoginName = editISPLoginName->text();
+    g.ispLoginPassword = editISPLoginPassword->text();
+    g.callerIdCheck = cbEnableCheckCallerID->isChecked();
+    g.callerId = editCallerID->text();
+    g.smsOnTrigger = cbEnableSMSFunction->isChecked();
+    g.smsPhone = editSMSPhoneNo->text();
+    g.autoClose = cbEnableAutoDisconnect->isChecked();
+    if (*g.autoClose)
+        g.autoCloseMinutes = minutes;
+
+    link::SecuritySettingsRecord& s = u.security;
+    s.motionDetection = cboxMotionDetect->isChecked();
+    s.triggerInput = cboxTriggerIn->isChecked();
+    s.triggerOutputOn = btnManuallyTriggerOut->text() != GetLangString(337);
+    s.triggerOutSeconds = seconds;
+    if (const auto code = SensitivityCode(rgSensitivity->itemIndex()))
+        s.sensitivity = *code;
+    s.guardAlways = rbAlways->isChecked();
+    u.schedule.timeLag = lag;
+
+    link::NetworkSettingsRecord& n = u.network;
+    n.triggerIp = trigger;
+    n.publisherName = editPublisherName->text();
+    n.cameraName = editCameraName->text();
+    n.category = CategoryToSend();
+    n.infoServer = InfoServerToSend();
+    u.networkChanged = trigger != ReadTriggerIp || cbInfoServer->currentText() != ReadInfoServer;
+    m_pending = std::move(u);
+    return true;
+}
+
+void TfrmKestroGPRSSetup::SendGprsSettings()
+{
+    Datagram d = GprsWriteBase();
+    link::GprsSettingsRecord g = m_pending->gprs;
+    g.passwordInForce = link::SupervisorPassword;
+    g.encode(d);
+    link::WriteFraming(d, 0x24, link::Kind::GprsRequest, link::Gprs::Write);
+    Send(d);
+    // One budget of ticks runs from here to the network acknowledgement.
+    StartWaitTimer();
+}
+
+void TfrmKestroGPRSSetup::SendTriggerSettings()
+{
+    SendSecurityWrite(m_pending->security);
+}
+
+void TfrmKestroGPRSSetup::SendScheduleClock()
+{
+    SendScheduleWrite(m_pending->schedule);
+}
+
+void TfrmKestroGPRSSetup::StartCameraSettingsWrite()
+{
+    sbSetup->clearMessage();
+    btnRead->setEnabled(false);
+    SendCameraSettings();
+}
+
+void TfrmKestroGPRSSetup::SendCameraSettings()
+{
+    // Addresses, port and byte 100 go back as the last read had them.
+    Datagram d = NetworkWriteBase();
+    link::NetworkSettingsRecord n = m_pending->network;
+    TakeNewPasswords(n);
+    n.encode(d);
+    link::WriteFraming(d, 0x24, link::Kind::SetupRequest, link::Setup::WriteNetwork);
+    NetworkChanged = m_pending->networkChanged;
+    Send(d);
+    ChainBusy = true;
+    btnUpdate->setEnabled(false);
+}
+
+void TfrmKestroGPRSSetup::FinishUpdate()
+{
+    EndChain(GetLangString(48));
+    timerWaitReset->stop();
+    m_pending.reset();
+}
+
+// ---- Manual trigger and clock ----
+
+void TfrmKestroGPRSSetup::btnManuallyTriggerOutClick()
+{
+    uint8_t seconds = 0;
+    if (!TakeByteEdit(editTriggerOutTime, seconds))
+        return;
+    const uint8_t on = btnManuallyTriggerOut->text() == GetLangString(337) ? 1 : 0;
+    Send(link::BuildTriggerOutputsRequest(seconds, {on, 0, 0, 0}, link::SupervisorPassword));
+}
+
+// ---- Enabling rules ----
+
+void TfrmKestroGPRSSetup::cboxMotionDetectClick(int senderTag)
+{
+    if (rbDaily->isChecked() && TriggerSourceHint) {
+        TriggerSourceHint = false;
+        ShowHint(this, GetLangString(345), GetLangString(368));
+    }
+    if (AnyTriggerSource()) {
+        SetTriggerIpEnabled(true);
+        if (senderTag == 0)
+            rgSensitivity->setEnabled(true);
+        return;
+    }
+    rgSensitivity->setEnabled(false);
+    SetTriggerIpEnabled(false);
+}
+
+// ---- Closing ----
+
+bool TfrmKestroGPRSSetup::ConfirmClose()
+{
+    timerPCTime->stop();
+    timerWaitReset->stop();
+    return true;
+}
+
+}  // namespace viewer::setup
