@@ -75,7 +75,7 @@ QGridLayout* grid(QWidget* w)
     auto* g = new QGridLayout(w);
     g->setContentsMargins(6, 4, 6, 4);
     g->setHorizontalSpacing(4);
-    g->setVerticalSpacing(2);
+    g->setVerticalSpacing(1);
     return g;
 }
 
@@ -88,7 +88,7 @@ QWidget* octets(QWidget* parent, std::array<QLineEdit*, 4>& edits, const QString
     h->setSpacing(2);
     for (int i = 0; i < 4; ++i) {
         edits[i] = edit(row, stem + QChar('A' + i) + suffix, 3);
-        edits[i]->setFixedWidth(34);
+        edits[i]->setFixedWidth(28);
         h->addWidget(edits[i]);
     }
     h->addStretch();
@@ -198,9 +198,12 @@ void TForm4ChannelSetup::BuildCameraPage()
 {
     GroupBoxCameraSet = group(Panel1, "GroupBoxCameraSet", 11, 8, 274, 280);
     auto* g = grid(GroupBoxCameraSet);
+    g->setColumnStretch(1, 1);
     int row = 0;
     const auto addRow = [&](const QString& labelName, QWidget* field) {
-        g->addWidget(label(GroupBoxCameraSet, labelName), row, 0);
+        QLabel* l = label(GroupBoxCameraSet, labelName);
+        l->setMaximumWidth(118);
+        g->addWidget(l, row, 0);
         g->addWidget(field, row++, 1);
     };
     addRow("labIP", octets(GroupBoxCameraSet, editIP, "editIP"));
@@ -473,7 +476,8 @@ void TForm4ChannelSetup::BuildOtherPages()
     for (int i = 0; i < 4; ++i) {
         btnManuallyTriggerOut[i] = button(GroupBoxTriggerOut, outNames[i]);
         btnManuallyTriggerOut[i]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        o->addWidget(btnManuallyTriggerOut[i], 2 + i / 2, (i % 2) * 2, 1, 2);
+        btnManuallyTriggerOut[i]->setFixedHeight(20);
+        o->addWidget(btnManuallyTriggerOut[i], 2 + i, 0, 1, 4);
         connect(btnManuallyTriggerOut[i], &QToolButton::clicked, this,
                 platform::guarded([this, i] { btnManuallyTriggerOutClick(i); }));
     }
