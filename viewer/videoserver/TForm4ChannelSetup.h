@@ -70,6 +70,13 @@ public:
     void btnManuallyTriggerOutClick(int output);
     void RequestTriggerOutputs();
     void LockClockEdits() override;
+    // The transfer engine's handlers under the dialog's names.
+    void CheckGetTimerTimer() { engine_->CheckGetTimerTimer(); }
+    void udpSetupDataReceived(int byteCount, const QString& fromIp, int port)
+    {
+        engine_->udpSetupDataReceived(byteCount, fromIp, port);
+    }
+    void FinishTransfer() { engine_->FinishTransfer(); }
 
     bool Busy() const { return engine_->Busy(); }
     TransferEngine& Engine() { return *engine_; }

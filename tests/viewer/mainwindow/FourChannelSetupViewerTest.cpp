@@ -80,7 +80,7 @@ TEST_F(FourChannelSetupInViewer, ReadCompletesAndVideo3ShowsTheNextPictureInItsO
                    f.MacAddressRead && f.MailSettingsRead;
         },
         5000));
-    dialog->Engine().CheckGetTimerTimer();
+    dialog->CheckGetTimerTimer();
     EXPECT_FALSE(dialog->Busy());
     EXPECT_EQ(dialog->editIP[0]->text(), "192");
 
