@@ -13,37 +13,23 @@
 
 #include <unistd.h>
 
-#include <jpeglib.h>
-
+#include "bench/PlainJpegDecode.h"
 #include "common/JpegDecode.h"
 #include "common/JpegHeaders.h"
 #include "tests/support/CameraPictures.h"
 #include "viewer/link/StoredJpegHeaders.h"
 #include "viewer/link/TPic.h"
 
-#include "bench/PlainJpegDecode.h"
-
-using bench::plainDecode;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::median;
+
+using bench::plainDecode;
 
 template <typename F>
 double microsecondsPerPicture(int repeats, size_t pictures, F&& f)
 {
-    const auto start = Clock::now();
-    for (int r = 0; r < repeats; ++r)
-        for (size_t i = 0; i < pictures; ++i)
-            f(i);
-    const std::chrono::duration<double, std::micro> elapsed = Clock::now() - start;
-    return elapsed.count() / double(repeats * int(pictures));
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return bench::microsecondsPerItem(repeats, pictures, std::forward<F>(f));
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
 #pragma once
 
-// libjpeg-turbo on its own, the floor the benchmarks measure the picture
-// path against: a complete JPEG into an RGB buffer, nothing else.
+// What the JPEG benchmarks measure against, and how they time: libjpeg-turbo
+// decoding a complete picture to RGB on its own, a loop timed per item, the
+// median of the rounds.
 
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -12,15 +19,14 @@
 
 namespace bench {
 
-// Returns a value that depends on the decoded pixels, so the work cannot be
-// left out.
-inline size_t plainDecode(const QByteArray& jpeg)
+// libjpeg-turbo on its own: the complete picture into an RGB buffer.
+inline size_t plainDecode(std::span<const uint8_t> jpeg)
 {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
     jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(jpeg.constData()), (unsigned long)jpeg.size());
+    jpeg_mem_src(&cinfo, jpeg.data(), (unsigned long)jpeg.size());
     jpeg_read_header(&cinfo, TRUE);
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
@@ -35,6 +41,29 @@ inline size_t plainDecode(const QByteArray& jpeg)
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return size + rgb[size - 1];
+}
+
+inline size_t plainDecode(const QByteArray& jpeg)
+{
+    return plainDecode({reinterpret_cast<const uint8_t*>(jpeg.constData()), size_t(jpeg.size())});
+}
+
+// Runs f(0 .. items-1) `repeats` times; microseconds per call.
+template <typename F>
+double microsecondsPerItem(int repeats, size_t items, F&& f)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int r = 0; r < repeats; ++r)
+        for (size_t i = 0; i < items; ++i)
+            f(i);
+    const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
+    return elapsed.count() / double(repeats * int(items));
+}
+
+inline double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 
 }  // namespace bench

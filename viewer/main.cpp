@@ -4,6 +4,7 @@
 #include "viewer/link/Globals.h"
 #include "viewer/mainwindow/MainWindowGlobals.h"
 #include "viewer/mainwindow/TFormTriggerStatus.h"
+#include "viewer/mainwindow/TdlgMotionWarn.h"
 #include "viewer/mainwindow/TformServer.h"
 #include "viewer/panels/PanelForms.h"
 #include "viewer/panels/TChannelForm.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv)
         FormDuskhare = new TFormDuskhare;
         FormTestYUV = new TFormTestYUV;
         FormAbout = new TFormAbout;
+        dlgMotionWarn = new TdlgMotionWarn;
         mainWindow->show();
         app.exec();
     } catch (const std::exception& e) {
@@ -48,6 +50,7 @@ int main(int argc, char** argv)
     }
 
     // The main window goes last: the panels reach it to the end.
+    delete dlgMotionWarn;
     delete FormAbout;
     delete FormTestYUV;
     delete FormDuskhare;

@@ -206,8 +206,8 @@ void FakeSerialCamera::run()
         const auto now = Clock::now();
         // What falls due now goes out; an answer held for a closed port
         // waits until the program lets go of it.
-        std::sort(m_pending.begin(), m_pending.end(),
-                  [](const Pending& a, const Pending& b) { return a.due < b.due; });
+        std::stable_sort(m_pending.begin(), m_pending.end(),
+                         [](const Pending& a, const Pending& b) { return a.due < b.due; });
         while (!m_pending.empty() && m_pending.front().due <= now) {
             if (m_pending.front().whenClosed && m_line.heldOpen())
                 break;
@@ -366,8 +366,25 @@ std::vector<uint8_t> FakeSerialCamera::replyTo(const SerialRequest& request, boo
     return reply;
 }
 
+void FakeSerialCamera::setRequestHook(RequestHook hook)
+{
+    std::lock_guard lock(m_mutex);
+    m_hook = std::move(hook);
+}
+
 void FakeSerialCamera::answer(const SerialRequest& request)
 {
+    if (request.kind() == 'S')
+        std::erase_if(m_pending, [](const Pending& p) { return p.stoppable; });
+    if (m_hook) {
+        auto pieces = m_hook(request, m_imageMode, m_rate);
+        if (!pieces.empty()) {
+            const auto now = Clock::now();
+            for (auto& piece : pieces)
+                m_pending.push_back({now + piece.after, std::move(piece.bytes), false, true});
+            return;
+        }
+    }
     bool isRead = false;
     std::vector<uint8_t> reply = replyTo(request, isRead);
     if (reply.empty())

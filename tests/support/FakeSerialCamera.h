@@ -88,12 +88,25 @@ public:
     static int writeLength(uint8_t code);
     static const std::array<int, 15>& rates();
 
+    // Answers to requests the item store does not serve (picture frames):
+    // pieces sent `after` the request; a stop request ("AT+S") drops those
+    // still waiting. An empty answer leaves the request to the item store.
+    // Runs on the serving thread with the camera locked: it must not call
+    // back into the camera.
+    struct TimedPiece {
+        std::chrono::microseconds after{0};
+        std::vector<uint8_t> bytes;
+    };
+    using RequestHook = std::function<std::vector<TimedPiece>(const SerialRequest& request, bool imageMode, int rate)>;
+    void setRequestHook(RequestHook hook);
+
 private:
     using Clock = std::chrono::steady_clock;
     struct Pending {
         Clock::time_point due;
         std::vector<uint8_t> bytes;
         bool whenClosed = false;
+        bool stoppable = false;
     };
 
     void run();
@@ -124,6 +137,7 @@ private:
     std::vector<SerialRequest> m_requests;
     std::vector<int> m_noise;
     std::function<void(const std::string&)> m_logger;
+    RequestHook m_hook;
     Clock::time_point m_start = Clock::now();
     bool m_stop = false;
     std::thread m_thread;

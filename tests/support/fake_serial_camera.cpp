@@ -12,6 +12,7 @@
 #include <signal.h>
 
 #include "tests/support/FakeSerialCamera.h"
+#include "tests/support/FakeSerialPictures.h"
 
 namespace {
 
@@ -21,7 +22,10 @@ int usage()
                  "usage: fake_serial_camera [--model 1-6] [--rate BAUD] [--link PATH]\n"
                  "  --model  identity answered to the utility (default 1)\n"
                  "  --rate   the camera's line rate (default 115200)\n"
-                 "  --link   also make PATH a symbolic link to the device\n");
+                 "  --link   also make PATH a symbolic link to the device\n"
+                 "  --pictures plain|marked|paced|marked-paced\n"
+                 "           how picture requests in image mode are answered: with the\n"
+                 "           'T' mark, at the line's pace (default plain)\n");
     return 2;
 }
 
@@ -31,6 +35,7 @@ int main(int argc, char** argv)
 {
     testsupport::FakeSerialCamera::Options options;
     std::string link;
+    std::string pictureMode = "plain";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc)
@@ -41,11 +46,19 @@ int main(int argc, char** argv)
             options.rate = std::atoi(argv[++i]);
         else if (arg == "--link")
             link = argv[++i];
+        else if (arg == "--pictures")
+            pictureMode = argv[++i];
         else
             return usage();
     }
     if (options.model < 1 || options.model > 6 || options.rate <= 0)
         return usage();
+    testsupport::SerialPictureOptions pictureOptions;
+    if (pictureMode == "marked" || pictureMode == "marked-paced")
+        pictureOptions.markT = true;
+    else if (pictureMode != "plain" && pictureMode != "paced")
+        return usage();
+    pictureOptions.paced = pictureMode.ends_with("paced");
 
     // The serving thread inherits the blocked signals; the main thread
     // takes them with sigwait.
@@ -55,6 +68,7 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     testsupport::FakeSerialCamera camera(options);
+    testsupport::FakeSerialPictures pictures(camera, pictureOptions);
     camera.setLogger([](const std::string& line) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);

@@ -32,6 +32,11 @@ uint16_t AlarmStartPort(bool firstInstance)
                          : portFromEnvironment("KESTRO_ALARM_PORT_SECOND", 1001);
 }
 
+uint16_t SetupAlarmPort()
+{
+    return portFromEnvironment("KESTRO_SETUP_ALARM_PORT", 9999);
+}
+
 SecondViewerPortDraw::SecondViewerPortDraw()
 {
     std::random_device device;

@@ -16,6 +16,11 @@ std::string PortMarkerName(int port);
 // KESTRO_ALARM_PORT_SECOND; nothing else reads those variables.
 uint16_t AlarmStartPort(bool firstInstance);
 
+// Where the alarm listener waits while a setup, flow-control or colour
+// window talks to a camera: 9999. Tests move it through
+// KESTRO_SETUP_ALARM_PORT; nothing else reads that variable.
+uint16_t SetupAlarmPort();
+
 // The viewing port of a second viewer: uniform over 1000..32767.
 class SecondViewerPortDraw {
 public:

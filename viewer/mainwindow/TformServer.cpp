@@ -31,6 +31,7 @@
 #include "platform/PumpedWait.h"
 #include "platform/UdpSocket.h"
 #include "platform/Version.h"
+#include "platform/WavePlayer.h"
 #include "viewer/link/CameraDatagram.h"
 #include "common/Convert.h"
 #include "viewer/link/Globals.h"
@@ -47,6 +48,7 @@
 #include "viewer/panels/TForm9903.h"
 #include "viewer/panels/TFormDuskhare.h"
 #include "viewer/panels/TSwitchForm.h"
+#include "viewer/panels/YDataPicture.h"
 
 namespace viewer::mainwindow {
 
@@ -55,7 +57,6 @@ using namespace viewer::panels;
 
 namespace {
 
-constexpr int kStatusTextPanelWidth = 226;
 // Drawing a free port for a second viewer gives up after this many tries;
 // with 31768 ports to choose from it only ends when binding fails for a
 // reason of its own.
@@ -101,6 +102,10 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
     BuildPages();
     BuildStatusBar();
     SetUpSitesAndDirectory();
+    WireCommands();
+    SetUpAlarmSound();
+    SetUpRegionOverlay();
+    SetUpYData();
     resize(800, 600);
     BuildLiveView();
 
@@ -379,24 +384,6 @@ void TformServer::BuildPages()
     fcLabelMessage->setObjectName("fcLabelMessage");
     fcLabelMessage->hide();
     splitter->setStretchFactor(1, 1);
-}
-
-void TformServer::BuildStatusBar()
-{
-    sbServer = new QStatusBar(this);
-    sbServer->setObjectName("sbServer");
-    sbServer->setSizeGripEnabled(false);
-    sbServer->setFocusPolicy(Qt::StrongFocus);
-    setStatusBar(sbServer);
-    for (int i = 0; i < 3; ++i) {
-        StatusPanels_[i] = new QLabel(sbServer);
-        StatusPanels_[i]->setTextFormat(Qt::PlainText);
-    }
-    StatusPanels_[0]->setFixedWidth(20);
-    StatusPanels_[1]->setFixedWidth(kStatusTextPanelWidth);
-    sbServer->addWidget(StatusPanels_[0]);
-    sbServer->addWidget(StatusPanels_[1]);
-    sbServer->addWidget(StatusPanels_[2], 1);
 }
 
 void TformServer::LoadLanguage()

@@ -22,6 +22,8 @@
 #include "viewer/mainwindow/stRecStatus.h"
 
 class QAction;
+class QPainter;
+class QRect;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -38,12 +40,17 @@ class QWidget;
 
 namespace platform {
 class Marker;
+class WavePlayer;
 class UdpSocket;
 }
 
 namespace viewer::videoserver {
 class TForm4ChannelSetup;
 class TFormDuskhareSetup;
+}
+
+namespace viewer::panels {
+class YDataPicture;
 }
 
 namespace viewer::recording {
@@ -155,8 +162,29 @@ public:
     // Codes as TCamStat::SetFlag; a search result is preferred to a bookmark.
     void SetCameraStateFlag(const QString& host, int code);
     void pmDeleteClick();
-    // The PC alarm sound of an alarm push: so far only its countdown.
+    // The PC alarm sound of an alarm and of a camera-alarm recording.
     void StartPcAlarm();
+
+    // ---- Camera commands of the tool bar ----
+    // Sender: the button clicked; anything else sends nothing.
+    void tbGetImageClick(QObject* Sender);
+    void tbTriggerOutClick();
+    void tbTriggout2BClick();
+    void tbTriggout3BClick();
+    void tbTriggout4BClick();
+    void tbLoopingClick();
+    // Kinds 1/2 trigger input on/off, 3/4 trigger output on/off, 5/6 motion
+    // detection on/off, 7 stop sending alarm pictures.
+    void SendSwitchCommand(const QString& host, int kind);
+    void tbCloseConnectClick();
+    void mmRZ62FuncClick();
+
+    // ---- Launching the setup, flow-control and colour windows ----
+    void mmCameraSettingClick();
+    void tbSetupClick();
+    void pmChangeSettingClick();
+    void mmFlowControlClick();
+    void mmColorAdjustClick();
 
     void cbSearchMethodChange();
 
@@ -195,6 +223,14 @@ public:
     // The size code of the last picture-size command ('0', '1', '2').
     char RequestedSizeCode = '0';
     bool FourChannelView = false;
+
+    // ---- Alarm-camera state, declared for the launchers; the main-window
+    // recording keeps it up to date ----
+    // The one camera whose alarm pictures the main window records: its
+    // setup dialog, its picture requests and its stop command go there, not
+    // to whoever sent last.
+    QString AlarmCameraHost;
+    int AlarmCameraPort = 0;
 
     // Settings (DATA/Kestro.ini).
     std::filesystem::path ProgramFolder;
@@ -341,6 +377,8 @@ public:
     bool SkipNextPicture = false;
     bool NormalScreenSize = true;
     QImage FrameBitmap;
+    // The rebuilt JPEG of the picture being shown.
+    QByteArray PictureStream;
     QString OverlayText;
     std::array<bool, 8> TriggerInputs{};
     int FrameChannel = 0;
@@ -399,6 +437,49 @@ public:
     QLabel* labNoDirectory;
     QTimer* timerCheckInfo;
     QTimer* TimerGetonlineinfoserver;
+    // ---- Status bar ----
+    void sbServerDrawPanel(QPainter& painter, int panel, const QRect& rect);
+    // `x` in the bar's own coordinates.
+    void sbServerMouseMove(int x);
+    void sbServerDblClick();
+    // The live view calls this for every picture it shows.
+    void PictureShown();
+    QWidget* sbHeartbeatPanel = nullptr;  // panel 0
+    QWidget* sbStatePanel = nullptr;      // panel 2
+
+    // ---- PC alarm sound ----
+    void timerAlarmTimer();
+    void ToolButton4Click();
+    void mmPCAlarmClick();
+    QTimer* timerAlarm = nullptr;
+    std::unique_ptr<platform::WavePlayer> AlarmSound;
+
+    // ---- Region overlay and Y-data display ----
+    // Edges as the mouse left them: right and bottom may lie left of or
+    // above left and top.
+    struct RegionRectangle {
+        int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    };
+    // x and y in PaintBox2's coordinates.
+    void PaintBox2MouseDown(int x, int y);
+    void PaintBox2MouseMove(int x, int y);
+    void PaintBox2MouseUp();
+    void PaintBox2Paint(QPainter& painter);
+    void TimerPaintTimer();
+    void Ydata1Click();
+    // The live view hands every complete picture stream (stored header and
+    // payload) here before showing it. Returns whether the Y-data display
+    // took it: shown, or dropped when it did not decode.
+    bool ShowYDataFrame(std::span<const uint8_t> stream, char sizeCode);
+    RegionRectangle RegionRect;
+    bool RegionDragging = false;
+    bool YDataDisplay = false;
+    QTimer* TimerPaint = nullptr;
+    std::unique_ptr<panels::YDataPicture> YData;
+
+    // ---- Recording flags (plain fields until the recording lands) ----
+    bool ManualRecordRequested = false;
+    // ---- end of recording flags ----
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -411,6 +492,9 @@ private:
     void BuildToolBar();
     void BuildPages();
     void BuildStatusBar();
+    void SetUpAlarmSound();
+    void SetUpRegionOverlay();
+    void SetUpYData();
     void LoadLanguage();
 
     void TakeInstanceMarker();
@@ -461,6 +545,24 @@ private:
     void DisconnectCommon();
 
     void ShowToolButton(QToolButton* button, bool shown);
+    // The tool bar's commands and the launchers, wired to their controls.
+    void WireCommands();
+    void SendToCamera(const link::Datagram& request);
+    // Sub-command 70 with the down states of the four output buttons.
+    void SendOutputStates();
+    void tbTriggoutClick(int output);
+    // The selected bookmark, replaced by the selected search result.
+    CameraListItem* SelectedListItem() const;
+    // Moves the alarm listener, saying so when the port cannot be had.
+    void MoveAlarmListener(uint16_t port);
+    // Hands a launched window its camera and gets the main window out of
+    // its way.
+    void PrepareLaunch(const QString& host, int port, bool ignoreTraffic);
+    // What follows a setup dialog, and what follows the flow-control and
+    // colour windows.
+    void AfterSetupDialog();
+    void AfterAdjustWindow();
+
     void ApplyStatus(std::span<const uint8_t> reply);
     void ApplyDeviceInfo(std::span<const uint8_t> reply);
     void ShowNoSignal();

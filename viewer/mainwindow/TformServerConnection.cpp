@@ -89,12 +89,13 @@ void TformServer::RequestNextImage()
     if (SwitchForm && SwitchForm->NameBlockBusy)
         return;
     const Datagram request = BuildNextPictureRequest();
-    // A camera that reached this viewer through the alarm listener is
-    // answered through it.
+    // The alarm camera is answered through the alarm listener, and only
+    // the alarm camera: another sender on that socket gets no pictures.
     if (ReplyOnAlarmListener) {
-        if (udpServer1->remotePort() == 0)
+        if (AlarmCameraHost.isEmpty() || AlarmCameraPort == 0)
             return;
-        udpServer1->setRemoteHost(SenderHost);
+        udpServer1->setRemoteHost(AlarmCameraHost);
+        udpServer1->setRemotePort(static_cast<uint16_t>(AlarmCameraPort));
         udpServer1->sendBuffer(request.data(), request.size());
         return;
     }

@@ -217,9 +217,9 @@ void TformServer::HandleImageFragment(std::span<const uint8_t> fragment)
         RecordingStorePicture(stream);
         const common::JpegDecodeResult decoded = common::DecodeJpeg(stream);
         if (decoded.ok()) {
+            PictureStream = stream;
             ShowFrame(decoded.Image, filed.Completed->FrameId());
-            Heartbeat = !Heartbeat;
-            RepaintStatusBar();
+            PictureShown();
         }
     }
     PictureList->Release(filed.Completed);
@@ -248,6 +248,9 @@ void TformServer::ShowFrame(const QImage& picture, uint32_t frameId)
         SkipNextPicture = false;
         return;
     }
+    if (ShowYDataFrame({reinterpret_cast<const uint8_t*>(PictureStream.constData()), size_t(PictureStream.size())},
+                       SizeCode))
+        return;
     if (CameraModel == kThirdGeneration) {
         Image->setPixmap(toPixmap(FrameBitmap));
     } else if (FourChannelSetupOpen) {

@@ -135,22 +135,39 @@ std::span<const uint8_t> TEnlarge::Output(int index) const
 
 void TEnlarge::ScaleRows(const uint8_t* in, uint8_t* out) const
 {
+    // Every row uses the same taps: they are turned once into four sample
+    // indices and four weights, so that the walk along a row has no
+    // branches. A copied sample becomes weight 1 on itself, a three-sample
+    // tap weight 0 on its fourth; both leave each sum exactly as it was.
     const int n = m_inWidth;
+    const size_t count = static_cast<size_t>(m_outWidth);
+    std::pmr::vector<int32_t> index(4 * count, m_rowTaps.get_allocator());
+    std::pmr::vector<double> weight(4 * count, m_rowTaps.get_allocator());
+    for (size_t i = 0; i < count; ++i) {
+        const Tap& tap = m_rowTaps[i];
+        int32_t* idx = index.data() + 4 * i;
+        double* w = weight.data() + 4 * i;
+        if (Snapped(tap)) {
+            idx[0] = idx[1] = idx[2] = idx[3] = tap.base + 1;
+            w[0] = 1.0;
+            w[1] = w[2] = w[3] = 0.0;
+            continue;
+        }
+        const int first = FirstSample(tap, n);
+        for (int k = 0; k < 4; ++k) {
+            idx[k] = std::min(first + k, n - 1);
+            w[k] = tap.w[k];
+        }
+        if (!FourSamples(tap, n))
+            w[3] = 0.0;
+    }
     for (int y = 0; y < m_inHeight; ++y) {
         const uint8_t* src = in + static_cast<size_t>(y) * static_cast<size_t>(n);
-        uint8_t* dst = out + static_cast<size_t>(y) * static_cast<size_t>(m_outWidth);
-        for (int i = 0; i < m_outWidth; ++i) {
-            const Tap& tap = m_rowTaps[static_cast<size_t>(i)];
-            if (Snapped(tap)) {
-                dst[i] = src[tap.base + 1];
-                continue;
-            }
-            const uint8_t* p = src + FirstSample(tap, n);
-            double value = p[0] * tap.w[0] - p[1] * tap.w[1] + p[2] * tap.w[2];
-            if (FourSamples(tap, n))
-                value -= p[3] * tap.w[3];
-            dst[i] = ToSample(value);
-        }
+        uint8_t* dst = out + static_cast<size_t>(y) * count;
+        const int32_t* idx = index.data();
+        const double* w = weight.data();
+        for (size_t i = 0; i < count; ++i, idx += 4, w += 4)
+            dst[i] = ToSample(src[idx[0]] * w[0] - src[idx[1]] * w[1] + src[idx[2]] * w[2] - src[idx[3]] * w[3]);
     }
 }
 

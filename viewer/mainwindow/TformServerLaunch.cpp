@@ -1,0 +1,278 @@
+// The launchers of the windows that talk to a camera over sockets of their
+// own: the setup dialogs, the flow-control window and the colour
+// adjustment. Each gets its camera through CameraHost and CameraPort; while
+// it is open the alarm listener waits on a port of its own and the main
+// window leaves the camera alone, and afterwards the main window connects
+// again.
+
+#include <memory>
+
+#include <QAction>
+#include <QLineEdit>
+
+#include "platform/Interaction.h"
+#include "platform/PumpedWait.h"
+#include "platform/UdpSocket.h"
+#include "viewer/link/CameraDatagram.h"
+#include "viewer/link/Globals.h"
+#include "viewer/mainwindow/CameraList.h"
+#include "viewer/mainwindow/CameraModel.h"
+#include "viewer/mainwindow/LocalPorts.h"
+#include "viewer/mainwindow/TformServer.h"
+#include "viewer/panels/PanelForms.h"
+#include "viewer/panels/TForm9903.h"
+#include "viewer/panels/TfrmColorCorr.h"
+#include "viewer/panels/TfrmColorCorrVormis.h"
+#include "viewer/setup/TfrmFlowControl.h"
+#include "viewer/setup/TfrmKestro3Setup.h"
+#include "viewer/setup/TfrmKestroDHCPSetup.h"
+#include "viewer/setup/TfrmKestroGPRSSetup.h"
+#include "viewer/setup/TfrmKestroSetup.h"
+#include "viewer/videoserver/TForm4ChannelSetup.h"
+#include "viewer/videoserver/TFormDuskhareSetup.h"
+
+namespace viewer::mainwindow {
+
+using namespace viewer::link;
+
+namespace {
+
+// The device-information answer refreshes the server flags that choose
+// the dialog; this long is given to it.
+constexpr int kDeviceInfoWaitMs = 1000;
+
+// The dialog that fits the camera, and what the launcher reads of it.
+struct SetupDialog {
+    std::unique_ptr<QDialog> Dialog;
+    QLineEdit* editPort = nullptr;
+    // Set while a video-server dialog is open.
+    bool* OpenFlag = nullptr;
+    // The GPRS dialog's port is not the list's business.
+    bool KeepsPort = false;
+};
+
+template <typename T>
+SetupDialog make(std::unique_ptr<T> dialog, bool* openFlag = nullptr, bool keepsPort = false)
+{
+    QLineEdit* edit = dialog->editPort;
+    return {std::move(dialog), edit, openFlag, keepsPort};
+}
+
+// A port text as the list keeps it: a whole number from 1 to 65535.
+std::optional<int> portFromText(const QString& text)
+{
+    bool ok = false;
+    const int port = text.trimmed().toInt(&ok);
+    if (!ok || port < 1 || port > 65535)
+        return std::nullopt;
+    return port;
+}
+
+bool stillListed(const CameraListView* list, const CameraListItem* item)
+{
+    // Compares pointers only, so a row deleted meanwhile is simply missing.
+    return list->indexOfTopLevelItem(const_cast<CameraListItem*>(item)) >= 0;
+}
+
+}  // namespace
+
+CameraListItem* TformServer::SelectedListItem() const
+{
+    if (CameraListItem* result = lvResult->SelectedRow())
+        return result;
+    return lvCam->SelectedRow();
+}
+
+void TformServer::MoveAlarmListener(uint16_t port)
+{
+    if (udpServer1->setLocalPort(port))
+        return;
+    platform::interaction().messageBox(
+        this,
+        udpServer1->bindError() + "\n" +
+            QStringLiteral("Camera alarms do not reach the viewer until this port can be had."),
+        GetLangString(369));
+}
+
+void TformServer::PrepareLaunch(const QString& host, int port, bool ignoreTraffic)
+{
+    CameraHost = host;
+    CameraPort = port;
+    Connection.Connecting = false;
+    PasswordPromptReason = PasswordReasonSupervisor;
+    MoveAlarmListener(SetupAlarmPort());
+    if (ignoreTraffic)
+        IgnoreTraffic = true;
+}
+
+void TformServer::AfterSetupDialog()
+{
+    MoveAlarmListener(AlarmStartPort(FirstInstance));
+    ConnectedHost = "0";
+    IgnoreTraffic = false;
+    lvCamClick(0);
+}
+
+void TformServer::AfterAdjustWindow()
+{
+    IgnoreTraffic = false;
+    MoveAlarmListener(AlarmStartPort(FirstInstance));
+    ClearListSelection();
+    SendStatusQuery(CameraHost, CameraPort);
+    lvCamClick(0);
+}
+
+// ------------------------------------------------------------------- setup
+
+void TformServer::mmCameraSettingClick()
+{
+    if (ConnectedHost != "0") {
+        const Datagram request = BuildDeviceInfoRequest(SupervisorPassword);
+        udpServer->setRemoteHost(ConnectedHost);
+        udpServer->setRemotePort(static_cast<uint16_t>(ConnectedPort));
+        udpServer->sendBuffer(request.data(), request.size());
+    }
+    platform::pumpFor(kDeviceInfoWaitMs);
+    if (!LoggedIn)
+        return;
+
+    CameraListItem* item = SelectedListItem();
+    CameraListView* itemList = item && lvResult->SelectedRow() == item ? lvResult : lvCam;
+    // Only a camera whose alarm pictures are being recorded counts as the
+    // alarm camera; anything that merely reached the alarm listener does not.
+    const bool alarmCamera = AlarmListenerActive && !AlarmCameraHost.isEmpty();
+    if (!item && !alarmCamera) {
+        platform::interaction().messageBox(this, GetLangString(160), GetLangString(369));
+        return;
+    }
+    if (alarmCamera)
+        PrepareLaunch(AlarmCameraHost, AlarmCameraPort, false);
+    else
+        PrepareLaunch(item->Address(), item->Port(), true);
+
+    SetupDialog setup;
+    switch (CameraModel) {
+    case Model::FirstGenerationNoMail:
+    case Model::FirstGeneration:
+        setup = make(std::make_unique<setup::TfrmKestroSetup>(this));
+        break;
+    case Model::DhcpSubType2:
+    case Model::DhcpSubType3:
+        setup = make(std::make_unique<setup::TfrmKestroDHCPSetup>(this));
+        break;
+    case Model::ThirdGeneration:
+        setup = make(std::make_unique<setup::TfrmKestro3Setup>(this, *this));
+        break;
+    case Model::VideoServer:
+        if (FourChannelServer)
+            setup = make(std::make_unique<videoserver::TForm4ChannelSetup>(this), &FourChannelSetupOpen);
+        else if (DuskhareAC || DuskhareB)
+            setup = make(std::make_unique<videoserver::TFormDuskhareSetup>(this), &DuskhareSetupOpen);
+        break;
+    case Model::Gprs:
+        setup = make(std::make_unique<setup::TfrmKestroGPRSSetup>(this, *this), nullptr, true);
+        break;
+    default:
+        break;
+    }
+
+    QString portText;
+    try {
+        if (setup.Dialog) {
+            // The video-server dialogs show the live pictures the main
+            // window keeps receiving.
+            if (setup.OpenFlag) {
+                *setup.OpenFlag = true;
+                IgnoreTraffic = false;
+            }
+            platform::interaction().execModal(setup.Dialog.get());
+            portText = setup.editPort->text();
+            setup.Dialog.reset();
+            if (setup.OpenFlag)
+                *setup.OpenFlag = false;
+        }
+    } catch (...) {
+        if (setup.OpenFlag)
+            *setup.OpenFlag = false;
+        AfterSetupDialog();
+        throw;
+    }
+
+    if (item && !setup.KeepsPort && stillListed(itemList, item)) {
+        if (const std::optional<int> port = portFromText(portText))
+            item->setText(CameraListItem::PortColumn, QString::number(*port));
+    }
+    AfterSetupDialog();
+}
+
+void TformServer::tbSetupClick()
+{
+    mmCameraSettingClick();
+}
+
+void TformServer::pmChangeSettingClick()
+{
+    mmCameraSettingClick();
+}
+
+// ------------------------------------------------------------ flow control
+
+void TformServer::mmFlowControlClick()
+{
+    CameraListItem* item = SelectedListItem();
+    if (!item) {
+        platform::interaction().messageBox(this, GetLangString(160), GetLangString(369));
+        return;
+    }
+    // The window logs in on its own: the main window's session with the
+    // camera ends first, at the camera's own port.
+    SendLogout(item->Address(), item->Port());
+    PrepareLaunch(item->Address(), item->Port(), true);
+    try {
+        setup::TfrmFlowControl window(this, *this);
+        platform::interaction().execModal(&window);
+    } catch (...) {
+        AfterAdjustWindow();
+        throw;
+    }
+    AfterAdjustWindow();
+}
+
+// ------------------------------------------------------------ colour adjust
+
+void TformServer::mmColorAdjustClick()
+{
+    CameraListItem* item = SelectedListItem();
+    if (!item) {
+        platform::interaction().messageBox(this, GetLangString(160), GetLangString(369));
+        return;
+    }
+    SetStatusText(QString());
+    CameraPort = item->Port();
+    // A video server's decoder is adjusted through the main window's own
+    // connection.
+    if (FourChannelServer || DuskhareAC || DuskhareB) {
+        if (panels::Form9903) {
+            panels::Form9903->PanelHost = item->Address();
+            panels::Form9903->PanelPort = item->Port();
+            panels::Form9903->show();
+        }
+        return;
+    }
+    SendLogout(item->Address(), item->Port());
+    PrepareLaunch(item->Address(), item->Port(), true);
+    try {
+        std::unique_ptr<QDialog> dialog;
+        if (CameraModel == Model::VideoServer)
+            dialog = std::make_unique<panels::TfrmColorCorrVormis>(this);
+        else
+            dialog = std::make_unique<panels::TfrmColorCorr>(this);
+        platform::interaction().execModal(dialog.get());
+    } catch (...) {
+        AfterAdjustWindow();
+        throw;
+    }
+    AfterAdjustWindow();
+}
+
+}  // namespace viewer::mainwindow
