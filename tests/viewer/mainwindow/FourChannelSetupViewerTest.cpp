@@ -1,9 +1,14 @@
 // The four-channel setup dialog inside a real main window logged in to a
 // fake four-channel server.
 
+#include <cstdlib>
+#include <string>
+
+#include <QAction>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "common/JpegHeaders.h"
@@ -32,21 +37,73 @@ class FourChannelSetupInViewer : public testsupport::ViewerWithCameras {
 protected:
     void SetUp() override
     {
+        setenv("KESTRO_SETUP_ALARM_PORT", std::to_string(testsupport::FreeUdpPort()).c_str(), 1);
         ASSERT_TRUE(common::WriteJpegHeaderFiles(env.programDir()));
         viewer::panels::ChannelForm = new viewer::panels::TChannelForm;
     }
     void TearDown() override
     {
-        dialog.reset();
-        if (viewer)
-            viewer->Form4ChannelSetup = nullptr;
+        viewer.reset();
+        unsetenv("KESTRO_SETUP_ALARM_PORT");
         delete viewer::panels::ChannelForm;
         viewer::panels::ChannelForm = nullptr;
     }
-    std::unique_ptr<TForm4ChannelSetup> dialog;
 };
 
-TEST_F(FourChannelSetupInViewer, ReadCompletesAndVideo3ShowsTheNextPictureInItsOwnBoxOnly)
+TEST_F(FourChannelSetupInViewer, TheSettingsCommandOpensItItsReadCompletesVideo3SelectsItsInputAndExitLogsOut)
+{
+    LivePictureSource::Options options;
+    options.Stamped = true;
+    LivePictureSource source(options);
+    FakeCamera camera;
+    FakeVideoServer server(camera);
+    server.answerChannelSelect(CmdReply::ChannelLive);
+    source.Serve(camera);
+    CameraProfile profile;
+    profile.model = 0xA6;
+    profile.deviceInfo = std::array<uint8_t, 8>{0, 0, 0, 0, 5, 0, 2, 0};
+    testsupport::ServeAsCamera(camera, profile);
+
+    TformServer& w = start();
+    w.ProgramFolder = env.programDir();
+    CameraListItem* row = addRow(w.lvCam, camera);
+    click(w.lvCam, row);
+    w.timerMsgTimer();
+    w.timerMsgTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.LoggedIn && w.FourChannelServer; }, 5000));
+
+    bool opened = false;
+    env.script.modal([&](QDialog* d) {
+        auto* dialog = qobject_cast<TForm4ChannelSetup*>(d);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Engine().flags.VideoSettingsRead; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Busy(); }, 8000));
+        EXPECT_EQ(dialog->editIP[0]->text(), "192");
+
+        camera.clearReceived();
+        dialog->OutlookItemClick(1, 2);
+        EXPECT_TRUE(camera.waitForRequests(1, Kind::CommandRequest, Cmd::ChannelSelect, 5000));
+        const auto select = camera.received(Kind::CommandRequest, Cmd::ChannelSelect);
+        if (!select.empty()) {
+            EXPECT_EQ(select.front().byte(15), 0);
+            EXPECT_EQ(select.front().fromPort, w.udpServer->localPort());
+        }
+        EXPECT_TRUE(viewer::panels::ChannelForm->Channel3fcImageBtn->isChecked());
+
+        opened = true;
+
+        // Counts the server can keep, so Exit closes at once.
+        for (int n = 0; n < 4; ++n)
+            dialog->Video[n].BeforeEdit->setText("7");
+        dialog->fcImageBtnExit->click();
+    });
+    w.mmCameraSetting->trigger();
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(w.FourChannelSetupOpen);
+    EXPECT_FALSE(camera.received(Kind::LogoutRequest).empty());
+}
+
+TEST_F(FourChannelSetupInViewer, WhileOpenTheNextPictureOfVideo3LandsInItsBoxOnly)
 {
     LivePictureSource::Options options;
     options.Stamped = true;
@@ -69,7 +126,7 @@ TEST_F(FourChannelSetupInViewer, ReadCompletesAndVideo3ShowsTheNextPictureInItsO
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.LoggedIn && w.FourChannelServer; }, 5000));
 
     // As the settings command opens it.
-    dialog = std::make_unique<TForm4ChannelSetup>(&w, viewer::videoserver::TransferTimings{3600 * 1000, 100});
+    auto dialog = std::make_unique<TForm4ChannelSetup>(&w, viewer::videoserver::TransferTimings{3600 * 1000, 100});
     w.Form4ChannelSetup = dialog.get();
     w.FourChannelSetupOpen = true;
     dialog->show();
@@ -99,6 +156,7 @@ TEST_F(FourChannelSetupInViewer, ReadCompletesAndVideo3ShowsTheNextPictureInItsO
     EXPECT_TRUE(dialog->ImageVideo2->pixmap().isNull());
     EXPECT_TRUE(dialog->ImageVideo4->pixmap().isNull());
     w.FourChannelSetupOpen = false;
+    w.Form4ChannelSetup = nullptr;
 }
 
 }  // namespace
