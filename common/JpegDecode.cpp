@@ -42,7 +42,12 @@ struct Decoder {
     QString error;
 };
 
-bool decode(Decoder& d, std::span<const uint8_t> data)
+// Pixels in the order of a 32-bit 0xffRRGGBB word in memory.
+constexpr J_COLOR_SPACE kScreenOrder = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+
+// With `screenReady`, the pixels go into d.image as RGB32, reusing its
+// buffer when it already has the size and format and is not shared.
+bool decode(Decoder& d, std::span<const uint8_t> data, bool screenReady)
 {
     d.cinfo.err = jpeg_std_error(&d.err.pub);
     d.err.pub.error_exit = errorExit;
@@ -79,14 +84,17 @@ bool decode(Decoder& d, std::span<const uint8_t> data)
         jpeg_destroy_decompress(&d.cinfo);
         return false;
     }
-    d.cinfo.out_color_space = JCS_RGB;
+    d.cinfo.out_color_space = screenReady ? kScreenOrder : JCS_RGB;
     jpeg_start_decompress(&d.cinfo);
-    if (d.cinfo.output_components != 3) {
+    if (d.cinfo.output_components != (screenReady ? 4 : 3)) {
         d.error = QStringLiteral("unexpected JPEG colour layout");
         jpeg_destroy_decompress(&d.cinfo);
         return false;
     }
-    d.image = QImage(int(d.cinfo.output_width), int(d.cinfo.output_height), QImage::Format_RGB888);
+    const QSize size(int(d.cinfo.output_width), int(d.cinfo.output_height));
+    const QImage::Format format = screenReady ? QImage::Format_RGB32 : QImage::Format_RGB888;
+    if (d.image.size() != size || d.image.format() != format)
+        d.image = QImage(size, format);
     if (d.image.isNull()) {
         d.error = QStringLiteral("out of memory for a JPEG picture");
         jpeg_destroy_decompress(&d.cinfo);
@@ -117,7 +125,7 @@ JpegDecodeResult DecodeJpeg(std::span<const uint8_t> data)
         return result;
     }
     auto d = std::make_unique<Decoder>();
-    decode(*d, data);
+    decode(*d, data, false);
     result.Image = std::move(d->image);
     result.Error = d->error;
     result.Warnings = int(d->err.pub.num_warnings);
@@ -128,6 +136,22 @@ JpegDecodeResult DecodeJpeg(const QByteArray& data)
 {
     return DecodeJpeg(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.constData()),
                                                size_t(data.size())));
+}
+
+bool DecodeJpegInto(std::span<const uint8_t> data, QImage& image, QString* error)
+{
+    if (data.empty()) {
+        if (error)
+            *error = QStringLiteral("empty JPEG data");
+        return false;
+    }
+    auto d = std::make_unique<Decoder>();
+    d->image = std::move(image);
+    const bool ok = decode(*d, data, true);
+    image = std::move(d->image);
+    if (error)
+        *error = d->error;
+    return ok;
 }
 
 }  // namespace common

@@ -32,4 +32,12 @@ struct JpegDecodeResult {
 JpegDecodeResult DecodeJpeg(std::span<const uint8_t> data);
 JpegDecodeResult DecodeJpeg(const QByteArray& data);
 
+// The same decode straight into `image` as Format_RGB32, the form the
+// screen takes without a conversion. Its pixels are reused when it already
+// has the picture's size and format and shares them with no other image, so
+// a caller that keeps one image for a stream of pictures allocates nothing
+// per picture. False (and `error` says why) when decoding failed; the
+// image may then be null or hold anything.
+bool DecodeJpegInto(std::span<const uint8_t> data, QImage& image, QString* error = nullptr);
+
 }  // namespace common

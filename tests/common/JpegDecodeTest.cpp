@@ -138,7 +138,46 @@ TEST(DecodeJpeg, TruncatedOrDamagedPicturesFail)
         EXPECT_FALSE(result.ok());
         EXPECT_TRUE(result.Image.isNull());
         EXPECT_FALSE(result.Error.isEmpty());
+        QImage screen;
+        QString error;
+        EXPECT_FALSE(common::DecodeJpegInto(
+            {reinterpret_cast<const uint8_t*>(c.data.constData()), size_t(c.data.size())}, screen, &error));
+        EXPECT_FALSE(error.isEmpty());
     }
+}
+
+TEST(DecodeJpegInto, GivesTheSamePixelsReadyForTheScreenInTheCallersBuffer)
+{
+    QImage screen;
+    const uchar* buffer = nullptr;
+    for (char code : {'0', '0', '1', '1', 'A'}) {
+        SCOPED_TRACE(code);
+        const QByteArray jpeg = testsupport::EncodeCameraPicture(code, int(code)).Jpeg;
+        const auto plain = DecodeJpeg(jpeg);
+        ASSERT_TRUE(plain.ok());
+        const QSize before = screen.size();
+        ASSERT_TRUE(common::DecodeJpegInto(
+            {reinterpret_cast<const uint8_t*>(jpeg.constData()), size_t(jpeg.size())}, screen));
+        ASSERT_EQ(screen.format(), QImage::Format_RGB32);
+        ASSERT_EQ(screen.size(), plain.Image.size());
+        // A second picture of the same size lands in the same pixels.
+        if (before == screen.size())
+            EXPECT_EQ(screen.constBits(), buffer);
+        buffer = screen.constBits();
+        for (int y = 0; y < screen.height(); ++y) {
+            const auto* words = reinterpret_cast<const QRgb*>(screen.constScanLine(y));
+            const uchar* rgb = plain.Image.constScanLine(y);
+            for (int x = 0; x < screen.width(); ++x)
+                ASSERT_EQ(words[x], qRgb(rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2])) << x << "," << y;
+        }
+    }
+    // Pixels another image still shows are left alone.
+    const QImage shown = screen;
+    const QByteArray other = testsupport::EncodeCameraPicture('A', 99).Jpeg;
+    ASSERT_TRUE(common::DecodeJpegInto(
+        {reinterpret_cast<const uint8_t*>(other.constData()), size_t(other.size())}, screen));
+    EXPECT_NE(shown.constBits(), screen.constBits());
+    EXPECT_NE(shown, screen);
 }
 
 TEST(DecodeJpeg, FrameHeaderOfAbsurdOrEmptySizeIsRefused)

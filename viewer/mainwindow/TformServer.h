@@ -377,6 +377,11 @@ public:
     bool SkipNextPicture = false;
     bool NormalScreenSize = true;
     QImage FrameBitmap;
+    // Live pictures are decoded into these in turn: while one is on the
+    // screen, the other is free to take the next picture without a fresh
+    // buffer.
+    std::array<QImage, 2> DecodedFrames;
+    size_t NextDecodedFrame = 0;
     // The rebuilt JPEG of the picture being shown.
     QByteArray PictureStream;
     QString OverlayText;

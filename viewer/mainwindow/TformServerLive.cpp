@@ -52,6 +52,27 @@ QPixmap toPixmap(const QImage& image)
     return QPixmap::fromImage(image);
 }
 
+// A picture box that scales its picture while painting it. A plain label
+// makes a smoothly scaled copy of every new picture first, which costs more
+// than the whole rest of a small channel picture's way to the screen.
+class ScalingPictureBox : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QPixmap shown = pixmap();
+        if (shown.isNull() || !hasScaledContents()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(contentsRect(), shown);
+    }
+};
+
 }  // namespace
 
 void TformServer::BuildLiveView()
@@ -86,7 +107,7 @@ void TformServer::BuildLiveView()
         QPalette p = panel->palette();
         p.setColor(QPalette::Window, Qt::black);
         panel->setPalette(p);
-        image = new QLabel(panel);
+        image = new ScalingPictureBox(panel);
         image->setObjectName(imageName);
         image->setScaledContents(true);
         image->setGeometry(0, 0, 320, 240);
@@ -215,10 +236,12 @@ void TformServer::HandleImageFragment(std::span<const uint8_t> fragment)
     ReapplyScreenSize();
     if (haveStream) {
         RecordingStorePicture(stream);
-        const common::JpegDecodeResult decoded = common::DecodeJpeg(stream);
-        if (decoded.ok()) {
+        QImage& decoded = DecodedFrames[NextDecodedFrame];
+        NextDecodedFrame = (NextDecodedFrame + 1) % DecodedFrames.size();
+        if (common::DecodeJpegInto({reinterpret_cast<const uint8_t*>(stream.constData()), size_t(stream.size())},
+                                   decoded)) {
             PictureStream = stream;
-            ShowFrame(decoded.Image, filed.Completed->FrameId());
+            ShowFrame(decoded, filed.Completed->FrameId());
             PictureShown();
         }
     }

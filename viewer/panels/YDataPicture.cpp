@@ -106,7 +106,10 @@ QImage YDataPicture::Show(std::span<const uint8_t> stream, char sizeCode)
 
     const int outWidth = 2 * format->Width;
     const int outHeight = 2 * format->Height;
-    picture::TEnlarge enlarger(outWidth, outHeight, {r, pixels}, {g, pixels}, {b, pixels}, &m_memory);
+    if (!m_enlarger || m_enlarger->OutWidth() != outWidth || m_enlarger->OutHeight() != outHeight)
+        m_enlarger.emplace(outWidth, outHeight, std::span<const uint8_t>(r, pixels),
+                           std::span<const uint8_t>(g, pixels), std::span<const uint8_t>(b, pixels), &m_memory);
+    picture::TEnlarge& enlarger = *m_enlarger;
     if (enlarger.Run() != picture::TEnlarge::Result::Ok)
         return {};
     const uint8_t* er = enlarger.Output(0).data();

@@ -9,6 +9,8 @@
 
 #include <QImage>
 
+#include "viewer/picture/TEnlarge.h"
+
 namespace viewer::panels {
 
 // Where a picture of one size code is laid out in the assembled picture
@@ -54,6 +56,8 @@ private:
     // kept, they cost no fresh pages each time.
     std::pmr::unsynchronized_pool_resource m_memory{
         std::pmr::pool_options{.max_blocks_per_chunk = 4, .largest_required_pool_block = 4 << 20}};
+    // Kept for the next picture of the same size, with its planes.
+    std::optional<picture::TEnlarge> m_enlarger;
     QImage m_image;
 };
 

@@ -56,7 +56,7 @@ public:
     static void ComputeWeights(int n, int m, std::span<Tap> taps);
 
 private:
-    void ScaleRows(const uint8_t* in, uint8_t* out) const;
+    void ScaleRows(const uint8_t* in, uint8_t* out);
     void ScaleColumns(const uint8_t* in, uint8_t* out) const;
 
     int m_outWidth;
@@ -68,6 +68,7 @@ private:
     std::pmr::vector<Tap> m_rowTaps;
     std::pmr::vector<Tap> m_columnTaps;
     std::pmr::vector<uint8_t> m_rowPlanes;
+    std::pmr::vector<uint8_t> m_turned;  // a row pass turned on its side
     std::pmr::vector<uint8_t> m_outPlanes;
 };
 

@@ -5,10 +5,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -26,8 +30,17 @@ using platform::plainLabel;
 void LayOutTwoPages(SetupDialogBase& d, QTabWidget*& tabs, QWidget*& mainPage, QWidget*& securityPage)
 {
     tabs = named(new QTabWidget(&d), "PageControl1");
-    mainPage = named(new QWidget, "tsMain");
-    securityPage = named(new QWidget, "tsSecurity");
+    // The security page is taller than many screens: each page scrolls, so
+    // the buttons below them stay in reach.
+    const auto scrolling = [](const char* name) {
+        auto* page = named(new QScrollArea, name);
+        page->setFrameShape(QFrame::NoFrame);
+        page->setWidgetResizable(true);
+        page->setWidget(new QWidget);
+        return page;
+    };
+    mainPage = scrolling("tsMain");
+    securityPage = scrolling("tsSecurity");
     tabs->addTab(mainPage, "Main Settings");
     tabs->addTab(securityPage, "Security Settings");
     auto* buttons = new QHBoxLayout;
@@ -39,6 +52,28 @@ void LayOutTwoPages(SetupDialogBase& d, QTabWidget*& tabs, QWidget*& mainPage, Q
     layout->addLayout(buttons);
     layout->addWidget(d.sbSetup);
     d.setWindowTitle("Camera Settings");
+}
+
+QWidget* PageBody(QWidget* page)
+{
+    return static_cast<QScrollArea*>(page)->widget();
+}
+
+void FitTwoPages(QWidget* mainPage, QWidget* securityPage)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    // Room for the tabs, the buttons, the status bar and the window frame.
+    const int room = std::max(screen ? screen->availableGeometry().height() - 160 : 600, 240);
+    for (QWidget* page : {mainPage, securityPage}) {
+        auto* area = static_cast<QScrollArea*>(page);
+        // Spare height goes below the last row, not between the rows.
+        if (auto* grid = qobject_cast<QGridLayout*>(area->widget()->layout()))
+            grid->setRowStretch(grid->rowCount(), 1);
+        const QSize body = area->widget()->sizeHint();
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setMinimumWidth(body.width() + area->verticalScrollBar()->sizeHint().width());
+        area->setMinimumHeight(std::min(body.height(), room));
+    }
 }
 
 void GridRows::wide(const char* label, const char* caption, QWidget* control, int span)

@@ -27,6 +27,11 @@ class UpDown;
 // The two pages in their tab control above the Read, Update and Exit
 // buttons and the status bar.
 void LayOutTwoPages(SetupDialogBase& dialog, QTabWidget*& tabs, QWidget*& mainPage, QWidget*& securityPage);
+// The widget a page built by LayOutTwoPages holds its controls in.
+QWidget* PageBody(QWidget* page);
+// Once the pages are built: each page as wide as its controls and as tall as
+// they are or the screen allows.
+void FitTwoPages(QWidget* mainPage, QWidget* securityPage);
 
 // A page's grid, filled row by row.
 struct GridRows {

@@ -74,11 +74,12 @@ void TfrmKestroGPRSSetup::BuildPages()
     LayOutTwoPages(*this, PageControl1, tsMain, tsSecurity);
     BuildMainPage();
     BuildSecurityPage();
+    FitTwoPages(tsMain, tsSecurity);
 }
 
 void TfrmKestroGPRSSetup::BuildMainPage()
 {
-    QWidget* p = tsMain;
+    QWidget* p = PageBody(tsMain);
     GridRows rows{p, new QGridLayout(p)};
     editISPPhoneNo = edit(p, "editISPPhoneNo", 24);
     rows.wide("labISPPhoneNo", "ISP Phone No.", editISPPhoneNo);
@@ -110,7 +111,7 @@ void TfrmKestroGPRSSetup::BuildMainPage()
 
 void TfrmKestroGPRSSetup::BuildSecurityPage()
 {
-    QWidget* p = tsSecurity;
+    QWidget* p = PageBody(tsSecurity);
     GridRows rows{p, new QGridLayout(p)};
     QGridLayout* grid = rows.grid;
 

@@ -131,6 +131,26 @@ TEST(TEnlarge, MatchesExactInterpolationAtTheViewersSizes)
     }
 }
 
+TEST(TEnlarge, RunAgainOnNewSamplesGivesTheirExactResult)
+{
+    // The display keeps one enlarger over its planes and runs it for every
+    // picture: nothing of the last picture may stay behind.
+    std::mt19937 random(99);
+    const int w = 320, h = 240;
+    std::vector<uint8_t> planes[3];
+    for (auto& p : planes)
+        p = Plane(w, h, [&](int, int) { return random() & 0xFF; });
+    TEnlarge e(2 * w, 2 * h, planes[0], planes[1], planes[2]);
+    ASSERT_EQ(e.Run(), Result::Ok);
+    const uint8_t* first = e.Output(0).data();
+    for (auto& p : planes)
+        std::generate(p.begin(), p.end(), [&] { return uint8_t(random() % 4 ? random() & 0xFF : 255); });
+    ASSERT_EQ(e.Run(), Result::Ok);
+    EXPECT_EQ(e.Output(0).data(), first);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(FirstDifference(e.Output(k), ExactPlane(planes[k], w, h, 2 * w, 2 * h)), -1) << k;
+}
+
 TEST(TEnlarge, ConstantAreasStayConstant)
 {
     // The weights sum to 1 only up to rounding; without the epsilon before
