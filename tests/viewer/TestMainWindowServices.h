@@ -5,6 +5,7 @@
 // test reach it through formServer while it lives.
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -58,6 +59,12 @@ public:
     void SetStatusText(const QString& text) override { statusText = text; }
     void RepaintStatusBar() override {}
     void HideNoSignal() override { noSignal->hide(); }
+    void SelectVideoChannel(int index) override
+    {
+        channelSelections.push_back(index);
+        if (onSelectVideoChannel)
+            onSelectVideoChannel(index);
+    }
     void NotifySlotDone() override { ++slotsDone; }
 
     struct Endpoint {
@@ -78,6 +85,9 @@ public:
     int selectionClears = 0;
     QString statusText;
     int slotsDone = 0;
+    std::vector<int> channelSelections;
+    // A test that holds a channel selector lets it act on the choice.
+    std::function<void(int)> onSelectVideoChannel;
 };
 
 }  // namespace testsupport

@@ -90,6 +90,10 @@ public:
     virtual void RepaintStatusBar() = 0;
     // Hides the "No Signal" label over the picture.
     virtual void HideNoSignal() = 0;
+    // A video server's input 0 to 3 chosen from a setup dialog: the channel
+    // selector's button of that input goes down, the other three up, and the
+    // selector sends its channel command.
+    virtual void SelectVideoChannel(int index) = 0;
 
     // ---- Recording ----
     // A recording window has closed: its slot can be freed (message 1035).

@@ -102,6 +102,7 @@ public:
     void SetStatusText(const QString& text) override;
     void RepaintStatusBar() override;
     void HideNoSignal() override;
+    void SelectVideoChannel(int index) override;
     void NotifySlotDone() override;
 
     void mmExitClick();

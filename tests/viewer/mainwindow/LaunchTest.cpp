@@ -85,7 +85,8 @@ protected:
                 if (auto* edit = d->findChild<QLineEdit*>("editPort"))
                     edit->setText(*port);
             }
-            d->reject();
+            // The video-server dialogs refuse Esc: close as their Exit does.
+            d->done(QDialog::Rejected);
         });
     }
     void select(CameraListView* list, CameraListItem* row)

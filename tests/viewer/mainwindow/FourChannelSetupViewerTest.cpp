@@ -1,0 +1,162 @@
+// The four-channel setup dialog inside a real main window logged in to a
+// fake four-channel server.
+
+#include <cstdlib>
+#include <string>
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "common/JpegHeaders.h"
+#include "platform/ImageButton.h"
+#include "tests/support/FakeVideoServer.h"
+#include "tests/support/LivePictureSource.h"
+#include "tests/viewer/mainwindow/ViewerWithCameras.h"
+#include "viewer/link/CameraDatagram.h"
+#include "viewer/panels/PanelForms.h"
+#include "viewer/panels/TChannelForm.h"
+#include "viewer/videoserver/ServerDialogWidgets.h"
+#include "viewer/videoserver/TForm4ChannelSetup.h"
+
+using testsupport::CameraProfile;
+using testsupport::FakeCamera;
+using testsupport::FakeVideoServer;
+using testsupport::LivePictureSource;
+using viewer::mainwindow::CameraListItem;
+using viewer::mainwindow::TformServer;
+using viewer::videoserver::TForm4ChannelSetup;
+using namespace viewer::link;
+
+namespace {
+
+class FourChannelSetupInViewer : public testsupport::ViewerWithCameras {
+protected:
+    void SetUp() override
+    {
+        setenv("KESTRO_SETUP_ALARM_PORT", std::to_string(testsupport::FreeUdpPort()).c_str(), 1);
+        ASSERT_TRUE(common::WriteJpegHeaderFiles(env.programDir()));
+        viewer::panels::ChannelForm = new viewer::panels::TChannelForm;
+    }
+    void TearDown() override
+    {
+        viewer.reset();
+        unsetenv("KESTRO_SETUP_ALARM_PORT");
+        delete viewer::panels::ChannelForm;
+        viewer::panels::ChannelForm = nullptr;
+    }
+};
+
+TEST_F(FourChannelSetupInViewer, TheSettingsCommandOpensItItsReadCompletesVideo3SelectsItsInputAndExitLogsOut)
+{
+    LivePictureSource::Options options;
+    options.Stamped = true;
+    LivePictureSource source(options);
+    FakeCamera camera;
+    FakeVideoServer server(camera);
+    server.answerChannelSelect(CmdReply::ChannelLive);
+    source.Serve(camera);
+    CameraProfile profile;
+    profile.model = 0xA6;
+    profile.deviceInfo = std::array<uint8_t, 8>{0, 0, 0, 0, 5, 0, 2, 0};
+    testsupport::ServeAsCamera(camera, profile);
+
+    TformServer& w = start();
+    w.ProgramFolder = env.programDir();
+    CameraListItem* row = addRow(w.lvCam, camera);
+    click(w.lvCam, row);
+    w.timerMsgTimer();
+    w.timerMsgTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.LoggedIn && w.FourChannelServer; }, 5000));
+
+    bool opened = false;
+    env.script.modal([&](QDialog* d) {
+        auto* dialog = qobject_cast<TForm4ChannelSetup*>(d);
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->Engine().flags.VideoSettingsRead; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->Busy(); }, 8000));
+        EXPECT_EQ(dialog->editIP[0]->text(), "192");
+
+        camera.clearReceived();
+        dialog->OutlookItemClick(1, 2);
+        EXPECT_TRUE(camera.waitForRequests(1, Kind::CommandRequest, Cmd::ChannelSelect, 5000));
+        const auto select = camera.received(Kind::CommandRequest, Cmd::ChannelSelect);
+        if (!select.empty()) {
+            EXPECT_EQ(select.front().byte(15), 0);
+            EXPECT_EQ(select.front().fromPort, w.udpServer->localPort());
+        }
+        EXPECT_TRUE(viewer::panels::ChannelForm->Channel3fcImageBtn->isChecked());
+
+        opened = true;
+
+        // Counts the server can keep, so Exit closes at once.
+        for (int n = 0; n < 4; ++n)
+            dialog->Video[n].BeforeEdit->setText("7");
+        dialog->fcImageBtnExit->click();
+    });
+    w.mmCameraSetting->trigger();
+    EXPECT_TRUE(opened);
+    EXPECT_FALSE(w.FourChannelSetupOpen);
+    EXPECT_FALSE(camera.received(Kind::LogoutRequest).empty());
+}
+
+TEST_F(FourChannelSetupInViewer, WhileOpenTheNextPictureOfVideo3LandsInItsBoxOnly)
+{
+    LivePictureSource::Options options;
+    options.Stamped = true;
+    LivePictureSource source(options);
+    FakeCamera camera;
+    FakeVideoServer server(camera);
+    server.answerChannelSelect(CmdReply::ChannelLive);
+    source.Serve(camera);
+    CameraProfile profile;
+    profile.model = 0xA6;
+    profile.deviceInfo = std::array<uint8_t, 8>{0, 0, 0, 0, 5, 0, 2, 0};
+    testsupport::ServeAsCamera(camera, profile);
+
+    TformServer& w = start();
+    w.ProgramFolder = env.programDir();
+    CameraListItem* row = addRow(w.lvCam, camera);
+    click(w.lvCam, row);
+    w.timerMsgTimer();
+    w.timerMsgTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.LoggedIn && w.FourChannelServer; }, 5000));
+
+    // As the settings command opens it.
+    auto dialog = std::make_unique<TForm4ChannelSetup>(&w, viewer::videoserver::TransferTimings{3600 * 1000, 100});
+    w.Form4ChannelSetup = dialog.get();
+    w.FourChannelSetupOpen = true;
+    dialog->show();
+    const auto& f = dialog->Engine().flags;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return f.VideoNamesRead && f.CameraSettingsRead && f.StatusRead && f.VideoSettingsRead &&
+                   f.MacAddressRead && f.MailSettingsRead;
+        },
+        5000));
+    dialog->CheckGetTimerTimer();
+    EXPECT_FALSE(dialog->Busy());
+    EXPECT_EQ(dialog->editIP[0]->text(), "192");
+
+    camera.clearReceived();
+    dialog->OutlookItemClick(1, 2);
+    ASSERT_TRUE(camera.waitForRequests(1, Kind::CommandRequest, Cmd::ChannelSelect, 5000));
+    const auto select = camera.received(Kind::CommandRequest, Cmd::ChannelSelect).front();
+    EXPECT_EQ(select.byte(15), 0);
+    EXPECT_EQ(select.fromPort, w.udpServer->localPort());
+    EXPECT_TRUE(viewer::panels::ChannelForm->Channel3fcImageBtn->isChecked());
+
+    for (QLabel* box : {dialog->ImageVideo1, dialog->ImageVideo2, dialog->ImageVideo3, dialog->ImageVideo4})
+        box->clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->ImageVideo3->pixmap().isNull(); }, 5000));
+    EXPECT_TRUE(dialog->ImageVideo1->pixmap().isNull());
+    EXPECT_TRUE(dialog->ImageVideo2->pixmap().isNull());
+    EXPECT_TRUE(dialog->ImageVideo4->pixmap().isNull());
+    w.FourChannelSetupOpen = false;
+    w.Form4ChannelSetup = nullptr;
+}
+
+}  // namespace
