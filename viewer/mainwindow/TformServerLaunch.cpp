@@ -164,10 +164,16 @@ void TformServer::mmCameraSettingClick()
         setup = make(std::make_unique<setup::TfrmKestro3Setup>(this, *this));
         break;
     case Model::VideoServer:
-        if (FourChannelServer)
-            setup = make(std::make_unique<videoserver::TForm4ChannelSetup>(this), &FourChannelSetupOpen);
-        else if (DuskhareAC || DuskhareB)
-            setup = make(std::make_unique<videoserver::TFormDuskhareSetup>(this), &DuskhareSetupOpen);
+        // The live view shows its pictures in the open dialog's boxes.
+        if (FourChannelServer) {
+            auto dialog = std::make_unique<videoserver::TForm4ChannelSetup>(this);
+            Form4ChannelSetup = dialog.get();
+            setup = make(std::move(dialog), &FourChannelSetupOpen);
+        } else if (DuskhareAC || DuskhareB) {
+            auto dialog = std::make_unique<videoserver::TFormDuskhareSetup>(this);
+            FormDuskhareSetup = dialog.get();
+            setup = make(std::move(dialog), &DuskhareSetupOpen);
+        }
         break;
     case Model::Gprs:
         setup = make(std::make_unique<setup::TfrmKestroGPRSSetup>(this, *this), nullptr, true);
@@ -187,11 +193,15 @@ void TformServer::mmCameraSettingClick()
             }
             platform::interaction().execModal(setup.Dialog.get());
             portText = setup.editPort->text();
+            Form4ChannelSetup = nullptr;
+            FormDuskhareSetup = nullptr;
             setup.Dialog.reset();
             if (setup.OpenFlag)
                 *setup.OpenFlag = false;
         }
     } catch (...) {
+        Form4ChannelSetup = nullptr;
+        FormDuskhareSetup = nullptr;
         if (setup.OpenFlag)
             *setup.OpenFlag = false;
         AfterSetupDialog();

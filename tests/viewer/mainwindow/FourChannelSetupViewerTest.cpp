@@ -89,6 +89,11 @@ TEST_F(FourChannelSetupInViewer, TheSettingsCommandOpensItItsReadCompletesVideo3
             EXPECT_EQ(select.front().fromPort, w.udpServer->localPort());
         }
         EXPECT_TRUE(viewer::panels::ChannelForm->Channel3fcImageBtn->isChecked());
+        // The live pictures go on into the dialog's box of the chosen input.
+        for (QLabel* box : {dialog->ImageVideo1, dialog->ImageVideo2, dialog->ImageVideo3, dialog->ImageVideo4})
+            box->clear();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->ImageVideo3->pixmap().isNull(); }, 5000));
+        EXPECT_TRUE(dialog->ImageVideo1->pixmap().isNull());
 
         opened = true;
 
