@@ -142,6 +142,7 @@ void ComPort::PutBlock(std::span<const uint8_t> bytes)
         return;
     m_serial->write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
     drainOutput();
+    emit bytesSent(int(bytes.size()));
 }
 
 void ComPort::PutChar(uint8_t byte)
@@ -250,6 +251,7 @@ ComPort::TriggerAvail ComPort::setOnTriggerAvail(TriggerAvail handler)
 
 void ComPort::dataArrived()
 {
+    emit bytesReceived();
     // The handler runs from an event of its own, so that a handler running
     // a pumped wait does not stop further arrivals from being noticed.
     if (m_holdEvents > 0 || m_inTrigger) {

@@ -95,6 +95,12 @@ public:
     // Serial devices the system knows, by path.
     static QStringList systemPorts();
 
+signals:
+    // Line activity, for activity lamps: bytes handed to the line, and bytes
+    // that arrived from it (before any data event runs).
+    void bytesSent(int count);
+    void bytesReceived();
+
 private:
     void drainOutput();
     void dataArrived();

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -26,8 +27,17 @@ using platform::plainLabel;
 void LayOutTwoPages(SetupDialogBase& d, QTabWidget*& tabs, QWidget*& mainPage, QWidget*& securityPage)
 {
     tabs = named(new QTabWidget(&d), "PageControl1");
-    mainPage = named(new QWidget, "tsMain");
-    securityPage = named(new QWidget, "tsSecurity");
+    // The security page is taller than many screens: each page scrolls, so
+    // the buttons below them stay in reach.
+    const auto scrolling = [](const char* name) {
+        auto* page = named(new QScrollArea, name);
+        page->setFrameShape(QFrame::NoFrame);
+        page->setWidgetResizable(true);
+        page->setWidget(new QWidget);
+        return page;
+    };
+    mainPage = scrolling("tsMain");
+    securityPage = scrolling("tsSecurity");
     tabs->addTab(mainPage, "Main Settings");
     tabs->addTab(securityPage, "Security Settings");
     auto* buttons = new QHBoxLayout;
@@ -39,6 +49,11 @@ void LayOutTwoPages(SetupDialogBase& d, QTabWidget*& tabs, QWidget*& mainPage, Q
     layout->addLayout(buttons);
     layout->addWidget(d.sbSetup);
     d.setWindowTitle("Camera Settings");
+}
+
+QWidget* PageBody(QWidget* page)
+{
+    return static_cast<QScrollArea*>(page)->widget();
 }
 
 void GridRows::wide(const char* label, const char* caption, QWidget* control, int span)

@@ -27,6 +27,8 @@ class UpDown;
 // The two pages in their tab control above the Read, Update and Exit
 // buttons and the status bar.
 void LayOutTwoPages(SetupDialogBase& dialog, QTabWidget*& tabs, QWidget*& mainPage, QWidget*& securityPage);
+// The widget a page built by LayOutTwoPages holds its controls in.
+QWidget* PageBody(QWidget* page);
 
 // A page's grid, filled row by row.
 struct GridRows {

@@ -106,7 +106,7 @@ void TfrmKestro3Setup::BuildPages()
 
 void TfrmKestro3Setup::BuildMainPage()
 {
-    QWidget* p = tsMain;
+    QWidget* p = PageBody(tsMain);
     auto* grid = new QGridLayout(p);
     int row = 0;
     const auto addressRow = [&](const char* label, const char* caption, const char* prefix) {
@@ -154,7 +154,7 @@ void TfrmKestro3Setup::BuildMainPage()
 
 void TfrmKestro3Setup::BuildSecurityPage()
 {
-    QWidget* p = tsSecurity;
+    QWidget* p = PageBody(tsSecurity);
     auto* grid = new QGridLayout(p);
     int row = 0;
 

@@ -78,7 +78,7 @@ void TfrmKestroGPRSSetup::BuildPages()
 
 void TfrmKestroGPRSSetup::BuildMainPage()
 {
-    QWidget* p = tsMain;
+    QWidget* p = PageBody(tsMain);
     GridRows rows{p, new QGridLayout(p)};
     editISPPhoneNo = edit(p, "editISPPhoneNo", 24);
     rows.wide("labISPPhoneNo", "ISP Phone No.", editISPPhoneNo);
@@ -110,7 +110,7 @@ void TfrmKestroGPRSSetup::BuildMainPage()
 
 void TfrmKestroGPRSSetup::BuildSecurityPage()
 {
-    QWidget* p = tsSecurity;
+    QWidget* p = PageBody(tsSecurity);
     GridRows rows{p, new QGridLayout(p)};
     QGridLayout* grid = rows.grid;
 

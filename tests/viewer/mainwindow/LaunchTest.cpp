@@ -300,8 +300,9 @@ TEST_F(Launchers, FlowControlLogsOutOpensTheWindowAndReconnectsOnlyToABookmark)
     ASSERT_TRUE(result.waitForRequests(1, Kind::CommandRequest, Cmd::StatusQuery, 5000));
     const auto got = result.received();
     ASSERT_GE(got.size(), 2u);
-    EXPECT_EQ(got[0].data, BuildLogoutRequest());
-    EXPECT_EQ(got[1].data, BuildStatusQuery());
+    // The window's own login and logout come in between.
+    EXPECT_EQ(got.front().data, BuildLogoutRequest());
+    EXPECT_EQ(got.back().data, BuildStatusQuery());
     EXPECT_TRUE(w.lvResult->selectedItems().isEmpty());
     EXPECT_EQ(w.ConnectedHost, QString::fromStdString(bookmark.address()));
     EXPECT_TRUE(w.Connection.Connecting);
@@ -326,8 +327,11 @@ TEST_F(Launchers, ColorAdjustOpensTheDialogOfTheModelOrTheDecoderPanel)
     for (auto [model, dialog] : {std::pair{uint8_t(0xA5), "viewer::panels::TfrmColorCorr"},
                                  std::pair{uint8_t(0xA6), "viewer::panels::TfrmColorCorrVormis"}}) {
         SCOPED_TRACE(dialog);
+        // A camera of its own for each dialog: the last words of the one
+        // before may still be on their way to the first.
+        FakeCamera camera("127.0.0.3");
+        CameraListItem* row = addRow(w.lvCam, camera);
         quiet(w);
-        camera.clearReceived();
         select(w.lvCam, row);
         CameraModel = model;
         Seen seen;

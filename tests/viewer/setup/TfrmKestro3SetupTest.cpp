@@ -248,7 +248,9 @@ TEST_F(Kestro3SetupTest, OneBudgetOfTicksRunsFromTheMailWrite)
 {
     auto dialog = readDialog();
     dialog->timerWait->setInterval(300);
-    setup.setDelayMs(900);  // each answer comes three ticks after its request
+    // Each answer comes between the third and fourth tick after its request,
+    // so no answer races a tick.
+    setup.setDelayMs(1000);
     dialog->btnUpdate->click();
     ASSERT_TRUE(waitFor([&] { return !dialog->ChainBusy; }, 15000));
     EXPECT_EQ(dialog->sbSetup->currentMessage(), T(52));
