@@ -14,6 +14,7 @@
 #include "serialsetup/DecodeFrame.h"
 #include "serialsetup/ImageFrame.h"
 #include "serialsetup/QuietLineWait.h"
+#include "serialsetup/StringTable.h"
 
 namespace serialsetup {
 
@@ -64,6 +65,27 @@ void SerialPreviewWindow::buildFrame(QWidget* controls, int clientWidth)
     }
     outer->addWidget(sbMain);
     resize(clientWidth, sizeHint().height());
+}
+
+QHBoxLayout* SerialPreviewWindow::makeButtons(QWidget* parent)
+{
+    bUsingDefault = new QPushButton(parent);
+    bUsingDefault->setObjectName(QStringLiteral("bUsingDefault"));
+    bExit = new QPushButton(parent);
+    bExit->setObjectName(QStringLiteral("bExit"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(bUsingDefault);
+    buttons->addWidget(bExit);
+    connect(bUsingDefault, &QPushButton::clicked, this, [this] { bUsingDefaultClick(); });
+    connect(bExit, &QPushButton::clicked, this, [this] { bExitClick(); });
+    return buttons;
+}
+
+void SerialPreviewWindow::setCommonTexts()
+{
+    setWindowTitle(LoadStr(1600));
+    bExit->setText(LoadStr(1601));
+    bUsingDefault->setText(LoadStr(1611));
 }
 
 void SerialPreviewWindow::setPanel(int index, const QString& text)

@@ -13,6 +13,7 @@
 #include "serialsetup/SerialLink.h"
 
 class QCloseEvent;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QShowEvent;
@@ -51,6 +52,7 @@ public:
     void WaitMs(int ms);
 
     virtual void ReadAllRegisters() = 0;
+    virtual void bUsingDefaultClick() = 0;
 
     bool RegisterAccessBusy = false;
     bool StopRequested = false;
@@ -79,6 +81,10 @@ protected:
     // the picture in `controls`.
     void buildFrame(QWidget* controls, int clientWidth);
     void setPanel(int index, const QString& text);
+    // Default and Exit side by side, wired to their handlers.
+    QHBoxLayout* makeButtons(QWidget* parent);
+    // Caption, Exit and Default.
+    void setCommonTexts();
     platform::ComPort& port() { return m_port; }
 
     void showEvent(QShowEvent* event) override;

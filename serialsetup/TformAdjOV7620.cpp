@@ -101,25 +101,15 @@ TformAdjOV7620::TformAdjOV7620(QWidget* owner, platform::ComPort& port) : Serial
     flickerRow->addWidget(rb60Hz);
     flickerRow->addStretch();
     grid->addLayout(flickerRow, r++, 0, 1, 4);
-    bUsingDefault = new QPushButton(controls);
-    bUsingDefault->setObjectName(QStringLiteral("bUsingDefault"));
-    bExit = new QPushButton(controls);
-    bExit->setObjectName(QStringLiteral("bExit"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(bUsingDefault);
-    buttons->addWidget(bExit);
-    grid->addLayout(buttons, r++, 0, 1, 4);
-    connect(bUsingDefault, &QPushButton::clicked, this, [this] { bUsingDefaultClick(); });
-    connect(bExit, &QPushButton::clicked, this, [this] { bExitClick(); });
+    grid->addLayout(makeButtons(controls), r++, 0, 1, 4);
     buildFrame(controls, 653);
-    setWindowTitle(LoadStr(1600));
+    setCommonTexts();
 }
 
 void TformAdjOV7620::showing()
 {
     ReadAllRegisters();
-    setWindowTitle(LoadStr(1600));
-    bExit->setText(LoadStr(1601));
+    setCommonTexts();
     cbAutoBrightness->setText(LoadStr(1602));
     cbAutoExposure->setText(LoadStr(1602));
     Brightness.Hint->setText(LoadStr(1603));
@@ -130,7 +120,6 @@ void TformAdjOV7620::showing()
     Sharpness.Hint->setText(LoadStr(1608));
     Hue.Hint->setText(LoadStr(1609));
     labelFlickHint->setText(LoadStr(1610));
-    bUsingDefault->setText(LoadStr(1611));
 }
 
 bool TformAdjOV7620::sliderChange(const Row& row)

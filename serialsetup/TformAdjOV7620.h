@@ -29,7 +29,7 @@ public:
     void cbAutoExposureClick();
     void rb50HzClick();
     void rb60HzClick();
-    void bUsingDefaultClick();
+    void bUsingDefaultClick() override;
     void ReadAllRegisters() override;
 
     struct Row {

@@ -78,30 +78,19 @@ TformAdjTW9903::TformAdjTW9903(QWidget* owner, platform::ComPort& port)
         });
     }
     grid->addLayout(channels, 4, 0, 1, 3);
-    bUsingDefault = new QPushButton(controls);
-    bUsingDefault->setObjectName(QStringLiteral("bUsingDefault"));
-    bExit = new QPushButton(controls);
-    bExit->setObjectName(QStringLiteral("bExit"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(bUsingDefault);
-    buttons->addWidget(bExit);
-    grid->addLayout(buttons, 5, 0, 1, 3);
-    connect(bUsingDefault, &QPushButton::clicked, this, [this] { bUsingDefaultClick(); });
-    connect(bExit, &QPushButton::clicked, this, [this] { bExitClick(); });
+    grid->addLayout(makeButtons(controls), 5, 0, 1, 3);
     buildFrame(controls, 640);
-    setWindowTitle(LoadStr(1600));
+    setCommonTexts();
 }
 
 void TformAdjTW9903::showing()
 {
     ReadAllRegisters();
-    setWindowTitle(LoadStr(1600));
-    bExit->setText(LoadStr(1601));
+    setCommonTexts();
     findChild<QLabel*>(QStringLiteral("labelBrightnessHint"))->setText(LoadStr(1603));
     findChild<QLabel*>(QStringLiteral("lableContrastHint"))->setText(LoadStr(1604));
     findChild<QLabel*>(QStringLiteral("labelSaturationHint"))->setText(LoadStr(1605));
     findChild<QLabel*>(QStringLiteral("labelHueHint"))->setText(LoadStr(1609));
-    bUsingDefault->setText(LoadStr(1611));
     for (size_t i = 0; i < sbCH.size(); ++i)
         sbCH[i]->setProperty("tag", kChannelTags[i]);
     if (m_main)

@@ -26,7 +26,7 @@ public:
     void tbContrastChange();
     void tbSaturationChange();
     void tbHueChange();
-    void bUsingDefaultClick();
+    void bUsingDefaultClick() override;
     void sbCHClick(QPushButton* sender);
     void ReadAllRegisters() override;
 
