@@ -339,7 +339,8 @@ TEST_F(Commands, ConfigureOpensTheModelsAdjustmentWindowWithTheMainWindowHidden)
             EXPECT_EQ(script.prompts().size(), promptsBefore);
         }
         EXPECT_FALSE(window->isHidden());
-        EXPECT_EQ(allCodes().find_first_not_of('_'), std::string::npos);
+        // The windows read their registers back; nothing but image mode is written.
+        EXPECT_EQ(codes('W').find_first_not_of('_'), std::string::npos);
         EXPECT_FALSE(camera->imageMode());
         window->hide();
     }

@@ -354,8 +354,11 @@ std::vector<uint8_t> FakeSerialCamera::replyTo(const SerialRequest& request, boo
         }
         return {};
     }
-    if (code == kRegister)
+    if (code == kRegister) {
         m_registers[data[0]] = data[1];
+        if (!m_options.acknowledgeRegisterWrites)
+            return {};
+    }
     else if (code == kImageMode)
         m_imageMode = data[0] != 0;
     else

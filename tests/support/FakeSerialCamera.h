@@ -53,6 +53,7 @@ public:
         int lateMs = 300;           // SerialFault::Late
         int rebootSilenceMs = 3000; // deaf after a reboot command
         int quietSwitchMs = 500;    // a written rate applies after this much quiet
+        bool acknowledgeRegisterWrites = true;  // off: register writes go unanswered
     };
 
     explicit FakeSerialCamera(Options options);

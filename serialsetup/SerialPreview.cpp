@@ -1,0 +1,281 @@
+#include "serialsetup/SerialPreview.h"
+
+#include <vector>
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "platform/PumpedWait.h"
+#include "serialsetup/DecodeFrame.h"
+#include "serialsetup/ImageFrame.h"
+#include "serialsetup/QuietLineWait.h"
+#include "serialsetup/StringTable.h"
+
+namespace serialsetup {
+
+namespace {
+
+constexpr std::array<int, 4> kPanelWidths{200, 100, 100, 50};
+constexpr int kCloseWaitStepMs = 10;
+
+}  // namespace
+
+SerialPreviewWindow::SerialPreviewWindow(QWidget* owner, platform::ComPort& port) : QDialog(owner), m_port(port)
+{
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    timerReSend.setInterval(kReSendMs);
+    connect(&timerReSend, &QTimer::timeout, this, [this] { timerReSendTimer(); });
+}
+
+SerialPreviewWindow::~SerialPreviewWindow()
+{
+    timerReSend.stop();
+    if (m_triggerTaken)
+        m_port.setOnTriggerAvail(m_saved);
+}
+
+void SerialPreviewWindow::buildFrame(QWidget* controls, int clientWidth)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(4, 4, 4, 4);
+    auto* panel = new QLabel(this);
+    panel->setFixedSize(kPreviewWidth, kPreviewHeight);
+    panel->setStyleSheet(QStringLiteral("background: black"));
+    Image1 = new QLabel(panel);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, kPreviewWidth, kPreviewHeight);
+    Image1->setScaledContents(true);
+    row->addWidget(panel, 0, Qt::AlignTop);
+    row->addWidget(controls, 1);
+    outer->addLayout(row);
+    sbMain = new QStatusBar(this);
+    sbMain->setSizeGripEnabled(false);
+    for (size_t i = 0; i < Panels.size(); ++i) {
+        Panels[i] = new QLabel(sbMain);
+        Panels[i]->setMinimumWidth(kPanelWidths[i]);
+        sbMain->addWidget(Panels[i]);
+    }
+    outer->addWidget(sbMain);
+    resize(clientWidth, sizeHint().height());
+}
+
+QHBoxLayout* SerialPreviewWindow::makeButtons(QWidget* parent)
+{
+    bUsingDefault = new QPushButton(parent);
+    bUsingDefault->setObjectName(QStringLiteral("bUsingDefault"));
+    bExit = new QPushButton(parent);
+    bExit->setObjectName(QStringLiteral("bExit"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(bUsingDefault);
+    buttons->addWidget(bExit);
+    connect(bUsingDefault, &QPushButton::clicked, this, [this] { bUsingDefaultClick(); });
+    connect(bExit, &QPushButton::clicked, this, [this] { bExitClick(); });
+    return buttons;
+}
+
+void SerialPreviewWindow::setCommonTexts()
+{
+    setWindowTitle(LoadStr(1600));
+    bExit->setText(LoadStr(1601));
+    bUsingDefault->setText(LoadStr(1611));
+}
+
+void SerialPreviewWindow::setPanel(int index, const QString& text)
+{
+    if (Panels[size_t(index)])
+        Panels[size_t(index)]->setText(text);
+}
+
+void SerialPreviewWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void SerialPreviewWindow::FormShow()
+{
+    for (int i = 0; i < 4; ++i)
+        setPanel(i, QString());
+    StopRequested = false;
+    m_port.FlushInBuffer();
+    m_port.FlushOutBuffer();
+    m_saved = m_port.setOnTriggerAvail([this](int count) { ComPortTriggerAvail(count); });
+    m_triggerTaken = true;
+    showing();
+    timerReSend.start();
+}
+
+void SerialPreviewWindow::bStartClick()
+{
+    Command = {kPicture320x240, 0x01, 0x00};
+    m_port.PutString(QByteArrayLiteral("AT+R"));
+    m_port.PutBlock(Command);
+    m_port.PutChar(kCr);
+    setPanel(2, QStringLiteral("0"));
+    m_collector.startFrame();
+}
+
+void SerialPreviewWindow::timerReSendTimer()
+{
+    if (!DataSeen)
+        bStartClick();
+    DataSeen = false;
+}
+
+void SerialPreviewWindow::stopAndClose()
+{
+    StopRequest(m_port, false);
+    // Closing waits for a quiet line while the port's events run; it must
+    // not run inside this handler, which the port never re-enters.
+    if (!m_closeQueued) {
+        m_closeQueued = true;
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+    }
+}
+
+void SerialPreviewWindow::ComPortTriggerAvail(int count)
+{
+    DataSeen = true;
+    if (StopRequested) {
+        timerReSend.stop();
+        stopAndClose();
+        return;
+    }
+    if (RegisterAccessBusy)
+        return;
+    std::vector<uint8_t> bytes(size_t(std::max(count, 0)));
+    m_port.GetBlock(bytes);
+    switch (m_collector.collect(bytes)) {
+    case FrameCollector::Step::NeedMore:
+        setPanel(2, QString::number(m_collector.length()));
+        return;
+    case FrameCollector::Step::Overflow:
+        // Not a frame: the timer asks again once the line is quiet.
+        setPanel(2, QString::number(m_collector.dropped()));
+        return;
+    case FrameCollector::Step::FrameReady:
+        frameCompleted();
+        return;
+    }
+}
+
+void SerialPreviewWindow::frameCompleted()
+{
+    setPanel(2, QString::number(m_collector.length()));
+    const DecodedFrame decoded = DecodeFrame(m_collector.frame(), kPicture320x240, m_pictureSize);
+    if (decoded.Result == DecodedFrame::Outcome::Undecodable) {
+        // The frame is lost; the re-send timer resumes the preview.
+        m_pictureSize = decoded.Size;
+        return;
+    }
+    if (decoded.Result != DecodedFrame::Outcome::WrongToken) {
+        m_pictureSize = decoded.Size;
+        setPanel(3, decoded.Marked ? QStringLiteral("T") : QString());
+    }
+    if (decoded.shown()) {
+        Image1->setPixmap(QPixmap::fromImage(decoded.Picture));
+        ++FramesShown;
+    }
+    if (StopRequested) {
+        timerReSend.stop();
+        stopAndClose();
+        return;
+    }
+    bStartClick();
+}
+
+bool SerialPreviewWindow::ReadRegister(uint8_t reg)
+{
+    Command = {kRegisterCode, reg, m_held[reg]};
+    return serialsetup::ReadRegister(m_port, reg, m_held[reg]);
+}
+
+void SerialPreviewWindow::WriteRegister(uint8_t reg, uint8_t value)
+{
+    Command = {kRegisterCode, reg, value};
+    m_held[reg] = value;
+    serialsetup::WriteRegister(m_port, reg, value);
+}
+
+void SerialPreviewWindow::WriteRegisters(const common::RegisterWrites& writes)
+{
+    for (const auto& w : writes)
+        WriteRegister(w.Register, w.Value);
+}
+
+void SerialPreviewWindow::WaitMs(int ms)
+{
+    platform::pumpFor(ms);
+}
+
+void SerialPreviewWindow::bExitClick()
+{
+    StopRequested = true;
+    // The re-send timer would keep the line busy and the close waiting.
+    timerReSend.stop();
+    close();
+}
+
+void SerialPreviewWindow::reject()
+{
+    if (m_closed)
+        QDialog::reject();
+    else
+        bExitClick();
+}
+
+void SerialPreviewWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    if (m_closing) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    FormClose();
+    m_closing = false;
+    m_closed = true;
+    event->accept();
+    QDialog::done(QDialog::Rejected);
+}
+
+void SerialPreviewWindow::FormClose()
+{
+    timerReSend.stop();
+    QuietLineWait wait(QuietLineWait::Clock::now(), DataSeen);
+    DataSeen = false;
+    while (true) {
+        platform::pumpFor(kCloseWaitStepMs);
+        if (DataSeen) {
+            wait.dataSeen();
+            DataSeen = false;
+        }
+        const auto state = wait.check(QuietLineWait::Clock::now());
+        if (state == QuietLineWait::State::Quiet)
+            break;
+        if (state == QuietLineWait::State::GaveUp || platform::terminating()) {
+            m_port.FlushInBuffer();
+            break;
+        }
+    }
+    if (m_triggerTaken) {
+        m_port.setOnTriggerAvail(m_saved);
+        m_triggerTaken = false;
+    }
+}
+
+}  // namespace serialsetup

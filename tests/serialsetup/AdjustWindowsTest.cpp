@@ -1,0 +1,369 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimer>
+
+#include "platform/PumpedWait.h"
+#include "serialsetup/ImageFrame.h"
+#include "serialsetup/SerialLink.h"
+#include "serialsetup/TformAdjOV7620.h"
+#include "serialsetup/TformAdjTW9903.h"
+#include "tests/serialsetup/WindowOnCamera.h"
+#include "tests/support/FakeSerialPictures.h"
+#include "tests/support/SerialRegisterLog.h"
+
+using serialsetup::TformAdjOV7620;
+using serialsetup::TformAdjTW9903;
+using testsupport::RegisterReads;
+using testsupport::RegisterWrites;
+using Pairs = std::vector<std::pair<uint8_t, uint8_t>>;
+
+constexpr uint8_t kChannelItem = 0x83;
+
+namespace {
+
+// An adjustment window over the main window's port, on a fake camera in
+// image mode that serves picture frames.
+class AdjustWindow : public WindowOnCamera {
+protected:
+    ~AdjustWindow() override
+    {
+        tw.reset();
+        ov.reset();
+        pictures.reset();
+    }
+
+    void prepare(int model, const std::map<uint8_t, uint8_t>& registers, bool imageMode = true)
+    {
+        tw.reset();
+        ov.reset();
+        pictures.reset();
+        start(model);
+        window->ModelNumber = model;
+        for (const auto& [reg, value] : registers)
+            camera->setRegister(reg, value);
+        pictures = std::make_unique<testsupport::FakeSerialPictures>(*camera);
+        if (imageMode) {
+            serialsetup::ImageModeCommand(window->ApdComPort1, true);
+            ASSERT_TRUE(platform::pumpUntil([&] { return camera->imageMode(); }, 2000));
+            platform::pumpFor(30);
+        }
+        camera->clearLog();
+    }
+    void openTW(int model = 4, const std::map<uint8_t, uint8_t>& registers = {})
+    {
+        prepare(model, registers);
+        tw = std::make_unique<TformAdjTW9903>(window.get(), window->ApdComPort1);
+        tw->show();
+    }
+    void openOV(const std::map<uint8_t, uint8_t>& registers = {})
+    {
+        prepare(1, registers);
+        ov = std::make_unique<TformAdjOV7620>(window.get(), window->ApdComPort1);
+        ov->show();
+    }
+    // The register writes an action makes, once they have all reached the
+    // camera.
+    template <class Action>
+    Pairs writesOf(Action action, size_t expected)
+    {
+        camera->clearLog();
+        action();
+        platform::pumpUntil([&] { return RegisterWrites(*camera).size() >= expected; }, 3000);
+        platform::pumpFor(60);
+        return RegisterWrites(*camera);
+    }
+    bool previewShows(serialsetup::SerialPreviewWindow& w, int frames)
+    {
+        const int target = w.FramesShown + frames;
+        return platform::pumpUntil([&] { return w.FramesShown >= target; }, 10000);
+    }
+    int pictureRequests()
+    {
+        int n = 0;
+        for (const auto& r : camera->requests())
+            n += r.kind() == 'R' && r.code() == serialsetup::kPicture320x240;
+        return n;
+    }
+
+    std::unique_ptr<testsupport::FakeSerialPictures> pictures;
+    std::unique_ptr<TformAdjTW9903> tw;
+    std::unique_ptr<TformAdjOV7620> ov;
+};
+
+}  // namespace
+
+TEST_F(AdjustWindow, DecoderWindowReadsItsFiveRegistersThenRunsThePreview)
+{
+    openTW(4, {{0x10, 0xFF}, {0x11, 0x5E}, {0x13, 0x7E}, {0x14, 0x59}, {0x15, 0x80}});
+    // Nothing is held yet: every read sends 0 as its third byte.
+    EXPECT_EQ(RegisterReads(*camera), (Pairs{{0x10, 0}, {0x11, 0}, {0x13, 0}, {0x14, 0}, {0x15, 0}}));
+    EXPECT_EQ(tw->tbBrightness->value(), 49);
+    EXPECT_EQ(tw->labelBrightness->text(), "49");
+    EXPECT_EQ(tw->tbContrast->value(), 36);
+    EXPECT_EQ(tw->tbSaturation->value(), 40);
+    EXPECT_EQ(tw->labelStaturation->text(), "40");
+    EXPECT_EQ(tw->tbHue->value(), 0);
+    EXPECT_EQ(tw->windowTitle(), "Adjust Images");
+    ASSERT_TRUE(previewShows(*tw, 2));
+    EXPECT_TRUE(RegisterWrites(*camera).empty());
+}
+
+TEST_F(AdjustWindow, SensorWindowSetsEveryControlFromItsFourteenReads)
+{
+    const struct {
+        std::map<uint8_t, uint8_t> registers;
+        bool autoBrightness;
+        int contrast, sharpness, hue, backlight;
+        bool autoExposure, sixtyHertz;
+    } rows[] = {
+        {{{0x2D, 0xD5}, {0x64, 0x33}, {0x26, 0x00}, {0x79, 0x11}, {0x68, 0xC0}, {0x13, 0x03}, {0x2B, 0xAC},
+          {0x06, 0x9C}, {0x03, 0xB0}, {0x10, 0x07}},
+         true, 0, 0, 0, 0, true, false},
+        {{{0x2D, 0x15}, {0x64, 0x57}, {0x26, 0xA2}, {0x79, 0x8A}, {0x68, 0xE0}, {0x13, 0x02}, {0x2B, 0x00}},
+         true, 7, 4, 10, 1, false, true},
+        {{{0x2D, 0x85}, {0x68, 0xE1}, {0x13, 0x00}, {0x2B, 0x01}}, false, 0, 0, 0, 0, false, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(&r - rows);
+        openOV(r.registers);
+        const Pairs expectedReads{{0x06, 0}, {0x2D, 0}, {0x64, 0}, {0x03, 0}, {0x26, 0}, {0x79, 0}, {0x68, 0},
+                                  {0x29, 0}, {0x28, 0}, {0x10, 0}, {0x13, 0}, {0x10, r.registers.count(0x10) ? r.registers.at(0x10) : uint8_t(0)},
+                                  {0x13, r.registers.count(0x13) ? r.registers.at(0x13) : uint8_t(0)}, {0x2B, 0}};
+        EXPECT_EQ(RegisterReads(*camera), expectedReads);
+        EXPECT_EQ(ov->cbAutoBrightness->isChecked(), r.autoBrightness);
+        EXPECT_EQ(ov->Brightness.Slider->isEnabled(), !r.autoBrightness);
+        EXPECT_EQ(ov->Brightness.Hint->isEnabled(), !r.autoBrightness);
+        EXPECT_EQ(ov->Contrast.Slider->value(), r.contrast);
+        EXPECT_EQ(ov->Sharpness.Slider->value(), r.sharpness);
+        EXPECT_EQ(ov->Hue.Slider->value(), r.hue);
+        EXPECT_EQ(ov->Backlight.Slider->value(), r.backlight);
+        EXPECT_EQ(ov->Backlight.Number->text(), QString::number(r.backlight));
+        EXPECT_EQ(ov->cbAutoExposure->isChecked(), r.autoExposure);
+        EXPECT_EQ(ov->Exposure.Number->isEnabled(), !r.autoExposure);
+        EXPECT_EQ(ov->rb60Hz->isChecked(), r.sixtyHertz);
+        EXPECT_EQ(ov->rb50Hz->isChecked(), !r.sixtyHertz);
+        EXPECT_TRUE(RegisterWrites(*camera).empty());
+    }
+    EXPECT_EQ(ov->Brightness.Slider->value(), 0);
+    openOV({{0x06, 0x9C}, {0x03, 0xB0}, {0x10, 0x07}});
+    EXPECT_EQ(ov->Brightness.Number->text(), "156");
+    EXPECT_EQ(ov->Saturation.Slider->value(), 176);
+    EXPECT_EQ(ov->Exposure.Slider->value(), 7);
+    EXPECT_TRUE(ov->labelFlickHint->isHidden());
+    EXPECT_EQ(ov->labelFlickHint->text(), "Flick");
+}
+
+TEST_F(AdjustWindow, SensorControlsWriteTheirRegistersInOrder)
+{
+    openOV({{0x06, 0x40}, {0x10, 0x7F}});
+    TformAdjOV7620& w = *ov;
+    const struct {
+        const char* what;
+        std::function<void()> action;
+        Pairs writes;
+    } rows[] = {
+        {"brightness", [&] { w.Brightness.Slider->setValue(0x41); }, {{0x06, 0x41}}},
+        {"contrast", [&] { w.Contrast.Slider->setValue(7); }, {{0x64, 0x57}}},
+        {"saturation", [&] { w.Saturation.Slider->setValue(176); }, {{0x03, 0xB0}}},
+        {"sharpness", [&] { w.Sharpness.Slider->setValue(4); }, {{0x26, 0xA2}}},
+        {"hue", [&] { w.Hue.Slider->setValue(10); }, {{0x79, 0x8A}, {0x7A, 0x8A}}},
+        {"backlight", [&] { w.Backlight.Slider->setValue(1); }, {{0x68, 0xE0}, {0x29, 0x08}, {0x28, 0x22}}},
+        {"exposure", [&] { w.Exposure.Slider->setValue(0x70); }, {{0x10, 0x70}}},
+        {"auto brightness on", [&] { w.cbAutoBrightness->click(); }, {{0x2D, 0x95}}},
+        {"auto brightness off", [&] { w.cbAutoBrightness->click(); }, {{0x2D, 0x85}, {0x06, 0x41}}},
+        {"auto exposure on", [&] { w.cbAutoExposure->click(); }, {{0x13, 0x01}}},
+        {"auto exposure off", [&] { w.cbAutoExposure->click(); }, {{0x13, 0x00}, {0x10, 0x70}}},
+        {"50 Hz", [&] { w.rb50Hz->click(); },
+         {{0x15, 0x00}, {0x2A, 0x90}, {0x2B, 0xAC}, {0x2D, 0x85}, {0x06, 0x41}, {0x06, 0x41}}},
+        {"60 Hz", [&] { w.rb60Hz->click(); },
+         {{0x15, 0x01}, {0x2A, 0x10}, {0x2B, 0x00}, {0x2D, 0x85}, {0x06, 0x41}, {0x06, 0x41}}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(writesOf(r.action, r.writes.size()), r.writes);
+    }
+    EXPECT_EQ(camera->registerValue(0x79), 0x8A);
+    EXPECT_EQ(w.Hue.Number->text(), "10");
+
+    // The automatic modes switch their rows off and on.
+    w.cbAutoExposure->click();
+    EXPECT_FALSE(w.Exposure.Slider->isEnabled());
+    EXPECT_FALSE(w.Exposure.Hint->isEnabled());
+    w.cbAutoExposure->click();
+    EXPECT_TRUE(w.Exposure.Number->isEnabled());
+
+    // The preview went on between the writes.
+    ASSERT_TRUE(previewShows(w, 2));
+}
+
+TEST_F(AdjustWindow, DefaultWritesEachControlOnceOrTwice)
+{
+    openOV();
+    const Pairs ov7620{
+        {0x06, 0x80}, {0x06, 0x80}, {0x2D, 0x95}, {0x2D, 0x95}, {0x64, 0x57}, {0x64, 0x57}, {0x03, 0xB0},
+        {0x03, 0xB0}, {0x68, 0xC0}, {0x29, 0x00}, {0x28, 0x20}, {0x10, 0x7F}, {0x10, 0x7F}, {0x13, 0x01},
+        {0x13, 0x01}, {0x26, 0xA2}, {0x26, 0xA2}, {0x79, 0x8A}, {0x7A, 0x8A}, {0x79, 0x8A}, {0x7A, 0x8A},
+        {0x15, 0x01}, {0x2A, 0x10}, {0x2B, 0x00}, {0x2D, 0x95}, {0x06, 0x80}};
+    EXPECT_EQ(writesOf([&] { ov->bUsingDefault->click(); }, ov7620.size()), ov7620);
+    EXPECT_TRUE(ov->bUsingDefault->isEnabled());
+    EXPECT_TRUE(ov->bExit->isEnabled());
+    EXPECT_FALSE(ov->Brightness.Slider->isEnabled());
+
+    // Every decoder slider away from its default position: each writes twice.
+    openTW(5, {{0x10, 0x80}, {0x15, 0x80}});
+    const Pairs tw9903{{0x10, 0xFF}, {0x10, 0xFF}, {0x11, 0x5E}, {0x11, 0x5E}, {0x13, 0x7E},
+                       {0x14, 0x59}, {0x13, 0x7E}, {0x14, 0x59}, {0x15, 0xFF}, {0x15, 0xFF}};
+    EXPECT_EQ(writesOf([&] { tw->bUsingDefault->click(); }, tw9903.size()), tw9903);
+    // A slider already at its default writes once.
+    const Pairs again{{0x10, 0xFF}, {0x11, 0x5E}, {0x13, 0x7E}, {0x14, 0x59}, {0x15, 0xFF}};
+    EXPECT_EQ(writesOf([&] { tw->bUsingDefault->click(); }, again.size()), again);
+    EXPECT_EQ(writesOf([&] { tw->tbSaturation->setValue(100); }, 2), (Pairs{{0x13, 0xFF}, {0x14, 0xDA}}));
+    EXPECT_EQ(tw->labelStaturation->text(), "100");
+}
+
+TEST_F(AdjustWindow, ControlsMovedDuringTheReadBackWriteNothing)
+{
+    // The first read is answered late, so the controls move while it waits.
+    prepare(1, {});
+    camera->addFaults({testsupport::SerialFault::Late});
+    ov = std::make_unique<TformAdjOV7620>(window.get(), window->ApdComPort1);
+    int moved = 0;
+    QTimer::singleShot(50, ov.get(), [&] {
+        ov->Contrast.Slider->setValue(5);
+        ov->cbAutoExposure->setChecked(true);
+        ov->rb50Hz->setChecked(true);
+        ++moved;
+    });
+    ov->show();
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(RegisterReads(*camera).size(), 14u);
+    EXPECT_TRUE(RegisterWrites(*camera).empty());
+
+    prepare(4, {});
+    camera->addFaults({testsupport::SerialFault::Late});
+    tw = std::make_unique<TformAdjTW9903>(window.get(), window->ApdComPort1);
+    moved = 0;
+    QTimer::singleShot(50, tw.get(), [&] {
+        tw->tbHue->setValue(90);
+        ++moved;
+    });
+    tw->show();
+    EXPECT_EQ(moved, 1);
+    platform::pumpFor(100);
+    EXPECT_TRUE(RegisterWrites(*camera).empty());
+}
+
+TEST_F(AdjustWindow, ChannelSwitchWritesTheInputAndReadsTheRegistersAgain)
+{
+    prepare(4, {{0x10, 0xFF}});
+    window->VideoChannel = 2;
+    tw = std::make_unique<TformAdjTW9903>(window.get(), window->ApdComPort1);
+    tw->show();
+    EXPECT_TRUE(tw->sbCH[0]->isChecked());
+    ASSERT_TRUE(previewShows(*tw, 1));
+
+    camera->clearLog();
+    camera->setRegister(0x10, 0x80);
+    tw->sbCH[1]->click();
+    settle();
+    // The stop, without CR, goes out before the channel write.
+    std::string order;
+    for (const auto& r : camera->requests())
+        if (r.kind() == 'S' || (r.kind() == 'W' && r.code() == kChannelItem))
+            order += r.bytes.size() == 4 ? 'S' : r.kind();
+    EXPECT_EQ(order, "SW");
+    EXPECT_EQ(written(kChannelItem), std::vector<uint8_t>{3});
+    EXPECT_EQ(window->VideoChannel, 3);
+    EXPECT_TRUE(tw->sbCH[1]->isChecked());
+    EXPECT_FALSE(tw->sbCH[0]->isChecked());
+    // The reads send what the window holds for each register.
+    EXPECT_EQ(RegisterReads(*camera), (Pairs{{0x10, 0xFF}, {0x11, 0}, {0x13, 0}, {0x14, 0}, {0x15, 0}}));
+    EXPECT_EQ(tw->tbBrightness->value(), 0);
+    EXPECT_TRUE(tw->timerReSend.isActive());
+    EXPECT_FALSE(tw->RegisterAccessBusy);
+    ASSERT_TRUE(previewShows(*tw, 1));
+
+    // A write that goes unanswered keeps the old input, and still reads.
+    camera->clearLog();
+    camera->addFaults({testsupport::SerialFault::Silent});
+    tw->sbCH[3]->click();
+    EXPECT_EQ(written(kChannelItem), std::vector<uint8_t>{1});
+    EXPECT_EQ(window->VideoChannel, 3);
+    EXPECT_TRUE(tw->sbCH[1]->isChecked());
+    EXPECT_FALSE(tw->sbCH[3]->isChecked());
+    EXPECT_EQ(RegisterReads(*camera).size(), 5u);
+    EXPECT_TRUE(tw->bExit->isEnabled());
+    ASSERT_TRUE(previewShows(*tw, 1));
+}
+
+TEST_F(AdjustWindow, PreviewSurvivesBadFramesAndUnansweredRequests)
+{
+    prepare(4, {});
+    pictures->addBadFrames({testsupport::BadFrame::CorruptJpeg, testsupport::BadFrame::WrongToken,
+                            testsupport::BadFrame::NoMarker});
+    tw = std::make_unique<TformAdjTW9903>(window.get(), window->ApdComPort1);
+    tw->show();
+    ASSERT_TRUE(previewShows(*tw, 2));
+    EXPECT_GE(pictures->framesSent(), 5);
+
+    // A camera out of image mode answers no picture request: the timer asks again.
+    prepare(1, {}, false);
+    ov = std::make_unique<TformAdjOV7620>(window.get(), window->ApdComPort1);
+    ov->show();
+    ASSERT_TRUE(platform::pumpUntil([&] { return pictureRequests() >= 3; }, 5000));
+    EXPECT_EQ(ov->FramesShown, 0);
+}
+
+TEST_F(AdjustWindow, ExitClosesOnceTheLineIsQuietAndGivesTheDataEventBack)
+{
+    openTW();
+    ASSERT_TRUE(previewShows(*tw, 1));
+    tw->bExitClick();
+    EXPECT_TRUE(tw->closed());
+    EXPECT_FALSE(tw->isVisible());
+    EXPECT_FALSE(tw->timerReSend.isActive());
+    camera->clearLog();
+    platform::pumpFor(400);
+    EXPECT_EQ(pictureRequests(), 0);
+    // The main window's handler is back: idle data is dropped.
+    camera->send({4, 5});
+    EXPECT_TRUE(platform::pumpUntil([&] { return window->ApdComPort1.InBuffUsed() == 0; }, 2000));
+}
+
+TEST_F(AdjustWindow, CloseGivesUpOnALineThatNeverGoesQuiet)
+{
+    openOV();
+    ASSERT_TRUE(previewShows(*ov, 1));
+    {
+        testsupport::NeverQuietLine chatter(*camera, 30);
+        camera->clearLog();
+        const auto before = std::chrono::steady_clock::now();
+        ov->bExitClick();
+        EXPECT_TRUE(ov->closed());
+        // The wait gave up rather than hanging; no bound on how fast.
+        EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(500));
+        settle();
+        bool stopped = false;
+        for (const auto& r : camera->requests())
+            stopped = stopped || r.kind() == 'S';
+        EXPECT_TRUE(stopped);
+        // No request follows the close.
+        camera->clearLog();
+        platform::pumpFor(400);
+        EXPECT_EQ(pictureRequests(), 0);
+    }
+    platform::pumpFor(100);
+    window->ApdComPort1.FlushInBuffer();
+    camera->send({4, 5});
+    EXPECT_TRUE(platform::pumpUntil([&] { return window->ApdComPort1.InBuffUsed() == 0; }, 2000));
+}
