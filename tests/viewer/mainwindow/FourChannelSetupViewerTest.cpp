@@ -41,6 +41,26 @@ protected:
         ASSERT_TRUE(common::WriteJpegHeaderFiles(env.programDir()));
         viewer::panels::ChannelForm = new viewer::panels::TChannelForm;
     }
+    // The main window logged in to the fake server, which answers as a
+    // four-channel server and serves stamped live pictures.
+    TformServer& startLoggedIn()
+    {
+        server.answerChannelSelect(CmdReply::ChannelLive);
+        source.Serve(camera);
+        CameraProfile profile;
+        profile.model = 0xA6;
+        profile.deviceInfo = std::array<uint8_t, 8>{0, 0, 0, 0, 5, 0, 2, 0};
+        testsupport::ServeAsCamera(camera, profile);
+
+        TformServer& w = start();
+        w.ProgramFolder = env.programDir();
+        CameraListItem* row = addRow(w.lvCam, camera);
+        click(w.lvCam, row);
+        w.timerMsgTimer();
+        w.timerMsgTimer();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.LoggedIn && w.FourChannelServer; }, 5000));
+        return w;
+    }
     void TearDown() override
     {
         viewer.reset();
@@ -48,29 +68,20 @@ protected:
         delete viewer::panels::ChannelForm;
         viewer::panels::ChannelForm = nullptr;
     }
+
+    LivePictureSource source{[] {
+        LivePictureSource::Options options;
+        options.Stamped = true;
+        return options;
+    }()};
+    FakeCamera camera;
+    FakeVideoServer server{camera};
 };
 
 TEST_F(FourChannelSetupInViewer, TheSettingsCommandOpensItItsReadCompletesVideo3SelectsItsInputAndExitLogsOut)
 {
-    LivePictureSource::Options options;
-    options.Stamped = true;
-    LivePictureSource source(options);
-    FakeCamera camera;
-    FakeVideoServer server(camera);
-    server.answerChannelSelect(CmdReply::ChannelLive);
-    source.Serve(camera);
-    CameraProfile profile;
-    profile.model = 0xA6;
-    profile.deviceInfo = std::array<uint8_t, 8>{0, 0, 0, 0, 5, 0, 2, 0};
-    testsupport::ServeAsCamera(camera, profile);
-
-    TformServer& w = start();
-    w.ProgramFolder = env.programDir();
-    CameraListItem* row = addRow(w.lvCam, camera);
-    click(w.lvCam, row);
-    w.timerMsgTimer();
-    w.timerMsgTimer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.LoggedIn && w.FourChannelServer; }, 5000));
+    TformServer& w = startLoggedIn();
+    ASSERT_TRUE(w.LoggedIn && w.FourChannelServer);
 
     bool opened = false;
     env.script.modal([&](QDialog* d) {
@@ -110,25 +121,8 @@ TEST_F(FourChannelSetupInViewer, TheSettingsCommandOpensItItsReadCompletesVideo3
 
 TEST_F(FourChannelSetupInViewer, WhileOpenTheNextPictureOfVideo3LandsInItsBoxOnly)
 {
-    LivePictureSource::Options options;
-    options.Stamped = true;
-    LivePictureSource source(options);
-    FakeCamera camera;
-    FakeVideoServer server(camera);
-    server.answerChannelSelect(CmdReply::ChannelLive);
-    source.Serve(camera);
-    CameraProfile profile;
-    profile.model = 0xA6;
-    profile.deviceInfo = std::array<uint8_t, 8>{0, 0, 0, 0, 5, 0, 2, 0};
-    testsupport::ServeAsCamera(camera, profile);
-
-    TformServer& w = start();
-    w.ProgramFolder = env.programDir();
-    CameraListItem* row = addRow(w.lvCam, camera);
-    click(w.lvCam, row);
-    w.timerMsgTimer();
-    w.timerMsgTimer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.LoggedIn && w.FourChannelServer; }, 5000));
+    TformServer& w = startLoggedIn();
+    ASSERT_TRUE(w.LoggedIn && w.FourChannelServer);
 
     // As the settings command opens it.
     auto dialog = std::make_unique<TForm4ChannelSetup>(&w, viewer::videoserver::TransferTimings{3600 * 1000, 100});
