@@ -60,6 +60,26 @@ double microsecondsPerItem(int repeats, size_t items, F&& f)
     return elapsed.count() / double(repeats * int(items));
 }
 
+// Best time of several rounds of about 0.3 s each, in seconds per call.
+template <typename F>
+double bestSecondsPerCall(F&& work)
+{
+    using Clock = std::chrono::steady_clock;
+    double best = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        int calls = 0;
+        const auto start = Clock::now();
+        std::chrono::duration<double> elapsed{};
+        do {
+            work();
+            ++calls;
+            elapsed = Clock::now() - start;
+        } while (elapsed.count() < 0.3);
+        best = std::min(best, elapsed.count() / calls);
+    }
+    return best;
+}
+
 inline double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());

@@ -10,6 +10,7 @@
 
 #include <jpeglib.h>
 
+#include "bench/PlainJpegDecode.h"
 #include "tests/support/JpegFixtures.h"
 #include "viewer/picture/TEnlarge.h"
 #include "viewer/picture/TSDImage.h"
@@ -22,20 +23,7 @@ constexpr int Height = 240;
 // Best rate of several rounds of about 0.3 s each, in calls per second.
 double Rate(const std::function<void()>& work)
 {
-    using Clock = std::chrono::steady_clock;
-    double best = 0;
-    for (int round = 0; round < 5; ++round) {
-        int calls = 0;
-        const auto start = Clock::now();
-        std::chrono::duration<double> elapsed{};
-        do {
-            work();
-            ++calls;
-            elapsed = Clock::now() - start;
-        } while (elapsed.count() < 0.3);
-        best = std::max(best, calls / elapsed.count());
-    }
-    return best;
+    return 1.0 / bench::bestSecondsPerCall(work);
 }
 
 struct ErrorManager {

@@ -12,32 +12,10 @@
 
 #include <QGuiApplication>
 
+#include "bench/PlainJpegDecode.h"
 #include "common/JpegDecode.h"
 #include "tests/support/CameraPictures.h"
 #include "viewer/panels/YDataPicture.h"
-
-namespace {
-
-// Best time of several rounds of about 0.3 s each, in seconds per call.
-double SecondsPerCall(const std::function<void()>& work)
-{
-    using Clock = std::chrono::steady_clock;
-    double best = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        int calls = 0;
-        const auto start = Clock::now();
-        std::chrono::duration<double> elapsed{};
-        do {
-            work();
-            ++calls;
-            elapsed = Clock::now() - start;
-        } while (elapsed.count() < 0.3);
-        best = std::min(best, elapsed.count() / calls);
-    }
-    return best;
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -50,7 +28,7 @@ int main(int argc, char** argv)
 
     viewer::panels::YDataPicture display;
     size_t next = 0;
-    const double ours = SecondsPerCall([&] {
+    const double ours = bench::bestSecondsPerCall([&] {
         const QByteArray& jpeg = pictures[next++ % pictures.size()];
         const QImage image = display.Show(
             {reinterpret_cast<const uint8_t*>(jpeg.constData()), size_t(jpeg.size())}, '0');
@@ -58,7 +36,7 @@ int main(int argc, char** argv)
             std::abort();
     });
     next = 0;
-    const double theirs = SecondsPerCall([&] {
+    const double theirs = bench::bestSecondsPerCall([&] {
         const QByteArray& jpeg = pictures[next++ % pictures.size()];
         const common::JpegDecodeResult decoded = common::DecodeJpeg(jpeg);
         if (!decoded.ok())
