@@ -66,13 +66,16 @@ uint16_t freeUdpPort()
 
 // Runs the event loop until the camera has served `count` more pictures.
 // The check runs on a timer of its own: a waiting helper that sleeps
-// between its checks would pace the pictures itself.
-bool pull(const testsupport::LivePictureSource& source, uint32_t count)
+// between its checks would pace the pictures itself. The fake camera logs
+// every request it receives; the log is emptied as the pictures go, or its
+// growth would count as the viewer's in the process's peak memory.
+bool pull(const testsupport::LivePictureSource& source, testsupport::FakeCamera& camera, uint32_t count)
 {
     const uint32_t until = source.LastFrameId() + count;
     QEventLoop loop;
     QTimer check;
     QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        camera.clearReceived();
         if (source.LastFrameId() >= until)
             loop.quit();
     });
@@ -151,15 +154,15 @@ int main(int argc, char** argv)
         Viewer v(0xA2);
         source.Serve(v.camera);
         v.connect();
-        pull(source, 100);  // warm-up
+        pull(source, v.camera, 100);  // warm-up
 
         const double cpu0 = threadCpuSeconds();
         const auto t0 = Clock::now();
-        pull(source, measured);
+        pull(source, v.camera, measured);
         pathCpu = threadCpuSeconds() - cpu0;
         wall = std::chrono::duration<double>(Clock::now() - t0).count();
         peakAfter1000 = peakMegabytes();
-        pull(source, 10000 - measured - 100);
+        pull(source, v.camera, 10000 - measured - 100);
         peakAfter10000 = peakMegabytes();
 
         std::vector<QByteArray> jpegs;
@@ -195,10 +198,10 @@ int main(int argc, char** argv)
             return source.Next();
         });
         v.connect();
-        pull(source, 60);
+        pull(source, v.camera, 60);
         const double cpu0 = threadCpuSeconds();
         const auto t0 = Clock::now();
-        pull(source, 360);
+        pull(source, v.camera, 360);
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         quadShare = 100.0 * (threadCpuSeconds() - cpu0) / seconds;
         std::printf("four-channel pictures per second %.1f\n", 360 / seconds);

@@ -38,10 +38,7 @@ std::vector<Bytes> LivePictureSource::Next()
 {
     std::lock_guard lock(m_mutex);
     const uint32_t id = ++m_frameId;
-    const int index = int((id - 1) % m_pictures.size());
-    m_sent[id] = index;
-    if (m_sent.size() > 4096)
-        m_sent.erase(m_sent.begin());
+    const size_t index = IndexOf(id);
     FragmentOptions options;
     options.FrameId = id;
     if (m_options.Stamped) {
@@ -50,7 +47,7 @@ std::vector<Bytes> LivePictureSource::Next()
             stamp.ChannelByte = uint8_t((id - 1) % 4);
         options.Stamp = MakeStamp(stamp);
     }
-    auto fragments = SplitIntoFragments(m_pictures[size_t(index)], options);
+    auto fragments = SplitIntoFragments(m_pictures[index], options);
     if (m_options.Shuffle)
         fragments = Shuffled(std::move(fragments), id);
     std::vector<Bytes> out;
@@ -67,8 +64,7 @@ void LivePictureSource::Serve(FakeCamera& camera)
 QByteArray LivePictureSource::JpegOf(uint32_t frameId) const
 {
     std::lock_guard lock(m_mutex);
-    const auto it = m_sent.find(frameId);
-    return it == m_sent.end() ? QByteArray() : m_pictures[size_t(it->second)].Jpeg;
+    return frameId == 0 || frameId > m_frameId ? QByteArray() : m_pictures[IndexOf(frameId)].Jpeg;
 }
 
 uint32_t LivePictureSource::LastFrameId() const

@@ -5,7 +5,6 @@
 // datagrams under a frame id of its own.
 
 #include <cstdint>
-#include <map>
 #include <mutex>
 #include <vector>
 
@@ -47,8 +46,11 @@ private:
     Options m_options;
     std::vector<CameraPicture> m_pictures;
     mutable std::mutex m_mutex;
+    // The pictures go out in turn, so a frame id names its picture; nothing
+    // is kept per picture sent, however long a stream runs.
+    size_t IndexOf(uint32_t frameId) const { return (frameId - 1) % m_pictures.size(); }
+
     uint32_t m_frameId = 0;
-    std::map<uint32_t, int> m_sent;  // frame id -> picture index
 };
 
 }  // namespace testsupport

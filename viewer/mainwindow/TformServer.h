@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QEvent>
+#include <QFont>
 #include <QImage>
 #include <QMainWindow>
 
@@ -353,7 +354,11 @@ public:
     // ---- Live pictures and screen sizes ----
     // The dispatcher's picture fragments: filed per frame id; a completed
     // picture is rebuilt, decoded, shown and the next one asked for.
-    void ShowFrame(const QImage& picture, uint32_t frameId);
+    // `picture` is a freshly decoded picture that nothing else holds: the
+    // overlay line may be drawn into it.
+    void ShowFrame(QImage& picture, uint32_t frameId);
+    // The overlay line (OverlayText) over the bottom rows of `image`.
+    void DrawOverlayLine(QImage& image);
     // Applies the layout of the current screen size for `SizeCode`.
     void ReapplyScreenSize();
     void StartQuadSizeCycle();
@@ -386,6 +391,10 @@ public:
     // The rebuilt JPEG of the picture being shown.
     QByteArray PictureStream;
     QString OverlayText;
+    // The overlay line's font, kept so that its glyphs are not looked up
+    // afresh for every picture; its ascent is measured once.
+    QFont OverlayFont;
+    int OverlayAscent = -1;
     std::array<bool, 8> TriggerInputs{};
     int FrameChannel = 0;
     bool FrameChannelPending = false;

@@ -54,15 +54,23 @@ QPixmap toPixmap(const QImage& image)
 
 // A picture box that scales its picture while painting it. A plain label
 // makes a smoothly scaled copy of every new picture first, which costs more
-// than the whole rest of a small channel picture's way to the screen.
+// than the whole rest of a small channel picture's way to the screen. It
+// paints every pixel of its own, so a new picture repaints the box alone and
+// not the panel behind it.
 class ScalingPictureBox : public QLabel {
 public:
-    using QLabel::QLabel;
+    explicit ScalingPictureBox(QWidget* parent) : QLabel(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
         const QPixmap shown = pixmap();
+        const bool fills = !shown.isNull() && hasScaledContents() && contentsRect() == rect();
+        if (!fills) {
+            // What the panel behind would have shown.
+            QPainter background(this);
+            background.fillRect(rect(), parentWidget()->palette().window());
+        }
         if (shown.isNull() || !hasScaledContents()) {
             QLabel::paintEvent(event);
             return;
@@ -99,6 +107,9 @@ void TformServer::BuildLiveView()
 
     pnlViewPanel = new QWidget(this);
     pnlViewPanel->setObjectName("pnlViewPanel");
+    // A panel of its own colour, as the single view's is: a new channel
+    // picture then repaints the view alone, not the lists hidden behind it.
+    pnlViewPanel->setAutoFillBackground(true);
     pnlViewPanel->hide();
     auto channelPanel = [this](const char* name, QLabel*& image, const char* imageName) {
         auto* panel = new QWidget(pnlViewPanel);
@@ -251,20 +262,24 @@ void TformServer::HandleImageFragment(std::span<const uint8_t> fragment)
     Timer2->start();
 }
 
-void TformServer::ShowFrame(const QImage& picture, uint32_t frameId)
+void TformServer::ShowFrame(QImage& picture, uint32_t frameId)
 {
     Q_UNUSED(frameId);
     mmCamera->setEnabled(true);
     LoggedIn = true;
     tbRecord->setEnabled(true);
-    FrameBitmap = picture;
-    if (CameraModel == kThirdGeneration || FourChannelServer || DuskhareAC || DuskhareB) {
-        QPainter painter(&FrameBitmap);
-        QFont font = painter.font();
-        font.setPointSize(8);
-        painter.setFont(font);
-        painter.setPen(QColor(0xFF, 0xFF, 0xFF));
-        painter.drawText(QPoint(0, FrameBitmap.height() - 12 + painter.fontMetrics().ascent()), OverlayText);
+    const bool overlay = CameraModel == kThirdGeneration || FourChannelServer || DuskhareAC || DuskhareB;
+    // The setup dialogs' boxes show the picture without the line.
+    const bool plainShown = CameraModel != kThirdGeneration && (FourChannelSetupOpen || DuskhareSetupOpen);
+    if (overlay && !plainShown) {
+        // Nothing else holds the decoded picture: the line goes straight
+        // into it, without a copy.
+        DrawOverlayLine(picture);
+        FrameBitmap = picture;
+    } else {
+        FrameBitmap = picture;
+        if (overlay)
+            DrawOverlayLine(FrameBitmap);
     }
     RecordingAppendFrame(FrameBitmap);
     if (SkipNextPicture) {
@@ -291,6 +306,21 @@ void TformServer::ShowFrame(const QImage& picture, uint32_t frameId)
     } else {
         ShowChannelImage(FrameBitmap, FrameChannel);
     }
+}
+
+void TformServer::DrawOverlayLine(QImage& image)
+{
+    QPainter painter(&image);
+    if (OverlayAscent < 0) {
+        OverlayFont = painter.font();
+        OverlayFont.setPointSize(8);
+        painter.setFont(OverlayFont);
+        OverlayAscent = painter.fontMetrics().ascent();
+    } else {
+        painter.setFont(OverlayFont);
+    }
+    painter.setPen(QColor(0xFF, 0xFF, 0xFF));
+    painter.drawText(QPoint(0, image.height() - 12 + OverlayAscent), OverlayText);
 }
 
 void TformServer::Timer2Timer()

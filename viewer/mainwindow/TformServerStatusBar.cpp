@@ -1,6 +1,9 @@
 // The status bar: the heartbeat panel, the status text and the three state
 // icons, their hints, and the switch panel's name reset.
 
+#include <map>
+#include <utility>
+
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +34,9 @@ public:
     {
         setMouseTracking(true);
         setMinimumHeight(StatusIconSize + 3);
+        // Every drawing fills the whole panel first, so a new heartbeat
+        // repaints the panel alone and not the bar and window behind it.
+        setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
 protected:
@@ -72,6 +78,16 @@ private:
     TformServer& m_window;
 };
 
+// The heartbeat flips with every picture: its few images are drawn once.
+const QImage& CachedStatusIcon(StatusIcon icon)
+{
+    static std::map<std::pair<int, int>, QImage> drawn;
+    QImage& image = drawn[{icon.List, icon.Index}];
+    if (image.isNull())
+        image = DrawStatusIcon(icon);
+    return image;
+}
+
 }  // namespace
 
 void TformServer::BuildStatusBar()
@@ -105,9 +121,7 @@ void TformServer::BuildStatusBar()
 
 void TformServer::sbServerDrawPanel(QPainter& painter, int panel, const QRect& rect)
 {
-    auto draw = [&](StatusIcon icon, int x) {
-        painter.drawImage(QPoint(x, rect.top() + 3), DrawStatusIcon(icon));
-    };
+    auto draw = [&](StatusIcon icon, int x) { painter.drawImage(QPoint(x, rect.top() + 3), CachedStatusIcon(icon)); };
     if (panel == 0) {
         painter.fillRect(rect, palette().window());
         draw(HeartbeatIcon(Heartbeat, IsRecording), rect.left());
@@ -155,7 +169,9 @@ void TformServer::sbServerDblClick()
 void TformServer::PictureShown()
 {
     Heartbeat = !Heartbeat;
-    RepaintStatusBar();
+    // Only the heartbeat changes with a picture; the repaint waits for the
+    // picture's own, so the two are drawn in one pass.
+    sbHeartbeatPanel->update();
 }
 
 }  // namespace viewer::mainwindow
