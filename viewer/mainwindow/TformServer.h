@@ -9,7 +9,6 @@
 #include <vector>
 
 #include <QEvent>
-#include <QFont>
 #include <QImage>
 #include <QMainWindow>
 
@@ -20,6 +19,7 @@
 #include "viewer/mainwindow/CameraConnection.h"
 #include "viewer/mainwindow/DirectoryServers.h"
 #include "viewer/mainwindow/MainRecording.h"
+#include "viewer/mainwindow/OverlayLine.h"
 #include "viewer/mainwindow/ViewingPortKeeper.h"
 #include "viewer/mainwindow/stRecStatus.h"
 
@@ -357,8 +357,6 @@ public:
     // `picture` is a freshly decoded picture that nothing else holds: the
     // overlay line may be drawn into it.
     void ShowFrame(QImage& picture, uint32_t frameId);
-    // The overlay line (OverlayText) over the bottom rows of `image`.
-    void DrawOverlayLine(QImage& image);
     // Applies the layout of the current screen size for `SizeCode`.
     void ReapplyScreenSize();
     void StartQuadSizeCycle();
@@ -391,10 +389,7 @@ public:
     // The rebuilt JPEG of the picture being shown.
     QByteArray PictureStream;
     QString OverlayText;
-    // The overlay line's font, kept so that its glyphs are not looked up
-    // afresh for every picture; its ascent is measured once.
-    QFont OverlayFont;
-    int OverlayAscent = -1;
+    OverlayLine LiveOverlay;
     std::array<bool, 8> TriggerInputs{};
     int FrameChannel = 0;
     bool FrameChannelPending = false;

@@ -274,12 +274,12 @@ void TformServer::ShowFrame(QImage& picture, uint32_t frameId)
     if (overlay && !plainShown) {
         // Nothing else holds the decoded picture: the line goes straight
         // into it, without a copy.
-        DrawOverlayLine(picture);
+        LiveOverlay.Draw(picture, OverlayText);
         FrameBitmap = picture;
     } else {
         FrameBitmap = picture;
         if (overlay)
-            DrawOverlayLine(FrameBitmap);
+            LiveOverlay.Draw(FrameBitmap, OverlayText);
     }
     RecordingAppendFrame(FrameBitmap);
     if (SkipNextPicture) {
@@ -306,21 +306,6 @@ void TformServer::ShowFrame(QImage& picture, uint32_t frameId)
     } else {
         ShowChannelImage(FrameBitmap, FrameChannel);
     }
-}
-
-void TformServer::DrawOverlayLine(QImage& image)
-{
-    QPainter painter(&image);
-    if (OverlayAscent < 0) {
-        OverlayFont = painter.font();
-        OverlayFont.setPointSize(8);
-        painter.setFont(OverlayFont);
-        OverlayAscent = painter.fontMetrics().ascent();
-    } else {
-        painter.setFont(OverlayFont);
-    }
-    painter.setPen(QColor(0xFF, 0xFF, 0xFF));
-    painter.drawText(QPoint(0, image.height() - 12 + OverlayAscent), OverlayText);
 }
 
 void TformServer::Timer2Timer()
