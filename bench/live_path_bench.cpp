@@ -143,6 +143,7 @@ int main(int argc, char** argv)
 
     // ---- the camera answering at once, 320 x 240 ----
     double pathCpu = 0, wall = 0, decodeCpu = 0;
+    uint32_t pathPictures = 0;
     double peakAfter1000 = 0, peakAfter10000 = 0;
     constexpr uint32_t measured = 1000;
     {
@@ -155,24 +156,34 @@ int main(int argc, char** argv)
         source.Serve(v.camera);
         v.connect();
         pull(source, v.camera, 100);  // warm-up
-
-        const double cpu0 = threadCpuSeconds();
-        const auto t0 = Clock::now();
-        pull(source, v.camera, measured);
-        pathCpu = threadCpuSeconds() - cpu0;
-        wall = std::chrono::duration<double>(Clock::now() - t0).count();
-        peakAfter1000 = peakMegabytes();
-        pull(source, v.camera, 10000 - measured - 100);
-        peakAfter10000 = peakMegabytes();
-
         std::vector<QByteArray> jpegs;
         for (uint32_t id = 1; id <= options.Frames; ++id)
-            jpegs.push_back(source.JpegOf(source.LastFrameId() - options.Frames + id));
+            jpegs.push_back(source.JpegOf(id));
+
+        // The path and the bare decode take turns in short rounds, so that
+        // a change in what else runs on the machine falls on both alike.
+        // The camera may serve a few pictures more than asked before the
+        // check sees it: the pictures served are counted, not the ones asked.
         size_t sink = 0;
-        const double d0 = threadCpuSeconds();
-        for (uint32_t i = 0; i < measured; ++i)
-            sink += plainDecode(jpegs[i % jpegs.size()]);
-        decodeCpu = threadCpuSeconds() - d0;
+        uint32_t served = 0;
+        const uint32_t round = measured / 5;
+        for (int r = 0; r < 5; ++r) {
+            const uint32_t first = source.LastFrameId();
+            const double cpu0 = threadCpuSeconds();
+            const auto t0 = Clock::now();
+            pull(source, v.camera, round);
+            pathCpu += threadCpuSeconds() - cpu0;
+            wall += std::chrono::duration<double>(Clock::now() - t0).count();
+            served += source.LastFrameId() - first;
+            const double d0 = threadCpuSeconds();
+            for (uint32_t i = 0; i < round; ++i)
+                sink += plainDecode(jpegs[i % jpegs.size()]);
+            decodeCpu += threadCpuSeconds() - d0;
+        }
+        pathPictures = served;
+        peakAfter1000 = peakMegabytes();
+        pull(source, v.camera, 10000 - served - 100);
+        peakAfter10000 = peakMegabytes();
         if (sink == 1)
             std::puts("");
     }
@@ -199,17 +210,18 @@ int main(int argc, char** argv)
         });
         v.connect();
         pull(source, v.camera, 60);
+        const uint32_t first = source.LastFrameId();
         const double cpu0 = threadCpuSeconds();
         const auto t0 = Clock::now();
         pull(source, v.camera, 360);
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         quadShare = 100.0 * (threadCpuSeconds() - cpu0) / seconds;
-        std::printf("four-channel pictures per second %.1f\n", 360 / seconds);
+        std::printf("four-channel pictures per second %.1f\n", (source.LastFrameId() - first) / seconds);
     }
 
-    const double pathPerPicture = pathCpu / measured * 1e6;
+    const double pathPerPicture = pathCpu / pathPictures * 1e6;
     const double decodePerPicture = decodeCpu / measured * 1e6;
-    std::printf("pictures per second %.1f\n", measured / wall);
+    std::printf("pictures per second %.1f\n", pathPictures / wall);
     std::printf("viewer CPU per picture %.1f us (receive, reassembly, decode, display)\n", pathPerPicture);
     std::printf("libjpeg-turbo decode alone %.1f us per picture\n", decodePerPicture);
     std::printf("peak memory after 1000 pictures %.1f MB, after 10000 %.1f MB\n", peakAfter1000, peakAfter10000);

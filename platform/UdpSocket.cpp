@@ -141,10 +141,13 @@ QString UdpSocket::dottedSender(const QHostAddress& address)
 
 // Reads everything now: QUdpSocket does not announce more data while a slot
 // connected to readyRead still runs, so reading inside the handlers would
-// stall behind a modal prompt.
+// stall behind a modal prompt. It reads until a read finds nothing: asking
+// first whether a datagram waits would cost a system call for every
+// datagram of a picture, as much as the read itself. (The empty read sets
+// the inner socket's error to a temporary one, which nothing here watches.)
 void UdpSocket::drain()
 {
-    while (m_socket->hasPendingDatagrams()) {
+    for (;;) {
         QHostAddress from;
         quint16 port = 0;
         const qint64 n = m_socket->readDatagram(m_readBuffer.data(),
