@@ -95,8 +95,18 @@ QString ImageStamp::TimeText() const
 
 bool ImageStamp::TimeIsValid() const
 {
-    const int year = (QStringLiteral("20") + bcdText(Clock[Year])).toInt();
-    const auto field = [this](ClockIndex i) { return bcdText(Clock[i]).toInt(); };
+    // The numbers the time text shows, worked out without writing it: each
+    // byte reads as its two nibbles' decimal digits side by side, and the
+    // year has "20" in front of them. Checked for every picture.
+    const auto digits = [](int n) { return n > 9 ? 2 : 1; };
+    const auto shown = [&](uint8_t b) {
+        const int high = b >> 4, low = b & 0x0F;
+        return high * (low > 9 ? 100 : 10) + low;
+    };
+    const uint8_t yearByte = Clock[Year];
+    const int yearDigits = digits(yearByte >> 4) + digits(yearByte & 0x0F);
+    const int year = 20 * (yearDigits == 2 ? 100 : yearDigits == 3 ? 1000 : 10000) + shown(yearByte);
+    const auto field = [&](ClockIndex i) { return shown(Clock[i]); };
     return year <= 9999 && QDate(year, field(Month), field(Day)).isValid()
         && QTime(field(Hour), field(Minute), field(Second)).isValid();
 }

@@ -223,6 +223,17 @@ TEST(ImageStamp, TriggerFormulaAndInvalidTime)
     EXPECT_FALSE(stamp.TimeIsValid());
     stamp.Clock = {0x25, 0x01, 0x01, 0x04, 0x24, 0x00, 0x00};
     EXPECT_FALSE(stamp.TimeIsValid());
+    // A nibble above 9 reads as its own two digits: month 0x0A shows as
+    // "010", October; a year byte 0x2A shows as "20210", past 9999.
+    stamp.Clock = {0x25, 0x0A, 0x01, 0x04, 0x00, 0x00, 0x00};
+    EXPECT_EQ(stamp.TimeText(), "2025/010/01 00:00:00");
+    EXPECT_TRUE(stamp.TimeIsValid());
+    stamp.Clock = {0x25, 0x01, 0x01, 0x04, 0x1A, 0x00, 0x00};  // hour "110"
+    EXPECT_FALSE(stamp.TimeIsValid());
+    for (const uint8_t year : {0x2A, 0xA5, 0xAA}) {
+        stamp.Clock = {year, 0x01, 0x01, 0x04, 0x00, 0x00, 0x00};
+        EXPECT_FALSE(stamp.TimeIsValid()) << int(year);
+    }
 }
 
 TEST(ImageStamp, FoundFromTheFirstPayloadByteOnAndOnlyWhereTheDeviceSendsIt)
