@@ -120,6 +120,14 @@ void SetDefault(const ImageCountControls& c)
     c.after->setText(QString::number(DefaultEach));
 }
 
+void SplitDefault(const ImageCountControls& c)
+{
+    c.before->setText(QString::number(DefaultEach));
+    c.after->setText(QString::number(DefaultEach));
+    c.trackBar->setValue(DefaultEach);
+    TrackBarChanged(c);
+}
+
 void Bind(const ImageCountControls& c)
 {
     QObject::connect(c.trackBar, &QSlider::valueChanged, c.trackBar, [c] { TrackBarChanged(c); });
@@ -140,10 +148,10 @@ bool MacUnlock::DoubleClicked(int edit)
     }
 }
 
-void ShowMacEdits(const std::array<QLineEdit*, 6>& edits, bool unlocked)
+void ShowMacEdits(const std::array<QLineEdit*, 6>& edits, bool unlocked, size_t firstWritable)
 {
     for (size_t i = 0; i < edits.size(); ++i) {
-        const bool writable = unlocked && i >= 2;
+        const bool writable = unlocked && i >= firstWritable;
         edits[i]->setReadOnly(!writable);
         edits[i]->setStyleSheet(writable ? QString() : "background-color: #C0C0C0;");
     }

@@ -7,6 +7,7 @@
 #include <QPointer>
 
 #include "common/LangFile.h"
+#include "viewer/videoserver/ServerDialogGroups.h"
 #include "viewer/videoserver/ServerDialogParts.h"
 #include "viewer/videoserver/TransferEngine.h"
 #include "viewer/videoserver/VideoServerControls.h"
@@ -33,7 +34,7 @@ class UpDown;
 // The setup dialog of the four-channel video server. The main window
 // builds it for each use and shows it modally; showing it reads every
 // setting, Update writes them back through the transfer engine.
-class TForm4ChannelSetup : public QDialog, private TransferView {
+class TForm4ChannelSetup : public QDialog, public SetupGroups, private TransferView {
     Q_OBJECT
     Q_DISABLE_COPY(TForm4ChannelSetup)
 public:
@@ -92,67 +93,20 @@ public:
     QToolButton* fcImageBtnExit;
     QProgressBar* fcProgressBar1;
 
-    // Camera Settings.
-    QGroupBox* GroupBoxCameraSet;
-    std::array<QLineEdit*, 4> editIP, editSubnet, editGateway, editDNS;
-    // The port the user set for the server; the main window puts it into the
-    // chosen list entry after the dialog closes.
-    QLineEdit* editPort;
-    QComboBox* cbInfoServer;
-    QComboBox* cbCategory;
-    QLineEdit* editPublisherName;
-    QLineEdit* editCameraName;
+    // Camera Settings (the shared groups carry the rest).
     QGroupBox* Gbdewlltime;
     QLineEdit* eDwelltime;
     UpDown* udDwelltime;
-    QGroupBox* GroupBoxVideoFormate;
-    QToolButton* fcShapeBtnNTSC;
-    QToolButton* fcShapeBtnPAL;
-    QGroupBox* GroupBoxMACAdddr;
-    std::array<QLineEdit*, 6> EditMAC;
-    QLabel* LabelMACSet;
     QLabel* LabelVormver;
 
-    // Password && Time.
-    QGroupBox* GroupBoxPasswordSet;
-    QLineEdit* editPublicPW;
-    QLineEdit* editConfirmPublicPW;
-    QLineEdit* editSupervisorPW;
-    QLineEdit* editConfirmSupervisorPW;
-    QGroupBox* GroupBoxCurrentTime;
-    QLineEdit* editCamYear;
-    QLineEdit* editCamMonth;
-    QLineEdit* editCamDate;
-    QLineEdit* editCamHour;
-    QLineEdit* editCamMin;
-    QLineEdit* editCamSec;
-    QComboBox* cbWeek;
-    QCheckBox* cboxUsePCTime;
-    QToolButton* fcShapeBtnEditTimmer;
-    QTimer* timerPCTime;
-
     // Video 1 to 4, index 0 to 3.
-    struct VideoPage {
-        QGroupBox* GroupBoxVideo;
-        QLabel* ImageVideo;
-        QLabel* fcLabelMessage;
-        QCheckBox* cboxMotionDetect;
-        RadioGroup* rgSensitivity;
+    struct VideoPage : ChannelWidgets {
         QToolButton* fcShapeBtnDevice;
         QToolButton* fcShapeBtnTrigger;
         QToolButton* fcShapeBtnUpon;
         QGroupBox* GroupBoxDevice;
         QGroupBox* GroupBoxUpon;
         QGroupBox* GroupBoxTriggerTime;
-        QToolButton* fcImageBtnSendEMail;
-        QToolButton* fcImageBtnUploadIP;
-        QLineEdit* EditVideoName;
-        QLabel* LabelVideoName;
-        QSlider* TotalImageTrackBar;
-        QSpinBox* TotalImageEdit;
-        QLineEdit* BeforeEdit;
-        QLineEdit* editAttachNum;
-        RadioGroup* rgImageFormat;
         int subGroup = 0;
     };
     std::array<VideoPage, 4> Video;
@@ -162,11 +116,7 @@ public:
     QLabel* ImageVideo2;
     QLabel* ImageVideo3;
     QLabel* ImageVideo4;
-    QCheckBox* cboxTriggerIn;
-    RadioGroup* RadioGroupNormalClose;
-    // Optional devices #1 to #8 (cboxTriggerIn2 to 9, rgTrigger2 to 9).
-    std::array<QCheckBox*, 8> cboxTriggerInOpt;
-    std::array<RadioGroup*, 8> rgTrigger;
+    QTimer* timerPCTime;
 
     // Image Period.
     QGroupBox* GroupBoxImagePeriod;
@@ -174,36 +124,7 @@ public:
 
     // Trigger IP.
     QGroupBox* GroupBoxTriggerIP;
-    std::array<QLineEdit*, 4> editTriggerIP, editTriggerIPBack0, editTriggerIPBack1;
-
-    // e-Mail Settings.
-    QGroupBox* GroupBoxMailSet;
-    QLineEdit* editMailServer;
-    QLineEdit* editMailServerLoginName;
-    QLineEdit* editMailServerLoginPassword;
-    QLineEdit* editFrom;
-    QLineEdit* editTo;
-    QLineEdit* editMailCC;
-    QLineEdit* editMailSubject;
-    QCheckBox* cbEnableAuthentication;
     QLabel* Labelemailset;
-
-    // Other Settings.
-    QGroupBox* GroupBoxTriggerOut;
-    QLineEdit* editTriggerOutTime;
-    UpDown* udTriggerOutTime;
-    // Output 1 (or the single output), 2B, 3B, 4B.
-    std::array<QToolButton*, 4> btnManuallyTriggerOut;
-    QGroupBox* GroupBoxTimeLag;
-    QLineEdit* editTimeLag;
-    UpDown* udTimeLag;
-    QGroupBox* GroupBoxActivateSecurity;
-    QRadioButton* rbAlways;
-    QRadioButton* rbDaily;
-    QComboBox* cbStartHour;
-    QComboBox* cbStartMin;
-    QComboBox* cbEndHour;
-    QComboBox* cbEndMin;
 
     // Esc: Exit is the only way out.
     void reject() override;
@@ -235,7 +156,6 @@ private:
     void ShowOnly(std::initializer_list<QWidget*> groups);
     void ShowOutputCaptions();
     void CloseByExit();
-    ImageCountControls Counts(int n) const;
     std::array<ImageCountControls, 4> AllCounts() const;
 
     common::LangFile LangFile_;
