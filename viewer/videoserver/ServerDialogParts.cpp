@@ -1,6 +1,7 @@
 #include "viewer/videoserver/ServerDialogParts.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -205,6 +206,19 @@ bool FillEmptyImageCounts(const std::array<ImageCountControls, 4>& counts, int c
         }
     }
     return changed;
+}
+
+bool CloseRule::Accept(QCloseEvent* event, TransferEngine& engine, CameraClock& clock)
+{
+    if (!TakeAllowed()) {
+        event->ignore();
+        return false;
+    }
+    clock.timer()->stop();
+    engine.CheckGetTimer.stop();
+    engine.Socket().blockSignals(true);
+    event->accept();
+    return true;
 }
 
 void CloseRule::LogoutUnlessBusy(bool busy)

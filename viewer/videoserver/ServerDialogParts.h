@@ -19,6 +19,7 @@
 #include "viewer/videoserver/VideoServerForms.h"
 
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QLineEdit;
 class QSlider;
@@ -163,6 +164,10 @@ public:
         allowed_ = false;
         return was;
     }
+    // closeEvent: refuses every close but Exit's own. An accepted close
+    // stops the clock and the engine: no tick, no reply handling, nothing
+    // sent after it.
+    bool Accept(QCloseEvent* event, TransferEngine& engine, CameraClock& clock);
     // FormClose.
     static void LogoutUnlessBusy(bool busy);
 

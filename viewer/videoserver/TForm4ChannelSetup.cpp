@@ -352,14 +352,9 @@ void TForm4ChannelSetup::CloseByExit()
 
 void TForm4ChannelSetup::closeEvent(QCloseEvent* event)
 {
-    if (!closeRule_.TakeAllowed()) {
-        event->ignore();
+    if (!closeRule_.Accept(event, *engine_, *clock_))
         return;
-    }
-    clock_->timer()->stop();
-    engine_->CheckGetTimer.stop();
     FormClose();
-    event->accept();
     done(QDialog::Accepted);
 }
 

@@ -195,8 +195,10 @@ void TFormDuskhareSetup::BuildSecurityPage()
     editAttachNum1 = ch.editAttachNum;
     EditVideoName1 = ch.EditVideoName;
     LabelVideoName1 = ch.LabelVideoName;
-    // The track bar starts at the full total.
+    // The track bar starts at the full total, and the counts agree with it
+    // from the start: an Update before any video reply writes numbers.
     TotalImageTrackBar1->setMaximum(kTotalImages);
+    ImageCounts::TrackBarChanged(ch.Counts());
 }
 
 void TFormDuskhareSetup::BuildDevicePage()
@@ -332,14 +334,9 @@ void TFormDuskhareSetup::CloseByExit()
 
 void TFormDuskhareSetup::closeEvent(QCloseEvent* event)
 {
-    if (!closeRule_.TakeAllowed()) {
-        event->ignore();
+    if (!closeRule_.Accept(event, *engine_, *clock_))
         return;
-    }
-    clock_->timer()->stop();
-    engine_->CheckGetTimer.stop();
     FormClose();
-    event->accept();
     done(QDialog::Accepted);
 }
 

@@ -21,6 +21,7 @@
 #include "tests/support/FakeVideoServer.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TempDir.h"
+#include "tests/viewer/videoserver/ShippedLanguage.h"
 #include "tests/viewer/TestMainWindowServices.h"
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/link/Globals.h"
@@ -38,19 +39,6 @@ using testsupport::ReceivedDatagram;
 namespace {
 
 constexpr int kNoTicks = 3600 * 1000;  // tests tick by hand
-
-// A program folder holding the shipped language file for one test.
-class ShippedLanguage {
-public:
-    ShippedLanguage()
-    {
-        std::filesystem::copy_file(std::filesystem::path(KESTRO_SOURCE_DATA_DIR) / "Kestro_AP_Lang.ini",
-                                   dir / (platform::programName() + "_Lang.ini"));
-        setenv("KESTRO_PROGRAM_DIR", dir.path().c_str(), 1);
-    }
-    ~ShippedLanguage() { unsetenv("KESTRO_PROGRAM_DIR"); }
-    testsupport::TempDir dir;
-};
 
 class FourChannelSetupTest : public testing::Test {
 protected:
@@ -405,7 +393,7 @@ TEST_F(FourChannelSetupTest, AGatewayOutputPressSendsAllFourStatesThenAsksForThe
 
 TEST_F(FourChannelSetupTest, CaptionsComeFromTheLanguageFile)
 {
-    ShippedLanguage lang;
+    testsupport::ShippedLanguage lang;
     TForm4ChannelSetup& d = openRead(true);
     EXPECT_EQ(d.fcOutlookBar1->Header(0)->text(), "Main Setup");
     EXPECT_EQ(d.fcOutlookBar1->List(2)->item(0)->text(), "Trigger IP");
