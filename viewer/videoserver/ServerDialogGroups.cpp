@@ -260,10 +260,14 @@ QGridLayout* SetupGroups::BuildCameraSet(QWidget* parent, const QRect& bounds, i
     QGroupBox* G = GroupBoxCameraSet;
     auto* g = grid(G);
     g->setColumnStretch(1, 1);
+    // Captions shorter than this stay on one line.
+    g->setColumnMinimumWidth(0, labelWidth);
     row = 0;
     const auto addRow = [&](const QString& labelName, QWidget* field) {
         QLabel* l = label(G, labelName);
         l->setMaximumWidth(labelWidth);
+        // A long caption takes a second line rather than losing its end.
+        l->setWordWrap(true);
         g->addWidget(l, row, 0);
         g->addWidget(field, row++, 1);
     };

@@ -25,7 +25,8 @@ QString twoDigits(int v) { return QString("%1").arg(v, 2, 10, QChar('0')); }
 void setLocked(QWidget* w, bool locked)
 {
     w->setEnabled(!locked);
-    w->setStyleSheet(locked ? "background-color: #C0C0C0;" : QString());
+    // Dark text: the platform's grey for disabled text vanishes on silver.
+    w->setStyleSheet(locked ? "background-color: #C0C0C0; color: black;" : QString());
 }
 
 }  // namespace

@@ -487,4 +487,36 @@ TEST_F(DuskhareSetupTest, CaptionsComeFromTheLanguageFileAndNoneIsEmpty)
             EXPECT_FALSE(l->text().isEmpty()) << l->objectName().toStdString();
 }
 
+// Pictures of the four pages for letters 'A' and 'B', for looking at the
+// layout by eye: run with --gtest_also_run_disabled_tests under a display;
+// KESTRO_PICTURE_DIR names the folder (default: the working folder).
+TEST_F(DuskhareSetupTest, DISABLED_PicturesOfThePages)
+{
+    testsupport::ShippedLanguage lang;
+    const char* folder = std::getenv("KESTRO_PICTURE_DIR");
+    const QString dir = folder ? QString(folder) : QString(".");
+    FakeVideoServer::Image128 video{};
+    video[12] = 1;  // NTSC
+    video[16] = 3;
+    video[17] = 11;
+    video[18] = 0x41;
+    server.setVideo(video);
+    for (const char letter : {'A', 'B'}) {
+        TFormDuskhareSetup& d = openRead(letter);
+        d.timerPCTimeTimer();
+        const std::array<QToolButton*, 4> pages{d.fcButtonGroup1fcShapeBtnMainSetup,
+                                                d.fcButtonGroup1fcShapeBtnSecuriySettong,
+                                                d.fcButtonGroup1fcShapeBtnDeviceSetting,
+                                                d.fcButtonGroup1fcShapeBtnUponTrigger};
+        for (size_t i = 0; i < pages.size(); ++i) {
+            pages[i]->click();
+            platform::pumpFor(200);
+            const QString file = QString("%1/duskhare_%2_page%3.png").arg(dir).arg(letter).arg(i + 1);
+            EXPECT_TRUE(d.grab().save(file)) << file.toStdString();
+        }
+        dialog.reset();
+        platform::pumpFor(350);
+    }
+}
+
 }  // namespace
