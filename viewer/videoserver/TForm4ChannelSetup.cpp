@@ -48,20 +48,16 @@ using namespace build;
 
 }  // namespace
 
-TForm4ChannelSetup::TForm4ChannelSetup(QWidget* owner, TransferTimings timings) : QDialog(owner)
+TForm4ChannelSetup::TForm4ChannelSetup(QWidget* owner, TransferTimings timings) : ServerSetupDialog(owner, timings)
 {
     setObjectName("Form4ChannelSetup");
     setWindowTitle("Vormis Setup");
-    setModal(true);
-    // No title-bar buttons: Exit is the way out.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(kWidth, kHeight);
 
     FormContext context;
     context.variant = Variant::FourChannel;
     context.gateway = gatewayMode();
-    engine_ = std::make_unique<TransferEngine>(static_cast<TransferView&>(*this), context, timings);
-    engine_->Reset();
+    MakeEngine(context);
 
     Build();
     engine_->CameraTime = engine_->PcTime = QDateTime();
@@ -86,29 +82,7 @@ void TForm4ChannelSetup::Build()
 
     Panel1 = platform::named(new QWidget(this), "Panel1");
     Panel1->setGeometry(125, 0, 415, kHeight);
-    Panel6 = platform::named(new QWidget(this), "Panel6");
-    Panel6->setGeometry(540, 0, 90, kHeight);
-    auto* side = new QVBoxLayout(Panel6);
-    side->setContentsMargins(6, 12, 6, 12);
-    fcImageBtnRead = button(Panel6, "fcImageBtnRead");
-    fcImageBtnDefault = button(Panel6, "fcImageBtnDefault");
-    fcImageBtnUpdate = button(Panel6, "fcImageBtnUpdate");
-    fcImageBtnExit = button(Panel6, "fcImageBtnExit");
-    for (QToolButton* b : {fcImageBtnRead, fcImageBtnDefault, fcImageBtnUpdate, fcImageBtnExit}) {
-        b->setFixedSize(76, 30);
-        side->addWidget(b);
-    }
-    side->addStretch();
-    fcProgressBar1 = platform::named(new QProgressBar(Panel6), "fcProgressBar1");
-    fcProgressBar1->setOrientation(Qt::Vertical);
-    fcProgressBar1->setTextVisible(false);
-    fcProgressBar1->setFixedSize(24, 200);
-    fcProgressBar1->setRange(0, TransferEngine::ProgressMax);
-    side->addWidget(fcProgressBar1, 0, Qt::AlignHCenter);
-    connect(fcImageBtnRead, &QToolButton::clicked, this, platform::guarded([this] { fcImageBtnReadClick(); }));
-    connect(fcImageBtnDefault, &QToolButton::clicked, this, platform::guarded([this] { fcImageBtnDefaultClick(); }));
-    connect(fcImageBtnUpdate, &QToolButton::clicked, this, platform::guarded([this] { fcImageBtnUpdateClick(); }));
-    connect(fcImageBtnExit, &QToolButton::clicked, this, platform::guarded([this] { fcImageBtnExitClick(); }));
+    BuildSidePanel(QRect(540, 0, 90, kHeight), false);
 
     BuildCameraPage();
     BuildPasswordPage();
@@ -120,20 +94,7 @@ void TForm4ChannelSetup::Build()
     ImageVideo4 = Video[3].ImageVideo;
     BuildOtherPages();
 
-    CameraClock::Controls clockControls;
-    clockControls.edits = {editCamYear, editCamMonth, editCamDate, editCamHour, editCamMin, editCamSec};
-    clockControls.week = cbWeek;
-    clockControls.usePcTime = cboxUsePCTime;
-    clock_ = std::make_unique<CameraClock>(clockControls, [this] { return engine_->ClockOffsetSeconds; });
-    clock_->Lock();
-    timerPCTime = clock_->timer();
-    connect(cboxUsePCTime, &QCheckBox::clicked, this, platform::guarded([this] { cboxUsePCTimeClick(); }));
-    connect(fcShapeBtnEditTimmer, &QToolButton::clicked, this,
-            platform::guarded([this] { fcShapeBtnEditTimmerClick(); }));
-
-    for (QLineEdit* e : EditMAC)
-        e->installEventFilter(this);
-    ShowMacEdits(EditMAC, false);
+    BindSharedParts(2);
     editDNS[0]->installEventFilter(this);
 }
 
@@ -296,16 +257,7 @@ void TForm4ChannelSetup::LoadLanguage()
         p.rgImageFormat->setTitle("Image Format");
 }
 
-QString TForm4ChannelSetup::LangString(int number) const { return LangFile_.GetLangString(number); }
-
-// ------------------------------------------------------------ showing and closing
-
-void TForm4ChannelSetup::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        platform::guarded([this] { FormShow(); })();
-}
+// ------------------------------------------------------------ showing
 
 void TForm4ChannelSetup::FormShow()
 {
@@ -342,39 +294,11 @@ void TForm4ChannelSetup::FormShow()
         }
 }
 
-void TForm4ChannelSetup::FormClose() { CloseRule::LogoutUnlessBusy(Busy()); }
-
-void TForm4ChannelSetup::CloseByExit()
-{
-    closeRule_.AllowClose();
-    close();
-}
-
-void TForm4ChannelSetup::closeEvent(QCloseEvent* event)
-{
-    if (!closeRule_.Accept(event, *engine_, *clock_))
-        return;
-    FormClose();
-    done(QDialog::Accepted);
-}
-
-void TForm4ChannelSetup::reject()
-{
-    // Esc: Exit is the only way out.
-}
-
-void TForm4ChannelSetup::CloseDialog() { CloseByExit(); }
-
 bool TForm4ChannelSetup::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        for (int i = 0; i < 3; ++i)
-            if (watched == EditMAC[i])
-                platform::guarded([this, i] { EditMAC1DblClick(i + 1); })();
-    } else if (event->type() == QEvent::KeyPress && watched == editDNS[0]) {
+    if (event->type() == QEvent::KeyPress && watched == editDNS[0])
         editDNSAKeyPress();
-    }
-    return QDialog::eventFilter(watched, event);
+    return ServerSetupDialog::eventFilter(watched, event);
 }
 
 // ------------------------------------------------------------ pages
@@ -467,21 +391,7 @@ void TForm4ChannelSetup::cboxTriggerIn2Click(int device)
 
 // ------------------------------------------------------------ clock
 
-void TForm4ChannelSetup::timerPCTimeTimer() { clock_->Tick(); }
-void TForm4ChannelSetup::cboxUsePCTimeClick() { clock_->UsePcTimeClicked(); }
-void TForm4ChannelSetup::fcShapeBtnEditTimmerClick() { clock_->EditTimer(); }
-void TForm4ChannelSetup::LockClockEdits() { clock_->Lock(); }
-void TForm4ChannelSetup::StartPcClock() { clock_->Start(); }
-
 // ------------------------------------------------------------ side buttons
-
-void TForm4ChannelSetup::fcImageBtnReadClick()
-{
-    if (Busy())
-        return;
-    updating_ = false;
-    engine_->Read();
-}
 
 void TForm4ChannelSetup::fcImageBtnDefaultClick()
 {
@@ -509,19 +419,6 @@ void TForm4ChannelSetup::fcImageBtnDefaultClick()
     DefaultGroups();
 }
 
-void TForm4ChannelSetup::fcImageBtnUpdateClick()
-{
-    if (Busy())
-        return;
-    QPointer<TForm4ChannelSetup> self(this);
-    const auto answer = platform::interaction().messageBox(this, LangString(542), LangString(541),
-                                                           platform::Buttons::OkCancel);
-    if (!self || answer != platform::Answer::Ok)
-        return;
-    updating_ = true;
-    engine_->Update();
-}
-
 void TForm4ChannelSetup::fcImageBtnExitClick()
 {
     if (Busy())
@@ -537,14 +434,6 @@ void TForm4ChannelSetup::fcImageBtnExitClick()
 }
 
 void TForm4ChannelSetup::editDNSAKeyPress() { engine_->ApplyNeeded = true; }
-
-void TForm4ChannelSetup::EditMAC1DblClick(int edit)
-{
-    if (!macUnlock_.DoubleClicked(edit))
-        return;
-    ShowMacEdits(EditMAC, true);
-    LabelMACSet->show();
-}
 
 void TForm4ChannelSetup::btnManuallyTriggerOutClick(int output)
 {
@@ -570,25 +459,6 @@ void TForm4ChannelSetup::ShowOutputCaptions()
 std::array<ImageCountControls, 4> TForm4ChannelSetup::AllCounts() const
 {
     return {Video[0].Counts(), Video[1].Counts(), Video[2].Counts(), Video[3].Counts()};
-}
-
-VideoServerControls& TForm4ChannelSetup::Controls()
-{
-    PullControls();
-    return model_;
-}
-
-void TForm4ChannelSetup::ControlsChanged() { PushControls(); }
-
-void TForm4ChannelSetup::ProgressChanged(int position, int maximum, BarColour colour)
-{
-    ShowTransferProgress(fcProgressBar1, position, maximum, updating_ || colour == BarColour::Restart);
-}
-
-void TForm4ChannelSetup::FocusEdit(const QString& name)
-{
-    if (auto* e = findChild<QLineEdit*>(name))
-        e->setFocus();
 }
 
 void TForm4ChannelSetup::PullControls()

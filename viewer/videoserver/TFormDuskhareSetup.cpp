@@ -41,22 +41,21 @@ constexpr int kTotalImages = 56;
 
 link::MainWindowServices* server() { return link::formServer; }
 
-Variant letterVariant()
-{
-    return server() != nullptr && server()->DuskhareB ? Variant::DuskhareB : Variant::DuskhareAC;
-}
-
 }  // namespace
 
-TFormDuskhareSetup::TFormDuskhareSetup(QWidget* owner, TransferTimings timings) : QDialog(owner), timings_(timings)
+static FormContext letterContext()
+{
+    FormContext context;
+    context.variant = server() != nullptr && server()->DuskhareB ? Variant::DuskhareB : Variant::DuskhareAC;
+    return context;
+}
+
+TFormDuskhareSetup::TFormDuskhareSetup(QWidget* owner, TransferTimings timings) : ServerSetupDialog(owner, timings)
 {
     setObjectName("FormDuskhareSetup");
-    setModal(true);
-    // No title-bar buttons: Exit is the way out.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     resize(kWidth, kHeight);
 
-    MakeEngine();
+    MakeEngine(letterContext());
     Build();
     engine_->CameraTime = engine_->PcTime = QDateTime();
     engine_->ClockOffsetSeconds = 0;
@@ -64,16 +63,6 @@ TFormDuskhareSetup::TFormDuskhareSetup(QWidget* owner, TransferTimings timings) 
 }
 
 TFormDuskhareSetup::~TFormDuskhareSetup() = default;
-
-void TFormDuskhareSetup::MakeEngine()
-{
-    FormContext context;
-    context.variant = letterVariant();
-    if (engine_ && engine_->Context().variant == context.variant)
-        return;
-    engine_ = std::make_unique<TransferEngine>(static_cast<TransferView&>(*this), context, timings_);
-    engine_->Reset();
-}
 
 // ------------------------------------------------------------ building
 
@@ -105,50 +94,17 @@ void TFormDuskhareSetup::Build()
     connect(fcButtonGroup1fcShapeBtnUponTrigger, &QToolButton::clicked, this,
             platform::guarded([this] { fcButtonGroup1fcShapeBtnUponTriggerClick(); }));
 
-    Panel6 = platform::named(new QWidget(this), "Panel6");
-    Panel6->setGeometry(kPageLeft + kPageWidth + 8, 0, kWidth - kPageLeft - kPageWidth - 8, kHeight);
-    auto* side = new QVBoxLayout(Panel6);
-    side->setContentsMargins(6, 12, 6, 12);
-    fcProgressBar1 = platform::named(new QProgressBar(Panel6), "fcProgressBar1");
-    fcProgressBar1->setOrientation(Qt::Vertical);
-    fcProgressBar1->setTextVisible(false);
-    fcProgressBar1->setFixedSize(24, 220);
-    fcProgressBar1->setRange(0, TransferEngine::ProgressMax);
+    BuildSidePanel(QRect(kPageLeft + kPageWidth + 8, 0, kWidth - kPageLeft - kPageWidth - 8, kHeight), true);
     fcProgressBar1->setStyleSheet("QProgressBar::chunk { background-color: #FF8040; }");
-    side->addWidget(fcProgressBar1, 0, Qt::AlignHCenter);
-    side->addStretch();
-    fcImageBtnRead = button(Panel6, "fcImageBtnRead");
-    fcImageBtnDefault = button(Panel6, "fcImageBtnDefault");
-    fcImageBtnUpdate = button(Panel6, "fcImageBtnUpdate");
-    fcImageBtnExit = button(Panel6, "fcImageBtnExit");
-    for (QToolButton* b : {fcImageBtnRead, fcImageBtnDefault, fcImageBtnUpdate, fcImageBtnExit}) {
-        b->setFixedSize(76, 30);
-        side->addWidget(b);
-    }
-    connect(fcImageBtnRead, &QToolButton::clicked, this, platform::guarded([this] { fcImageBtnReadClick(); }));
-    connect(fcImageBtnDefault, &QToolButton::clicked, this, platform::guarded([this] { fcImageBtnDefaultClick(); }));
-    connect(fcImageBtnUpdate, &QToolButton::clicked, this, platform::guarded([this] { fcImageBtnUpdateClick(); }));
-    connect(fcImageBtnExit, &QToolButton::clicked, this, platform::guarded([this] { fcImageBtnExitClick(); }));
 
     BuildMainPage();
     BuildSecurityPage();
     BuildDevicePage();
     BuildUponTriggerPage();
 
-    CameraClock::Controls clockControls;
-    clockControls.edits = {editCamYear, editCamMonth, editCamDate, editCamHour, editCamMin, editCamSec};
-    clockControls.week = cbWeek;
-    clockControls.usePcTime = cboxUsePCTime;
-    clock_ = std::make_unique<CameraClock>(clockControls, [this] { return engine_->ClockOffsetSeconds; });
-    clock_->Lock();
-    timerPCTime = clock_->timer();
-    connect(cboxUsePCTime, &QCheckBox::clicked, this, platform::guarded([this] { cboxUsePCTimeClick(); }));
-    connect(fcShapeBtnEditTimmer, &QToolButton::clicked, this,
-            platform::guarded([this] { fcShapeBtnEditTimmerClick(); }));
-
-    for (int i = 0; i < 3; ++i)
-        EditMAC[i]->installEventFilter(this);
-    ShowMacEdits(EditMAC, false);
+    // The camera takes the maker's prefix itself: the unlock opens only the
+    // last three parts.
+    BindSharedParts(3);
     fcButtonGroup1fcShapeBtnMainSetupClick();
 }
 
@@ -284,26 +240,17 @@ void TFormDuskhareSetup::LoadLanguage()
     c.text(Label31, 539);
     c.apply(LangFile_);
     setWindowTitle(LangString(535));
-    btnManuallyTriggerOut[0]->setText(LangString(OutputCaptionNumber(0, model_.triggerOutOn)));
+    ShowOutputCaptions();
 }
 
-QString TFormDuskhareSetup::LangString(int number) const { return LangFile_.GetLangString(number); }
-
-// ------------------------------------------------------------ showing and closing
-
-void TFormDuskhareSetup::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        platform::guarded([this] { FormShow(); })();
-}
+// ------------------------------------------------------------ showing
 
 void TFormDuskhareSetup::FormShow()
 {
     if (QScreen* s = screen())
         move(s->availableGeometry().center() - rect().center());
     // The letter is taken as the dialog is shown.
-    MakeEngine();
+    MakeEngine(letterContext());
     fcButtonGroup1fcShapeBtnMainSetup->setChecked(true);
     fcButtonGroup1fcShapeBtnMainSetupClick();
     GroupBoxVideo1->move(9, 64);
@@ -322,39 +269,6 @@ void TFormDuskhareSetup::FormShow()
         EditVideoName1->hide();
         LabelVideoName1->hide();
     }
-}
-
-void TFormDuskhareSetup::FormClose() { CloseRule::LogoutUnlessBusy(Busy()); }
-
-void TFormDuskhareSetup::CloseByExit()
-{
-    closeRule_.AllowClose();
-    close();
-}
-
-void TFormDuskhareSetup::closeEvent(QCloseEvent* event)
-{
-    if (!closeRule_.Accept(event, *engine_, *clock_))
-        return;
-    FormClose();
-    done(QDialog::Accepted);
-}
-
-void TFormDuskhareSetup::reject()
-{
-    // Esc: Exit is the only way out.
-}
-
-void TFormDuskhareSetup::CloseDialog() { CloseByExit(); }
-
-bool TFormDuskhareSetup::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        for (int i = 0; i < 3; ++i)
-            if (watched == EditMAC[i])
-                platform::guarded([this, i] { EditMAC1DblClick(i + 1); })();
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 // ------------------------------------------------------------ pages
@@ -383,23 +297,7 @@ void TFormDuskhareSetup::fcButtonGroup1fcShapeBtnUponTriggerClick()
     ShowOnly({GroupBoxTriggerOut, GroupBoxTimeLag, GroupBoxActivateSecurity, GroupBoxTriggerIP});
 }
 
-// ------------------------------------------------------------ clock
-
-void TFormDuskhareSetup::timerPCTimeTimer() { clock_->Tick(); }
-void TFormDuskhareSetup::cboxUsePCTimeClick() { clock_->UsePcTimeClicked(); }
-void TFormDuskhareSetup::fcShapeBtnEditTimmerClick() { clock_->EditTimer(); }
-void TFormDuskhareSetup::LockClockEdits() { clock_->Lock(); }
-void TFormDuskhareSetup::StartPcClock() { clock_->Start(); }
-
 // ------------------------------------------------------------ side buttons
-
-void TFormDuskhareSetup::fcImageBtnReadClick()
-{
-    if (Busy())
-        return;
-    updating_ = false;
-    engine_->Read();
-}
 
 void TFormDuskhareSetup::fcImageBtnDefaultClick()
 {
@@ -413,22 +311,9 @@ void TFormDuskhareSetup::fcImageBtnDefaultClick()
     ChannelWidgets ch = Channel();
     ch.Default(ComboBoxImagePeriod1);
     model_.triggerOutOn = false;
-    btnManuallyTriggerOut[0]->setText(LangString(OutputCaptionNumber(0, false)));
+    ShowOutputCaptions();
     ImageCounts::SplitDefault(ch.Counts());
     DefaultGroups();
-}
-
-void TFormDuskhareSetup::fcImageBtnUpdateClick()
-{
-    if (Busy())
-        return;
-    QPointer<TFormDuskhareSetup> self(this);
-    const auto answer = platform::interaction().messageBox(this, LangString(542), LangString(541),
-                                                           platform::Buttons::OkCancel);
-    if (!self || answer != platform::Answer::Ok)
-        return;
-    updating_ = true;
-    engine_->Update();
 }
 
 void TFormDuskhareSetup::fcImageBtnExitClick()
@@ -436,16 +321,6 @@ void TFormDuskhareSetup::fcImageBtnExitClick()
     if (Busy())
         return;
     CloseByExit();
-}
-
-void TFormDuskhareSetup::EditMAC1DblClick(int edit)
-{
-    if (!macUnlock_.DoubleClicked(edit))
-        return;
-    // The camera takes the maker's prefix itself: only the last three
-    // parts are the user's.
-    ShowMacEdits(EditMAC, true, 3);
-    LabelMACSet->show();
 }
 
 void TFormDuskhareSetup::btnManuallyTriggerOutClick()
@@ -475,25 +350,6 @@ ChannelWidgets TFormDuskhareSetup::Channel() const
     return ch;
 }
 
-VideoServerControls& TFormDuskhareSetup::Controls()
-{
-    PullControls();
-    return model_;
-}
-
-void TFormDuskhareSetup::ControlsChanged() { PushControls(); }
-
-void TFormDuskhareSetup::ProgressChanged(int position, int maximum, BarColour colour)
-{
-    ShowTransferProgress(fcProgressBar1, position, maximum, updating_ || colour == BarColour::Restart);
-}
-
-void TFormDuskhareSetup::FocusEdit(const QString& name)
-{
-    if (auto* e = findChild<QLineEdit*>(name))
-        e->setFocus();
-}
-
 void TFormDuskhareSetup::PullControls()
 {
     PullGroups(model_);
@@ -506,7 +362,7 @@ void TFormDuskhareSetup::PushControls()
     PushGroups(model_);
     Channel().Push(model_.channels[0], ComboBoxImagePeriod1, model_.noSignal[0]);
     CheckBoxTriggerIP->setChecked(model_.channels[0].useTriggerIp);
-    btnManuallyTriggerOut[0]->setText(LangString(OutputCaptionNumber(0, model_.triggerOutOn)));
+    ShowOutputCaptions();
 }
 
 }  // namespace viewer::videoserver

@@ -5,11 +5,7 @@
 
 #include <QDialog>
 
-#include "common/LangFile.h"
-#include "viewer/videoserver/ServerDialogGroups.h"
-#include "viewer/videoserver/ServerDialogParts.h"
-#include "viewer/videoserver/TransferEngine.h"
-#include "viewer/videoserver/VideoServerControls.h"
+#include "viewer/videoserver/ServerSetupDialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -32,7 +28,7 @@ class RadioGroup;
 // use and shows it modally; showing it reads every setting, Update writes
 // them back through the transfer engine. Letter 'B' cameras carry e-mail,
 // letters 'A' and 'C' eight optional trigger devices instead.
-class TFormDuskhareSetup : public QDialog, public SetupGroups, private TransferView {
+class TFormDuskhareSetup : public ServerSetupDialog {
     Q_OBJECT
     Q_DISABLE_COPY(TFormDuskhareSetup)
 public:
@@ -40,32 +36,15 @@ public:
     ~TFormDuskhareSetup() override;
 
     // ---- Handlers ----
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
     void fcButtonGroup1fcShapeBtnMainSetupClick();
     void fcButtonGroup1fcShapeBtnSecuriySettongClick();
     void fcButtonGroup1fcShapeBtnDeviceSettingClick();
     void fcButtonGroup1fcShapeBtnUponTriggerClick();
-    void fcImageBtnReadClick();
-    void fcImageBtnDefaultClick();
-    void fcImageBtnUpdateClick();
-    void fcImageBtnExitClick();
-    void timerPCTimeTimer();
-    void cboxUsePCTimeClick();
-    void fcShapeBtnEditTimmerClick();
+    void fcImageBtnDefaultClick() override;
+    void fcImageBtnExitClick() override;
     void btnManuallyTriggerOutClick();
-    void EditMAC1DblClick(int edit);  // 1 to 3
-    void LockClockEdits() override;
-    // The transfer engine's handlers under the dialog's names.
-    void CheckGetTimerTimer() { engine_->CheckGetTimerTimer(); }
-    void udpSetupDataReceived(int byteCount, const QString& fromIp, int port)
-    {
-        engine_->udpSetupDataReceived(byteCount, fromIp, port);
-    }
-    void FinishTransfer() { engine_->FinishTransfer(); }
 
-    bool Busy() const { return engine_->Busy(); }
-    TransferEngine& Engine() { return *engine_; }
     // The letter variant the dialog was shown with.
     Variant ShownVariant() const { return engine_->Context().variant; }
 
@@ -75,14 +54,6 @@ public:
     QToolButton* fcButtonGroup1fcShapeBtnSecuriySettong;
     QToolButton* fcButtonGroup1fcShapeBtnDeviceSetting;
     QToolButton* fcButtonGroup1fcShapeBtnUponTrigger;
-    QWidget* Panel6;
-    QToolButton* fcImageBtnRead;
-    QToolButton* fcImageBtnDefault;
-    QToolButton* fcImageBtnUpdate;
-    QToolButton* fcImageBtnExit;
-    QProgressBar* fcProgressBar1;
-    // The pages' parent below the button row.
-    QWidget* PagePanel;
 
     // Security Settings: the one video input.
     QGroupBox* GroupBoxVideo1;
@@ -99,7 +70,6 @@ public:
     QLineEdit* editAttachNum1;
     QLineEdit* EditVideoName1;
     QLabel* LabelVideoName1;
-    QTimer* timerPCTime;
 
     // Device Settings.
     QGroupBox* GroupBoxDevice2;
@@ -114,47 +84,17 @@ public:
     QComboBox* ComboBoxImagePeriod1;
     QLabel* Label31;
 
-    // Esc: Exit is the only way out.
-    void reject() override;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    // TransferView.
-    VideoServerControls& Controls() override;
-    void ControlsChanged() override;
-    void ProgressChanged(int position, int maximum, BarColour colour) override;
-    void FocusEdit(const QString& name) override;
-    void StartPcClock() override;
-    void CloseDialog() override;
-    QString LangString(int number) const override;
-    QWidget* ParentWidget() override { return this; }
-
     void Build();
     void BuildMainPage();
     void BuildSecurityPage();
     void BuildDevicePage();
     void BuildUponTriggerPage();
     void LoadLanguage();
-    // Builds the engine for the letter the main window reported.
-    void MakeEngine();
     ChannelWidgets Channel() const;
-    void PullControls();
-    void PushControls();
+    void PullControls() override;
+    void PushControls() override;
     void ShowOnly(std::initializer_list<QWidget*> groups);
-    void CloseByExit();
-
-    common::LangFile LangFile_;
-    TransferTimings timings_;
-    VideoServerControls model_;
-    std::unique_ptr<TransferEngine> engine_;
-    std::unique_ptr<CameraClock> clock_;
-    MacUnlock macUnlock_;
-    CloseRule closeRule_;
-    bool updating_ = false;
 };
 
 }  // namespace viewer::videoserver
