@@ -20,6 +20,7 @@
 #include "tests/support/FakeVideoServer.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/viewer/TestMainWindowServices.h"
+#include "tests/viewer/videoserver/ServerDialogFixture.h"
 #include "tests/viewer/videoserver/ShippedLanguage.h"
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/link/Globals.h"
@@ -36,33 +37,11 @@ using namespace std::string_literals;
 
 namespace {
 
-constexpr int kNoTicks = 3600 * 1000;  // tests tick by hand
-
-class DuskhareSetupTest : public testing::Test {
+class DuskhareSetupTest : public testsupport::ServerDialogFixture {
 protected:
-    DuskhareSetupTest() : server(camera)
-    {
-        services.ConnectedHost = QString::fromStdString(camera.address());
-        services.ConnectedPort = camera.port();
-        services.EarlyServerFirmware = false;
-        SupervisorPassword = MakePassword("");
-        PublicPassword = MakePassword("");
-        FakeVideoServer::Image128 network{};
-        network[96] = 0;
-        network[97] = 80;  // a port the update accepts
-        const char name[] = "Pan <i>1</i>";
-        std::copy(std::begin(name), std::end(name) - 1, network.begin() + 72);
-        server.setNetwork(network);
-        // 2026-03-01 is a Sunday; the camera's weekday byte says Wednesday.
-        const uint8_t clock[] = {0x26, 0x03, 0x01, 3, 0x09, 0x05, 0x07};
-        std::copy(std::begin(clock), std::end(clock), status.begin() + 22);
-        server.setStatus(status);
-    }
-    ~DuskhareSetupTest() override
-    {
-        dialog.reset();
-        platform::SetNormalCursor();
-    }
+    // The camera's weekday byte says Wednesday beside a Sunday date.
+    DuskhareSetupTest() : ServerDialogFixture("Pan <i>1</i>", 3) {}
+    ~DuskhareSetupTest() override { dialog.reset(); }
 
     TFormDuskhareSetup& open(char letter)
     {
@@ -72,26 +51,12 @@ protected:
         dialog->show();
         return *dialog;
     }
-    // Shows the dialog and lets its first Read complete on one tick.
+    // Shows the dialog and lets its first Read complete.
     TFormDuskhareSetup& openRead(char letter)
     {
         TFormDuskhareSetup& d = open(letter);
-        finishRead();
+        finishRead(d);
         return d;
-    }
-    void finishRead()
-    {
-        const auto& f = dialog->Engine().flags;
-        EXPECT_TRUE(platform::pumpUntil(
-            [&] {
-                return f.VideoNamesRead && f.CameraSettingsRead && f.MailSettingsRead && f.StatusRead &&
-                       f.VideoSettingsRead && f.MacAddressRead;
-            },
-            5000));
-        platform::pumpFor(100);
-        dialog->CheckGetTimerTimer();
-        EXPECT_FALSE(dialog->Busy());
-        camera.clearReceived();
     }
     // Update answered OK and ticked through its chain to the restart wait.
     void runUpdate()
@@ -108,10 +73,6 @@ protected:
         dialog->CheckGetTimerTimer();  // apply and the restart wait
         EXPECT_FALSE(dialog->Busy());
     }
-    std::vector<ReceivedDatagram> got(uint8_t kind, std::optional<uint8_t> sub = {}) const
-    {
-        return camera.received(kind, sub);
-    }
     QStringList shownGroups() const
     {
         QStringList names;
@@ -122,12 +83,6 @@ protected:
         return names;
     }
 
-    testsupport::TestMainWindowServices services;
-    testsupport::ScriptedInteraction script;
-    testsupport::ScopedInteraction scoped{&script};
-    FakeCamera camera;
-    FakeVideoServer server;
-    std::array<uint8_t, 32> status{};
     std::unique_ptr<TFormDuskhareSetup> dialog;
 };
 
@@ -156,7 +111,7 @@ TEST_F(DuskhareSetupTest, ShowingLaysOutThePagesAndTheVariantOfTheLetter)
 
         // The read finishes on one tick: a letter 'A' or 'C' camera is never
         // asked for mail and no time-out is shown.
-        finishRead();
+        finishRead(d);
         EXPECT_EQ(d.fcProgressBar1->value(), d.fcProgressBar1->maximum());
         EXPECT_TRUE(script.messages().isEmpty());
         EXPECT_EQ(d.editCameraName->text(), "Pan <i>1</i>");
@@ -214,7 +169,7 @@ TEST_F(DuskhareSetupTest, LetterBReadsMailOnOpeningWritesItOncePerUpdateAndReads
 {
     TFormDuskhareSetup& d = open('B');
     ASSERT_TRUE(camera.waitForRequests(1, Kind::MailRequest, {}, 3000));
-    finishRead();
+    finishRead(d);
     runUpdate();
     const auto mail = got(Kind::MailRequest);
     ASSERT_EQ(mail.size(), 1u);

@@ -21,6 +21,7 @@
 #include "tests/support/FakeVideoServer.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TempDir.h"
+#include "tests/viewer/videoserver/ServerDialogFixture.h"
 #include "tests/viewer/videoserver/ShippedLanguage.h"
 #include "tests/viewer/TestMainWindowServices.h"
 #include "viewer/link/CameraDatagram.h"
@@ -38,35 +39,10 @@ using testsupport::ReceivedDatagram;
 
 namespace {
 
-constexpr int kNoTicks = 3600 * 1000;  // tests tick by hand
-
-class FourChannelSetupTest : public testing::Test {
+class FourChannelSetupTest : public testsupport::ServerDialogFixture {
 protected:
-    FourChannelSetupTest() : server(camera)
-    {
-        services.ConnectedHost = QString::fromStdString(camera.address());
-        services.ConnectedPort = camera.port();
-        services.EarlyServerFirmware = false;
-        services.FirmwareHexText = "05.00.02.00";
-        SupervisorPassword = MakePassword("");
-        PublicPassword = MakePassword("");
-        FakeVideoServer::Image128 network{};
-        network[96] = 0;
-        network[97] = 80;  // a port the update accepts
-        const char name[] = "Gate <b>4</b>";
-        std::copy(std::begin(name), std::end(name) - 1, network.begin() + 72);
-        server.setNetwork(network);
-        std::array<uint8_t, 32> status{};
-        // 2026-03-01 (a Sunday) 09:05:07, weekday byte 7.
-        const uint8_t clock[] = {0x26, 0x03, 0x01, 7, 0x09, 0x05, 0x07};
-        std::copy(std::begin(clock), std::end(clock), status.begin() + 22);
-        server.setStatus(status);
-    }
-    ~FourChannelSetupTest() override
-    {
-        dialog.reset();
-        platform::SetNormalCursor();
-    }
+    FourChannelSetupTest() : ServerDialogFixture("Gate <b>4</b>", 7) { services.FirmwareHexText = "05.00.02.00"; }
+    ~FourChannelSetupTest() override { dialog.reset(); }
 
     TForm4ChannelSetup& open(bool gateway = false)
     {
@@ -79,27 +55,8 @@ protected:
     TForm4ChannelSetup& openRead(bool gateway = false)
     {
         TForm4ChannelSetup& d = open(gateway);
-        finishTransfer();
+        finishRead(d);
         return d;
-    }
-    void finishTransfer()
-    {
-        TransferEngine& e = dialog->Engine();
-        const auto& f = e.flags;
-        EXPECT_TRUE(platform::pumpUntil(
-            [&] {
-                return f.VideoNamesRead && f.CameraSettingsRead && f.MailSettingsRead && f.StatusRead &&
-                       f.VideoSettingsRead && f.MacAddressRead;
-            },
-            5000));
-        platform::pumpFor(100);
-        e.CheckGetTimerTimer();
-        EXPECT_FALSE(dialog->Busy());
-        camera.clearReceived();
-    }
-    std::vector<ReceivedDatagram> got(uint8_t kind, std::optional<uint8_t> sub = {}) const
-    {
-        return camera.received(kind, sub);
     }
     bool hidden(const QString& name) const
     {
@@ -118,11 +75,6 @@ protected:
         return names;
     }
 
-    testsupport::TestMainWindowServices services;
-    testsupport::ScriptedInteraction script;
-    testsupport::ScopedInteraction scoped{&script};
-    FakeCamera camera;
-    FakeVideoServer server;
     std::unique_ptr<TForm4ChannelSetup> dialog;
 };
 
