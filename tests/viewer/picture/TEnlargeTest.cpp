@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/viewer/picture/KernelForms.h"
 #include "viewer/picture/TEnlarge.h"
 
 using viewer::picture::TEnlarge;
@@ -128,6 +129,51 @@ TEST(TEnlarge, MatchesExactInterpolationAtTheViewersSizes)
         EXPECT_EQ(FirstDifference(e.Output(0), ExactPlane(noise, w, h, size.outWidth, size.outHeight)), -1);
         EXPECT_EQ(FirstDifference(e.Output(1), ExactPlane(mixed, w, h, size.outWidth, size.outHeight)), -1);
         EXPECT_EQ(FirstDifference(e.Output(2), ExactPlane(columns, w, h, size.outWidth, size.outHeight)), -1);
+    }
+}
+
+TEST(TEnlarge, BothKernelFormsAndThePixelOutputGiveTheExactBytes)
+{
+    // Widths that leave outputs beyond the last group of eight, steps and
+    // ramps steep enough to overshoot, and copies at both ends of each line.
+    struct Size {
+        int outWidth, outHeight;
+    };
+    std::mt19937 random(31337);
+    for (const Size size : {Size{640, 480}, Size{240, 192}, Size{34, 22}, Size{17, 9}}) {
+        const int w = size.outWidth / 2, h = size.outHeight / 2;
+        SCOPED_TRACE(testing::Message() << size.outWidth << " x " << size.outHeight);
+        const auto noise = Plane(w, h, [&](int, int) { return random() & 0xFF; });
+        const auto steps = Plane(w, h, [&](int x, int y) { return ((x / 2 + y / 3) % 3) * 127; });
+        const auto ramps = Plane(w, h, [&](int x, int y) { return y % 2 ? (71 * x) % 256 : (9 * x + 3 * y) % 256; });
+        const std::vector<uint8_t> expected[3] = {ExactPlane(noise, w, h, size.outWidth, size.outHeight),
+                                                  ExactPlane(steps, w, h, size.outWidth, size.outHeight),
+                                                  ExactPlane(ramps, w, h, size.outWidth, size.outHeight)};
+        testsupport::ForEachKernelForm([&](bool) {
+            TEnlarge e(size.outWidth, size.outHeight, noise, steps, ramps);
+            ASSERT_EQ(e.Run(), Result::Ok);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(FirstDifference(e.Output(k), expected[k]), -1) << k;
+
+            // Lines three pixels wider than the picture: the pixels beyond
+            // stay as they were.
+            const size_t stride = static_cast<size_t>(size.outWidth) + 3;
+            std::vector<uint32_t> pixels(stride * static_cast<size_t>(size.outHeight), 0x12345678u);
+            ASSERT_EQ(e.RunToRgb32(pixels.data(), stride), Result::Ok);
+            EXPECT_TRUE(e.Output(0).empty());
+            long wrong = -1;
+            for (size_t at = 0; at < pixels.size() && wrong < 0; ++at) {
+                const size_t x = at % stride, y = at / stride;
+                const size_t i = y * static_cast<size_t>(size.outWidth) + x;
+                const uint32_t want = x >= static_cast<size_t>(size.outWidth)
+                                          ? 0x12345678u
+                                          : 0xFF000000u | uint32_t(expected[0][i]) << 16 |
+                                                uint32_t(expected[1][i]) << 8 | expected[2][i];
+                if (pixels[at] != want)
+                    wrong = static_cast<long>(at);
+            }
+            EXPECT_EQ(wrong, -1);
+        });
     }
 }
 
