@@ -181,6 +181,69 @@ KESTRO_WIDE void PackWide(const uint8_t* p0, const uint8_t* p1, const uint8_t* p
     }
     PackPlain(p0, p1, p2, out, x, count);
 }
+
+#define KESTRO_WIDEST __attribute__((target("avx512f,avx2")))
+
+KESTRO_WIDEST inline __m256i TappedWidest(__m512d p0, __m512d p1, __m512d p2, __m512d p3, __m512d w0, __m512d w1,
+                                          __m512d w2, __m512d w3)
+{
+    const __m512d v = _mm512_sub_pd(
+        _mm512_add_pd(_mm512_sub_pd(_mm512_mul_pd(p0, w0), _mm512_mul_pd(p1, w1)), _mm512_mul_pd(p2, w2)),
+        _mm512_mul_pd(p3, w3));
+    return _mm512_cvttpd_epi32(_mm512_add_pd(v, _mm512_set1_pd(TEnlarge::Epsilon)));
+}
+
+// As RowPassWide, eight doubles at a time: the 16 loaded samples become 16
+// doubles once, and each weight's samples are picked from them.
+KESTRO_WIDEST void RowPassWidest(const uint8_t* line, const int32_t* first, const double* w,
+                                 const int32_t* shuffles, const int32_t* base, const uint8_t* fits, size_t count,
+                                 double* out)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i top = _mm256_set1_epi32(255);
+    const __m256i offsetBits = _mm256_set1_epi32(0x0F);
+    size_t x = 0;
+    for (; x + 8 <= count; x += 8, shuffles += 8, ++base, ++fits) {
+        if (!*fits) {
+            RowPassPlain(line, first, w, count, x, x + 8, out);
+            continue;
+        }
+        const __m512i bytes = _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + *base)));
+        const __m512d low = _mm512_cvtepi32_pd(_mm512_castsi512_si256(bytes));
+        const __m512d high = _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(bytes, 1));
+        const __m512i offsets = _mm512_cvtepi32_epi64(
+            _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(shuffles)), offsetBits));
+        __m512d p[4];
+        for (int k = 0; k < 4; ++k)
+            p[k] = _mm512_permutex2var_pd(low, _mm512_add_epi64(offsets, _mm512_set1_epi64(k)), high);
+        const double* wx = w + x;
+        __m256i v = TappedWidest(p[0], p[1], p[2], p[3], _mm512_loadu_pd(wx), _mm512_loadu_pd(wx + count),
+                                 _mm512_loadu_pd(wx + 2 * count), _mm512_loadu_pd(wx + 3 * count));
+        v = _mm256_min_epi32(_mm256_max_epi32(v, zero), top);
+        _mm512_storeu_pd(out + x, _mm512_cvtepi32_pd(v));
+    }
+    RowPassPlain(line, first, w, count, x, count, out);
+}
+
+KESTRO_WIDEST void ColumnPassWidest(const double* const rows[4], const double* w, uint8_t* dst, size_t count)
+{
+    const __m512d w0 = _mm512_set1_pd(w[0]), w1 = _mm512_set1_pd(w[1]), w2 = _mm512_set1_pd(w[2]),
+                  w3 = _mm512_set1_pd(w[3]);
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i top = _mm512_set1_epi32(255);
+    const double *r0 = rows[0], *r1 = rows[1], *r2 = rows[2], *r3 = rows[3];
+    size_t x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const __m256i a = TappedWidest(_mm512_loadu_pd(r0 + x), _mm512_loadu_pd(r1 + x), _mm512_loadu_pd(r2 + x),
+                                       _mm512_loadu_pd(r3 + x), w0, w1, w2, w3);
+        const __m256i b = TappedWidest(_mm512_loadu_pd(r0 + x + 8), _mm512_loadu_pd(r1 + x + 8),
+                                       _mm512_loadu_pd(r2 + x + 8), _mm512_loadu_pd(r3 + x + 8), w0, w1, w2, w3);
+        const __m512i both = _mm512_inserti64x4(_mm512_castsi256_si512(a), b, 1);
+        const __m512i limited = _mm512_min_epi32(_mm512_max_epi32(both, zero), top);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm512_cvtepi32_epi8(limited));
+    }
+    ColumnPassPlain(rows, w, dst, x, count);
+}
 #endif
 
 }  // namespace
@@ -325,7 +388,7 @@ TEnlarge::Result TEnlarge::Prepare(bool planes)
     return Result::Ok;
 }
 
-const double* TEnlarge::RowPassLine(size_t plane, int row, bool wide)
+const double* TEnlarge::RowPassLine(size_t plane, int row, KernelForm form)
 {
     const size_t w = static_cast<size_t>(m_outWidth);
     if (row >= m_inHeight)
@@ -338,13 +401,18 @@ const double* TEnlarge::RowPassLine(size_t plane, int row, bool wide)
     const size_t n = static_cast<size_t>(m_inWidth);
     std::memcpy(m_line.data(), m_input[plane].data() + static_cast<size_t>(row) * n, n);
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (wide) {
+    if (form == KernelForm::Avx512) {
+        RowPassWidest(m_line.data(), m_rowFirst.data(), m_rowWeights.data(), m_rowShuffles.data(),
+                      m_rowShuffleBase.data(), m_rowShuffleFits.data(), w, out);
+        return out;
+    }
+    if (form == KernelForm::Avx2) {
         RowPassWide(m_line.data(), m_rowFirst.data(), m_rowWeights.data(), m_rowShuffles.data(),
                     m_rowShuffleBase.data(), m_rowShuffleFits.data(), w, out);
         return out;
     }
 #endif
-    (void)wide;
+    (void)form;
     RowPassPlain(m_line.data(), m_rowFirst.data(), m_rowWeights.data(), w, 0, w, out);
     return out;
 }
@@ -354,7 +422,7 @@ TEnlarge::Result TEnlarge::Enlarge(uint32_t* pixels, size_t pixelsPerLine)
     // Output line by output line: the column pass of a line needs the row
     // pass of four input rows, each made once when first needed and kept
     // while later lines need it, so every plane's rows stay in the cache.
-    const bool wide = WideKernelsInUse();
+    const KernelForm form = KernelFormInUse();
     const size_t w = static_cast<size_t>(m_outWidth);
     const size_t n = static_cast<size_t>(m_inWidth);
     std::fill(m_line.begin() + static_cast<std::ptrdiff_t>(n), m_line.end(), uint8_t(0));
@@ -367,11 +435,15 @@ TEnlarge::Result TEnlarge::Enlarge(uint32_t* pixels, size_t pixelsPerLine)
         const double* weights = m_columnWeights.data() + 4 * line;
         const int first = m_columnFirst[line];
         for (size_t k = 0; k < 3; ++k) {
-            const double* const rows[4] = {RowPassLine(k, first, wide), RowPassLine(k, first + 1, wide),
-                                           RowPassLine(k, first + 2, wide), RowPassLine(k, first + 3, wide)};
+            const double* const rows[4] = {RowPassLine(k, first, form), RowPassLine(k, first + 1, form),
+                                           RowPassLine(k, first + 2, form), RowPassLine(k, first + 3, form)};
             uint8_t* dst = pixels ? m_lineOut.data() + k * w : m_outPlanes.data() + k * outSize + line * w;
 #if defined(__x86_64__) && defined(__GNUC__)
-            if (wide) {
+            if (form == KernelForm::Avx512) {
+                ColumnPassWidest(rows, weights, dst, w);
+                continue;
+            }
+            if (form == KernelForm::Avx2) {
                 ColumnPassWide(rows, weights, dst, w);
                 continue;
             }
@@ -383,7 +455,7 @@ TEnlarge::Result TEnlarge::Enlarge(uint32_t* pixels, size_t pixelsPerLine)
         const uint8_t* p = m_lineOut.data();
         uint32_t* out = pixels + line * pixelsPerLine;
 #if defined(__x86_64__) && defined(__GNUC__)
-        if (wide) {
+        if (form != KernelForm::Plain) {
             PackWide(p, p + w, p + 2 * w, out, w);
             continue;
         }

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "viewer/picture/WideKernels.h"
+
 namespace viewer::picture {
 
 // Doubles the width and the height of three 8-bit planes by piecewise
@@ -64,7 +66,7 @@ public:
 private:
     Result Prepare(bool planes);
     Result Enlarge(uint32_t* pixels, size_t pixelsPerLine);
-    const double* RowPassLine(size_t plane, int row, bool wide);
+    const double* RowPassLine(size_t plane, int row, KernelForm form);
 
     int m_outWidth;
     int m_outHeight;

@@ -1,39 +1,42 @@
 #include "viewer/picture/WideKernels.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace viewer::picture {
 
 namespace {
 
-bool Detect()
+KernelForm Detect()
 {
 #if defined(__x86_64__) && defined(__GNUC__)
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx2"))
+        return KernelForm::Avx512;
+    if (__builtin_cpu_supports("avx2"))
+        return KernelForm::Avx2;
 #endif
+    return KernelForm::Plain;
 }
 
-const bool Supported = Detect();
-std::atomic<bool> InUse{Supported};
+const KernelForm Widest = Detect();
+std::atomic<KernelForm> InUse{Widest};
 
 }  // namespace
 
-bool WideKernelsSupported()
+KernelForm WidestKernelForm()
 {
-    return Supported;
+    return Widest;
 }
 
-bool WideKernelsInUse()
+KernelForm KernelFormInUse()
 {
     return InUse.load(std::memory_order_relaxed);
 }
 
-void UseWideKernels(bool on)
+void UseKernelForm(KernelForm form)
 {
-    InUse.store(on && Supported, std::memory_order_relaxed);
+    InUse.store(std::min(form, Widest), std::memory_order_relaxed);
 }
 
 }  // namespace viewer::picture

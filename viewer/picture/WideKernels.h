@@ -2,11 +2,20 @@
 
 namespace viewer::picture {
 
-// The enlarger and the colour conversion have an AVX2 form and a plain form
-// that give the same bytes. The wide form is taken where the processor has
-// AVX2; tests switch it off to compare both forms on one machine.
-bool WideKernelsSupported();
-bool WideKernelsInUse();
-void UseWideKernels(bool on);
+// The enlarger, the colour conversion and the decoder's transform have wide
+// forms that give the same bytes as their plain ones: AVX2, and for the
+// enlarger AVX-512 as well. The widest form the processor runs is taken;
+// tests step through every form to compare them on one machine.
+enum class KernelForm { Plain, Avx2, Avx512 };
+
+KernelForm WidestKernelForm();
+KernelForm KernelFormInUse();
+// Limited to the widest form this processor runs.
+void UseKernelForm(KernelForm form);
+
+inline bool WideKernelsInUse()
+{
+    return KernelFormInUse() != KernelForm::Plain;
+}
 
 }  // namespace viewer::picture

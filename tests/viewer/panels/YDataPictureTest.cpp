@@ -66,7 +66,7 @@ TEST(YDataPicture, ImageIsThePlainConversionAndEnlargementOfTheDecodedPlanes)
     for (const char code : {'0', '2', 'A'}) {
         SCOPED_TRACE(code);
         const QByteArray jpeg = EncodeCameraPicture(code, 5).Jpeg;
-        testsupport::ForEachKernelForm([&](bool) {
+        testsupport::ForEachKernelForm([&] {
             YDataPicture display;
             const QImage image = display.Show(bytes(jpeg), code);
             ASSERT_FALSE(image.isNull());
@@ -81,7 +81,7 @@ TEST(YDataPicture, ImageIsThePlainConversionAndEnlargementOfTheDecodedPlanes)
                 rgb[1][i] = uint8_t(colour >> 8);
                 rgb[2][i] = uint8_t(colour);
             }
-            viewer::picture::UseWideKernels(false);
+            viewer::picture::UseKernelForm(viewer::picture::KernelForm::Plain);
             viewer::picture::TEnlarge plain(2 * w, 2 * h, rgb[0], rgb[1], rgb[2]);
             ASSERT_EQ(plain.Run(), viewer::picture::TEnlarge::Result::Ok);
             int wrong = 0;

@@ -6,19 +6,20 @@
 
 namespace testsupport {
 
-// Runs `body(wide)` with the plain picture kernels, then with the AVX2 ones
-// where this processor has them, and leaves the wide ones in use.
+// Runs `body()` with the plain picture kernels, then with each wider form
+// this processor runs, and leaves the widest in use.
 template <class Body>
 void ForEachKernelForm(Body body)
 {
-    for (const bool wide : {false, true}) {
-        if (wide && !viewer::picture::WideKernelsSupported())
+    using viewer::picture::KernelForm;
+    for (const KernelForm form : {KernelForm::Plain, KernelForm::Avx2, KernelForm::Avx512}) {
+        if (form > viewer::picture::WidestKernelForm())
             continue;
-        viewer::picture::UseWideKernels(wide);
-        SCOPED_TRACE(wide ? "AVX2 kernels" : "plain kernels");
-        body(wide);
+        viewer::picture::UseKernelForm(form);
+        SCOPED_TRACE(form == KernelForm::Plain ? "plain kernels" : form == KernelForm::Avx2 ? "AVX2" : "AVX-512");
+        body();
     }
-    viewer::picture::UseWideKernels(true);
+    viewer::picture::UseKernelForm(KernelForm::Avx512);
 }
 
 }  // namespace testsupport

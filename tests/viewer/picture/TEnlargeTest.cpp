@@ -149,7 +149,7 @@ TEST(TEnlarge, BothKernelFormsAndThePixelOutputGiveTheExactBytes)
         const std::vector<uint8_t> expected[3] = {ExactPlane(noise, w, h, size.outWidth, size.outHeight),
                                                   ExactPlane(steps, w, h, size.outWidth, size.outHeight),
                                                   ExactPlane(ramps, w, h, size.outWidth, size.outHeight)};
-        testsupport::ForEachKernelForm([&](bool) {
+        testsupport::ForEachKernelForm([&] {
             TEnlarge e(size.outWidth, size.outHeight, noise, steps, ramps);
             ASSERT_EQ(e.Run(), Result::Ok);
             for (int k = 0; k < 3; ++k)

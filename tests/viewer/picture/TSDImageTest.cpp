@@ -179,7 +179,7 @@ TEST(TSDImage, SamplesAreTheTwoPassTransformTruncated)
                 }
             }
         }
-        testsupport::ForEachKernelForm([&](bool) {
+        testsupport::ForEachKernelForm([&] {
             Planes planes(size.width, size.height);
             ASSERT_EQ(DecodeInto(testsupport::ScanData(jpeg), size.width, size.height, planes), Result::Ok);
             EXPECT_TRUE(planes.y == expected.y);

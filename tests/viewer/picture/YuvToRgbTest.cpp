@@ -46,7 +46,7 @@ TEST(YuvToRgb, PlanesGiveEveryPixelsBytesForAllInputs)
         cb[i] = uint8_t(i);
         cr[i] = uint8_t(i >> 8);
     }
-    testsupport::ForEachKernelForm([&](bool) {
+    testsupport::ForEachKernelForm([&] {
         for (int luma = 0; luma < 256; ++luma) {
             std::fill(y.begin(), y.end(), uint8_t(luma));
             YuvToRgbPlanes(y.data(), cb.data(), cr.data(), r.data(), g.data(), b.data(), y.size());
