@@ -102,15 +102,16 @@ std::vector<uint8_t> Row(const TEnlarge& e, int plane, int y)
 
 }  // namespace
 
-TEST(TEnlarge, MatchesExactInterpolationAtTheViewersSizes)
+TEST(TEnlarge, MatchesExactInterpolationInEveryKernelFormAndAsPixels)
 {
     // Random samples, constant areas, ramps and steps side by side in each
-    // plane; odd output sizes included.
+    // plane; odd output sizes and widths that leave outputs beyond the last
+    // group of eight included.
     struct Size {
         int outWidth, outHeight;
     };
     std::mt19937 random(4711);
-    for (const Size size : {Size{640, 480}, Size{320, 240}, Size{240, 192}, Size{9, 11}}) {
+    for (const Size size : {Size{640, 480}, Size{320, 240}, Size{240, 192}, Size{34, 22}, Size{9, 11}}) {
         const int w = size.outWidth / 2, h = size.outHeight / 2;
         SCOPED_TRACE(testing::Message() << size.outWidth << " x " << size.outHeight);
         const auto noise = Plane(w, h, [&](int, int) { return random() & 0xFF; });
@@ -124,33 +125,11 @@ TEST(TEnlarge, MatchesExactInterpolationAtTheViewersSizes)
             return x < w / 2 ? 17 : int(random() % 256);
         });
         const auto columns = Plane(w, h, [&](int x, int y) { return x % 2 ? 3 * y : 255 - 5 * (y % 16); });
-        TEnlarge e(size.outWidth, size.outHeight, noise, mixed, columns);
-        ASSERT_EQ(e.Run(), Result::Ok);
-        EXPECT_EQ(FirstDifference(e.Output(0), ExactPlane(noise, w, h, size.outWidth, size.outHeight)), -1);
-        EXPECT_EQ(FirstDifference(e.Output(1), ExactPlane(mixed, w, h, size.outWidth, size.outHeight)), -1);
-        EXPECT_EQ(FirstDifference(e.Output(2), ExactPlane(columns, w, h, size.outWidth, size.outHeight)), -1);
-    }
-}
-
-TEST(TEnlarge, BothKernelFormsAndThePixelOutputGiveTheExactBytes)
-{
-    // Widths that leave outputs beyond the last group of eight, steps and
-    // ramps steep enough to overshoot, and copies at both ends of each line.
-    struct Size {
-        int outWidth, outHeight;
-    };
-    std::mt19937 random(31337);
-    for (const Size size : {Size{640, 480}, Size{240, 192}, Size{34, 22}, Size{17, 9}}) {
-        const int w = size.outWidth / 2, h = size.outHeight / 2;
-        SCOPED_TRACE(testing::Message() << size.outWidth << " x " << size.outHeight);
-        const auto noise = Plane(w, h, [&](int, int) { return random() & 0xFF; });
-        const auto steps = Plane(w, h, [&](int x, int y) { return ((x / 2 + y / 3) % 3) * 127; });
-        const auto ramps = Plane(w, h, [&](int x, int y) { return y % 2 ? (71 * x) % 256 : (9 * x + 3 * y) % 256; });
         const std::vector<uint8_t> expected[3] = {ExactPlane(noise, w, h, size.outWidth, size.outHeight),
-                                                  ExactPlane(steps, w, h, size.outWidth, size.outHeight),
-                                                  ExactPlane(ramps, w, h, size.outWidth, size.outHeight)};
+                                                  ExactPlane(mixed, w, h, size.outWidth, size.outHeight),
+                                                  ExactPlane(columns, w, h, size.outWidth, size.outHeight)};
         testsupport::ForEachKernelForm([&] {
-            TEnlarge e(size.outWidth, size.outHeight, noise, steps, ramps);
+            TEnlarge e(size.outWidth, size.outHeight, noise, mixed, columns);
             ASSERT_EQ(e.Run(), Result::Ok);
             for (int k = 0; k < 3; ++k)
                 EXPECT_EQ(FirstDifference(e.Output(k), expected[k]), -1) << k;
