@@ -184,6 +184,13 @@ KESTRO_WIDE void PackWide(const uint8_t* p0, const uint8_t* p1, const uint8_t* p
 
 #define KESTRO_WIDEST __attribute__((target("avx512f,avx2")))
 
+// GCC 12 takes the undefined upper halves inside its AVX-512 intrinsics for
+// uninitialised values.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
 KESTRO_WIDEST inline __m256i TappedWidest(__m512d p0, __m512d p1, __m512d p2, __m512d p3, __m512d w0, __m512d w1,
                                           __m512d w2, __m512d w3)
 {
@@ -244,6 +251,9 @@ KESTRO_WIDEST void ColumnPassWidest(const double* const rows[4], const double* w
     }
     ColumnPassPlain(rows, w, dst, x, count);
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #endif
 
 }  // namespace
