@@ -1,10 +1,12 @@
 // A fake camera to try the viewer by hand without a camera:
 //   fake_camera --bind 127.0.0.2:1500 --model a5 [--password PW]
 //               [--name TEXT] [--publisher TEXT] [--push HOST:PORT]
-//               [--size 0|1|2|@|A|B]
+//               [--size 0|1|2|@|A|B] [--video-server A|B|C|4]
 // It answers status, name, device-information and login requests of one
 // camera model, and every picture request with the next picture of a moving
 // scene, until it is ended (Ctrl+C), and prints each request it gets.
+// --video-server makes it a Duskhare camera of that letter (or a four-channel
+// server for 4) that also answers the setup dialog's reads and writes.
 
 #include <csignal>
 #include <cstdio>
@@ -12,10 +14,12 @@
 #include <iostream>
 #include <string>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "tests/support/CameraProfile.h"
 #include "tests/support/FakeCamera.h"
+#include "tests/support/FakeVideoServer.h"
 #include "tests/support/LivePictureSource.h"
 
 namespace {
@@ -48,7 +52,7 @@ int usage()
 {
     std::cerr << "usage: fake_camera --bind ADDRESS:PORT [--model a1|a2|a3|a4|a5|a6|aa] [--password PW]\n"
                  "                   [--name TEXT] [--publisher TEXT] [--push HOST:PORT]\n"
-                 "                   [--size 0|1|2|@|A|B]\n";
+                 "                   [--size 0|1|2|@|A|B] [--video-server A|B|C|4]\n";
     return 2;
 }
 
@@ -62,6 +66,7 @@ int main(int argc, char** argv)
     uint16_t pushPort = 0;
     testsupport::CameraProfile profile;
     testsupport::LivePictureSource::Options pictures;
+    char videoServer = 0;
     pictures.Frames = 24;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -86,6 +91,12 @@ int main(int argc, char** argv)
             if (value.size() != 1 || !testsupport::CameraPictureSize(value[0]).isValid())
                 return usage();
             pictures.SizeCode = value[0];
+        } else if (arg == "--video-server") {
+            if (value != "A" && value != "B" && value != "C" && value != "4")
+                return usage();
+            videoServer = value[0];
+            profile.model = 0xA6;
+            profile.deviceInfo = std::array<uint8_t, 8>{0, 0, 0, 0, 5, uint8_t(videoServer == '4' ? 1 : videoServer), 1, 0};
         } else if (arg == "--push") {
             if (!splitEndpoint(value, pushHost, pushPort))
                 return usage();
@@ -96,7 +107,19 @@ int main(int argc, char** argv)
 
     try {
         testsupport::FakeCamera camera(bindHost, bindPort);
+        // The server's answers go in first, as the viewer tests set it up.
+        std::unique_ptr<testsupport::FakeVideoServer> server;
+        if (videoServer)
+            server = std::make_unique<testsupport::FakeVideoServer>(camera);
         testsupport::ServeAsCamera(camera, profile);
+        if (server) {
+            // The settings name the port it really listens on, so that the
+            // viewer reconnects there after the dialog.
+            auto network = server->network();
+            network[96] = uint8_t(camera.port() >> 8);
+            network[97] = uint8_t(camera.port() & 0xFF);
+            server->setNetwork(network);
+        }
         // Models that stamp their pictures get a stamp with the name.
         pictures.Stamped = profile.model == 0xA5 || profile.model == 0xA6;
         pictures.Stamp.CameraName = profile.cameraName;

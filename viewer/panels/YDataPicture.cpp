@@ -97,34 +97,21 @@ QImage YDataPicture::Show(std::span<const uint8_t> stream, char sizeCode)
     uint8_t* r = RgbPlanes[0].data();
     uint8_t* g = RgbPlanes[1].data();
     uint8_t* b = RgbPlanes[2].data();
-    for (size_t i = 0; i < pixels; ++i) {
-        const uint32_t colour = picture::YuvToRgb(y[i], cb[i], cr[i]);
-        r[i] = uint8_t(colour >> 16);
-        g[i] = uint8_t(colour >> 8);
-        b[i] = uint8_t(colour);
-    }
+    picture::YuvToRgbPlanes(y.data(), cb.data(), cr.data(), r, g, b, pixels);
 
     const int outWidth = 2 * format->Width;
     const int outHeight = 2 * format->Height;
     if (!m_enlarger || m_enlarger->OutWidth() != outWidth || m_enlarger->OutHeight() != outHeight)
         m_enlarger.emplace(outWidth, outHeight, std::span<const uint8_t>(r, pixels),
                            std::span<const uint8_t>(g, pixels), std::span<const uint8_t>(b, pixels), &m_memory);
-    picture::TEnlarge& enlarger = *m_enlarger;
-    if (enlarger.Run() != picture::TEnlarge::Result::Ok)
-        return {};
-    const uint8_t* er = enlarger.Output(0).data();
-    const uint8_t* eg = enlarger.Output(1).data();
-    const uint8_t* eb = enlarger.Output(2).data();
     if (m_image.size() != QSize(outWidth, outHeight))
         m_image = QImage(outWidth, outHeight, QImage::Format_RGB32);
-    QImage& image = m_image;
-    for (int row = 0; row < outHeight; ++row) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
-        const size_t at = size_t(row) * outWidth;
-        for (int x = 0; x < outWidth; ++x)
-            line[x] = qRgb(er[at + x], eg[at + x], eb[at + x]);
-    }
-    return image;
+    // bits() gives a picture of its own when the last one is still held.
+    auto* out = reinterpret_cast<uint32_t*>(m_image.bits());
+    if (m_enlarger->RunToRgb32(out, size_t(m_image.bytesPerLine()) / sizeof(uint32_t)) !=
+        picture::TEnlarge::Result::Ok)
+        return {};
+    return m_image;
 }
 
 }  // namespace viewer::panels

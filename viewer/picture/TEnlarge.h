@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "viewer/picture/WideKernels.h"
+
 namespace viewer::picture {
 
 // Doubles the width and the height of three 8-bit planes by piecewise
@@ -29,6 +31,12 @@ public:
              std::pmr::memory_resource* memory = std::pmr::get_default_resource());
 
     Result Run();
+
+    // The same enlargement written straight into 32-bit pixels, as QImage's
+    // RGB32 lays them out: 0xFF000000 + plane 0 << 16 + plane 1 << 8 +
+    // plane 2, out height lines of out width pixels, `pixelsPerLine` apart.
+    // Output() stays empty.
+    Result RunToRgb32(uint32_t* pixels, size_t pixelsPerLine);
 
     // Output plane 0, 1 or 2 (in the order of the input planes), out width x
     // out height bytes row by row; empty until Run() succeeds.
@@ -56,19 +64,35 @@ public:
     static void ComputeWeights(int n, int m, std::span<Tap> taps);
 
 private:
-    void ScaleRows(const uint8_t* in, uint8_t* out);
-    void ScaleColumns(const uint8_t* in, uint8_t* out) const;
+    Result Prepare(bool planes);
+    Result Enlarge(uint32_t* pixels, size_t pixelsPerLine);
+    const double* RowPassLine(size_t plane, int row, KernelForm form);
 
     int m_outWidth;
     int m_outHeight;
     int m_inWidth = 0;
     int m_inHeight = 0;
     std::array<std::span<const uint8_t>, 3> m_input;
+    std::pmr::memory_resource* m_memory;
 
-    std::pmr::vector<Tap> m_rowTaps;
-    std::pmr::vector<Tap> m_columnTaps;
-    std::pmr::vector<uint8_t> m_rowPlanes;
-    std::pmr::vector<uint8_t> m_turned;  // a row pass turned on its side
+    // Every output of a line reads four samples from `first` on with four
+    // weights; a copied sample is weighted 1, 0, 0, 0 and a quadratic tap has
+    // a last weight of 0. Lines are padded so that the reads stay inside.
+    std::pmr::vector<int32_t> m_rowFirst;
+    std::pmr::vector<double> m_rowWeights;        // four runs of out width
+    std::pmr::vector<int32_t> m_rowShuffles;      // per eight outputs, see RowPassWide
+    std::pmr::vector<int32_t> m_rowShuffleBase;
+    std::pmr::vector<uint8_t> m_rowShuffleFits;
+    std::pmr::vector<int32_t> m_columnFirst;
+    std::pmr::vector<double> m_columnWeights;     // four per output line
+    bool m_prepared = false;
+
+    // The row pass of the last four input rows of each plane, by row number
+    // modulo 4, and a row of zeros for the padding below the last.
+    std::pmr::vector<double> m_rowPass;
+    std::array<std::array<int, 4>, 3> m_rowPassOf{};
+    std::pmr::vector<uint8_t> m_line;             // one input row, padded
+    std::pmr::vector<uint8_t> m_lineOut;          // three output rows for RunToRgb32
     std::pmr::vector<uint8_t> m_outPlanes;
 };
 

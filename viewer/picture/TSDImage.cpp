@@ -7,6 +7,11 @@
 #include <numbers>
 
 #include "common/AnnexK.h"
+#include "viewer/picture/WideKernels.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace viewer::picture {
 
@@ -54,6 +59,49 @@ struct TSDImage::HuffmanTable {
 };
 
 namespace {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The two passes of Idct() four doubles at a time: the same products and the
+// same sums in the same order for every sample (no fused multiply-add, which
+// would round differently).
+__attribute__((target("avx2"))) void IdctWide(int16_t block[8][8], unsigned rowsUsed,
+                                              const unsigned lastColumn[8], const double cosByFrequency[8][8],
+                                              const double cosTable[8][8])
+{
+    __m256d t[8][2];
+    int used[8];
+    int count = 0;
+    for (int u = 0; u < 8; ++u) {
+        if (!(rowsUsed & (1u << u)))
+            continue;
+        used[count++] = u;
+        __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
+        for (unsigned v = 0; v <= lastColumn[u]; ++v) {
+            const __m256d b = _mm256_set1_pd(block[u][v]);
+            low = _mm256_add_pd(low, _mm256_mul_pd(b, _mm256_loadu_pd(cosByFrequency[v])));
+            high = _mm256_add_pd(high, _mm256_mul_pd(b, _mm256_loadu_pd(cosByFrequency[v] + 4)));
+        }
+        t[u][0] = low;
+        t[u][1] = high;
+    }
+    const __m256d middle = _mm256_set1_pd(128.0);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i top = _mm_set1_epi32(255);
+    for (int y = 0; y < 8; ++y) {
+        __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
+        for (int i = 0; i < count; ++i) {
+            const int u = used[i];
+            const __m256d c = _mm256_set1_pd(cosTable[y][u]);
+            low = _mm256_add_pd(low, _mm256_mul_pd(c, t[u][0]));
+            high = _mm256_add_pd(high, _mm256_mul_pd(c, t[u][1]));
+        }
+        const __m128i a = _mm_min_epi32(_mm_max_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(middle, low)), zero), top);
+        const __m128i b = _mm_min_epi32(_mm_max_epi32(_mm256_cvttpd_epi32(_mm256_add_pd(middle, high)), zero), top);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(block[y]), _mm_packs_epi32(a, b));
+    }
+}
+#endif
+
 constexpr TSDImage::HuffmanTable DcLuma(annexk::LuminanceDc);
 constexpr TSDImage::HuffmanTable DcChroma(annexk::ChrominanceDc);
 constexpr TSDImage::HuffmanTable AcLuma(annexk::LuminanceAc);
@@ -257,6 +305,12 @@ void TSDImage::Idct()
         return;
     }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (m_wide) {
+        IdctWide(Block, m_rowsUsed, m_lastColumn, m_cosByFrequency, CosTable);
+        return;
+    }
+#endif
     double t[8][8];   // t[u][x]: first pass over coefficient row u
     int used[8];
     int count = 0;
@@ -334,6 +388,7 @@ TSDImage::Result TSDImage::Decode(std::span<uint8_t> yPlane, std::span<uint8_t> 
     CbPlane = cbPlane;
     ResetReader();
     Unstuff();
+    m_wide = WideKernelsInUse();
 
     for (int y = 0; y < m_height; y += 8) {
         for (int x = 0; x < m_width; x += 16) {

@@ -110,6 +110,7 @@ private:
     // Rows of Block that hold a coefficient, and the last column that does.
     unsigned m_rowsUsed = 0;
     unsigned m_lastColumn[8] = {};
+    bool m_wide = false;   // the transform's AVX2 form
     const uint8_t* QuantTable = nullptr;
     const HuffmanTable* m_dcTable = nullptr;
     const HuffmanTable* m_acTable = nullptr;

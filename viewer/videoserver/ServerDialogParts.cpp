@@ -1,6 +1,7 @@
 #include "viewer/videoserver/ServerDialogParts.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -24,7 +25,8 @@ QString twoDigits(int v) { return QString("%1").arg(v, 2, 10, QChar('0')); }
 void setLocked(QWidget* w, bool locked)
 {
     w->setEnabled(!locked);
-    w->setStyleSheet(locked ? "background-color: #C0C0C0;" : QString());
+    // Dark text: the platform's grey for disabled text vanishes on silver.
+    w->setStyleSheet(locked ? "background-color: #C0C0C0; color: black;" : QString());
 }
 
 }  // namespace
@@ -120,6 +122,14 @@ void SetDefault(const ImageCountControls& c)
     c.after->setText(QString::number(DefaultEach));
 }
 
+void SplitDefault(const ImageCountControls& c)
+{
+    c.before->setText(QString::number(DefaultEach));
+    c.after->setText(QString::number(DefaultEach));
+    c.trackBar->setValue(DefaultEach);
+    TrackBarChanged(c);
+}
+
 void Bind(const ImageCountControls& c)
 {
     QObject::connect(c.trackBar, &QSlider::valueChanged, c.trackBar, [c] { TrackBarChanged(c); });
@@ -140,10 +150,10 @@ bool MacUnlock::DoubleClicked(int edit)
     }
 }
 
-void ShowMacEdits(const std::array<QLineEdit*, 6>& edits, bool unlocked)
+void ShowMacEdits(const std::array<QLineEdit*, 6>& edits, bool unlocked, size_t firstWritable)
 {
     for (size_t i = 0; i < edits.size(); ++i) {
-        const bool writable = unlocked && i >= 2;
+        const bool writable = unlocked && i >= firstWritable;
         edits[i]->setReadOnly(!writable);
         edits[i]->setStyleSheet(writable ? QString() : "background-color: #C0C0C0;");
     }
@@ -197,6 +207,19 @@ bool FillEmptyImageCounts(const std::array<ImageCountControls, 4>& counts, int c
         }
     }
     return changed;
+}
+
+bool CloseRule::Accept(QCloseEvent* event, TransferEngine& engine, CameraClock& clock)
+{
+    if (!TakeAllowed()) {
+        event->ignore();
+        return false;
+    }
+    clock.timer()->stop();
+    engine.CheckGetTimer.stop();
+    engine.Socket().blockSignals(true);
+    event->accept();
+    return true;
 }
 
 void CloseRule::LogoutUnlessBusy(bool busy)

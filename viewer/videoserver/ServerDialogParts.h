@@ -19,6 +19,7 @@
 #include "viewer/videoserver/VideoServerForms.h"
 
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QLineEdit;
 class QSlider;
@@ -101,6 +102,9 @@ void TotalChanged(const ImageCountControls& c);
 // Seven before, seven after, and a total of fourteen so the track bar's
 // maximum agrees with them.
 void SetDefault(const ImageCountControls& c);
+// Seven before and seven after: the track bar goes to seven and its handler
+// divides the maximum it has.
+void SplitDefault(const ImageCountControls& c);
 // Wires the two handlers.
 void Bind(const ImageCountControls& c);
 }  // namespace ImageCounts
@@ -121,9 +125,11 @@ private:
     bool first_ = false, second_ = false;
 };
 
-// The MAC edits' look for the state: writable parts 3 to 6 with the window
-// colour once unlocked, else read-only and silver.
-void ShowMacEdits(const std::array<QLineEdit*, 6>& edits, bool unlocked);
+// The MAC edits' look for the state: once unlocked the parts from
+// `firstWritable` (0-based) on are writable with the window colour, the
+// others stay read-only and silver. The four-channel server opens parts 3
+// to 6, the Duskhare camera parts 4 to 6.
+void ShowMacEdits(const std::array<QLineEdit*, 6>& edits, bool unlocked, size_t firstWritable = 2);
 // The first three parts Default puts while the MAC is unlocked.
 void DefaultMacPrefix(std::array<QString, 6>& mac);
 
@@ -158,6 +164,10 @@ public:
         allowed_ = false;
         return was;
     }
+    // closeEvent: refuses every close but Exit's own. An accepted close
+    // stops the clock and the engine: no tick, no reply handling, nothing
+    // sent after it.
+    bool Accept(QCloseEvent* event, TransferEngine& engine, CameraClock& clock);
     // FormClose.
     static void LogoutUnlessBusy(bool busy);
 

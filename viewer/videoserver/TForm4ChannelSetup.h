@@ -6,10 +6,7 @@
 #include <QDialog>
 #include <QPointer>
 
-#include "common/LangFile.h"
-#include "viewer/videoserver/ServerDialogParts.h"
-#include "viewer/videoserver/TransferEngine.h"
-#include "viewer/videoserver/VideoServerControls.h"
+#include "viewer/videoserver/ServerSetupDialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -33,7 +30,7 @@ class UpDown;
 // The setup dialog of the four-channel video server. The main window
 // builds it for each use and shows it modally; showing it reads every
 // setting, Update writes them back through the transfer engine.
-class TForm4ChannelSetup : public QDialog, private TransferView {
+class TForm4ChannelSetup : public ServerSetupDialog {
     Q_OBJECT
     Q_DISABLE_COPY(TForm4ChannelSetup)
 public:
@@ -41,8 +38,7 @@ public:
     ~TForm4ChannelSetup() override;
 
     // ---- Handlers ----
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
     // Opening an outlook page runs its first item.
     void fcOutlookBar1Change(int page);
     // The nine items: page 0 items 0-1, page 1 items 0-4, page 2 items 0-2.
@@ -57,102 +53,32 @@ public:
     // Device (0), Trigger (1) or Image (2) sub-group of a channel.
     void ShowVideoSubGroup(int channel, int which);
     void cboxTriggerIn2Click(int device);  // 0 to 7 for cboxTriggerIn2 to 9
-    void timerPCTimeTimer();
-    void cboxUsePCTimeClick();
-    void fcShapeBtnEditTimmerClick();
-    void fcImageBtnReadClick();
-    void fcImageBtnDefaultClick();
-    void fcImageBtnUpdateClick();
-    void fcImageBtnExitClick();
+    void fcImageBtnDefaultClick() override;
+    void fcImageBtnExitClick() override;
     void editDNSAKeyPress();
-    void EditMAC1DblClick(int edit);  // 1 to 3
     // 0 the single output or output 1, 1 to 3 outputs 2B to 4B.
     void btnManuallyTriggerOutClick(int output);
     void RequestTriggerOutputs();
-    void LockClockEdits() override;
-    // The transfer engine's handlers under the dialog's names.
-    void CheckGetTimerTimer() { engine_->CheckGetTimerTimer(); }
-    void udpSetupDataReceived(int byteCount, const QString& fromIp, int port)
-    {
-        engine_->udpSetupDataReceived(byteCount, fromIp, port);
-    }
-    void FinishTransfer() { engine_->FinishTransfer(); }
-
-    bool Busy() const { return engine_->Busy(); }
-    TransferEngine& Engine() { return *engine_; }
     int ChannelCode() const { return model_.channelCode; }
 
     // ---- Controls ----
     OutlookBar* fcOutlookBar1;
     QWidget* Panel1;
-    QWidget* Panel6;
-    QToolButton* fcImageBtnRead;
-    QToolButton* fcImageBtnDefault;
-    QToolButton* fcImageBtnUpdate;
-    QToolButton* fcImageBtnExit;
-    QProgressBar* fcProgressBar1;
 
-    // Camera Settings.
-    QGroupBox* GroupBoxCameraSet;
-    std::array<QLineEdit*, 4> editIP, editSubnet, editGateway, editDNS;
-    // The port the user set for the server; the main window puts it into the
-    // chosen list entry after the dialog closes.
-    QLineEdit* editPort;
-    QComboBox* cbInfoServer;
-    QComboBox* cbCategory;
-    QLineEdit* editPublisherName;
-    QLineEdit* editCameraName;
+    // Camera Settings (the shared groups carry the rest).
     QGroupBox* Gbdewlltime;
     QLineEdit* eDwelltime;
     UpDown* udDwelltime;
-    QGroupBox* GroupBoxVideoFormate;
-    QToolButton* fcShapeBtnNTSC;
-    QToolButton* fcShapeBtnPAL;
-    QGroupBox* GroupBoxMACAdddr;
-    std::array<QLineEdit*, 6> EditMAC;
-    QLabel* LabelMACSet;
     QLabel* LabelVormver;
 
-    // Password && Time.
-    QGroupBox* GroupBoxPasswordSet;
-    QLineEdit* editPublicPW;
-    QLineEdit* editConfirmPublicPW;
-    QLineEdit* editSupervisorPW;
-    QLineEdit* editConfirmSupervisorPW;
-    QGroupBox* GroupBoxCurrentTime;
-    QLineEdit* editCamYear;
-    QLineEdit* editCamMonth;
-    QLineEdit* editCamDate;
-    QLineEdit* editCamHour;
-    QLineEdit* editCamMin;
-    QLineEdit* editCamSec;
-    QComboBox* cbWeek;
-    QCheckBox* cboxUsePCTime;
-    QToolButton* fcShapeBtnEditTimmer;
-    QTimer* timerPCTime;
-
     // Video 1 to 4, index 0 to 3.
-    struct VideoPage {
-        QGroupBox* GroupBoxVideo;
-        QLabel* ImageVideo;
-        QLabel* fcLabelMessage;
-        QCheckBox* cboxMotionDetect;
-        RadioGroup* rgSensitivity;
+    struct VideoPage : ChannelWidgets {
         QToolButton* fcShapeBtnDevice;
         QToolButton* fcShapeBtnTrigger;
         QToolButton* fcShapeBtnUpon;
         QGroupBox* GroupBoxDevice;
         QGroupBox* GroupBoxUpon;
         QGroupBox* GroupBoxTriggerTime;
-        QToolButton* fcImageBtnSendEMail;
-        QToolButton* fcImageBtnUploadIP;
-        QLineEdit* EditVideoName;
-        QLabel* LabelVideoName;
-        QSlider* TotalImageTrackBar;
-        QSpinBox* TotalImageEdit;
-        QLineEdit* BeforeEdit;
-        QLineEdit* editAttachNum;
-        RadioGroup* rgImageFormat;
         int subGroup = 0;
     };
     std::array<VideoPage, 4> Video;
@@ -162,11 +88,6 @@ public:
     QLabel* ImageVideo2;
     QLabel* ImageVideo3;
     QLabel* ImageVideo4;
-    QCheckBox* cboxTriggerIn;
-    RadioGroup* RadioGroupNormalClose;
-    // Optional devices #1 to #8 (cboxTriggerIn2 to 9, rgTrigger2 to 9).
-    std::array<QCheckBox*, 8> cboxTriggerInOpt;
-    std::array<RadioGroup*, 8> rgTrigger;
 
     // Image Period.
     QGroupBox* GroupBoxImagePeriod;
@@ -174,77 +95,23 @@ public:
 
     // Trigger IP.
     QGroupBox* GroupBoxTriggerIP;
-    std::array<QLineEdit*, 4> editTriggerIP, editTriggerIPBack0, editTriggerIPBack1;
-
-    // e-Mail Settings.
-    QGroupBox* GroupBoxMailSet;
-    QLineEdit* editMailServer;
-    QLineEdit* editMailServerLoginName;
-    QLineEdit* editMailServerLoginPassword;
-    QLineEdit* editFrom;
-    QLineEdit* editTo;
-    QLineEdit* editMailCC;
-    QLineEdit* editMailSubject;
-    QCheckBox* cbEnableAuthentication;
     QLabel* Labelemailset;
 
-    // Other Settings.
-    QGroupBox* GroupBoxTriggerOut;
-    QLineEdit* editTriggerOutTime;
-    UpDown* udTriggerOutTime;
-    // Output 1 (or the single output), 2B, 3B, 4B.
-    std::array<QToolButton*, 4> btnManuallyTriggerOut;
-    QGroupBox* GroupBoxTimeLag;
-    QLineEdit* editTimeLag;
-    UpDown* udTimeLag;
-    QGroupBox* GroupBoxActivateSecurity;
-    QRadioButton* rbAlways;
-    QRadioButton* rbDaily;
-    QComboBox* cbStartHour;
-    QComboBox* cbStartMin;
-    QComboBox* cbEndHour;
-    QComboBox* cbEndMin;
-
-    // Esc: Exit is the only way out.
-    void reject() override;
-
 protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // TransferView.
-    VideoServerControls& Controls() override;
-    void ControlsChanged() override;
-    void ProgressChanged(int position, int maximum, BarColour colour) override;
-    void FocusEdit(const QString& name) override;
-    void StartPcClock() override;
-    void CloseDialog() override;
-    QString LangString(int number) const override;
-    QWidget* ParentWidget() override { return this; }
-
     void Build();
     void BuildCameraPage();
     void BuildPasswordPage();
     void BuildVideoPage(int n);
     void BuildOtherPages();
     void LoadLanguage();
-    void PullControls();
-    void PushControls();
+    void PullControls() override;
+    void PushControls() override;
     void ShowOnly(std::initializer_list<QWidget*> groups);
-    void ShowOutputCaptions();
-    void CloseByExit();
-    ImageCountControls Counts(int n) const;
+    void ShowOutputCaptions() override;
     std::array<ImageCountControls, 4> AllCounts() const;
-
-    common::LangFile LangFile_;
-    VideoServerControls model_;
-    std::unique_ptr<TransferEngine> engine_;
-    std::unique_ptr<CameraClock> clock_;
-    MacUnlock macUnlock_;
-    CloseRule closeRule_;
-    bool updating_ = false;
 };
 
 }  // namespace viewer::videoserver

@@ -5,7 +5,10 @@
 
 #include "common/JpegDecode.h"
 #include "tests/support/CameraPictures.h"
+#include "tests/viewer/picture/KernelForms.h"
 #include "viewer/panels/YDataPicture.h"
+#include "viewer/picture/TEnlarge.h"
+#include "viewer/picture/YuvToRgb.h"
 
 using namespace viewer::panels;
 using testsupport::CameraPicture;
@@ -53,6 +56,42 @@ TEST(YDataPicture, ShowsEveryCameraSizeAtTwiceItsSize)
         ASSERT_FALSE(image.isNull()) << c.code;
         EXPECT_EQ(image.size(), c.shown) << c.code;
         EXPECT_LT(meanDifference(image, picture.Jpeg), 6.0) << c.code;
+    }
+}
+
+TEST(YDataPicture, ImageIsThePlainConversionAndEnlargementOfTheDecodedPlanes)
+{
+    // Pixel by pixel: YuvToRgb of the decoded samples, the enlarger's planes
+    // in the plain form, packed as red, green, blue.
+    for (const char code : {'0', '2', 'A'}) {
+        SCOPED_TRACE(code);
+        const QByteArray jpeg = EncodeCameraPicture(code, 5).Jpeg;
+        testsupport::ForEachKernelForm([&] {
+            YDataPicture display;
+            const QImage image = display.Show(bytes(jpeg), code);
+            ASSERT_FALSE(image.isNull());
+            const int w = image.width() / 2, h = image.height() / 2;
+            std::vector<uint8_t> rgb[3];
+            for (auto& plane : rgb)
+                plane.resize(size_t(w * h));
+            for (size_t i = 0; i < size_t(w * h); ++i) {
+                const uint32_t colour = viewer::picture::YuvToRgb(display.YuvPlanes[0][i], display.YuvPlanes[2][i],
+                                                                  display.YuvPlanes[1][i]);
+                rgb[0][i] = uint8_t(colour >> 16);
+                rgb[1][i] = uint8_t(colour >> 8);
+                rgb[2][i] = uint8_t(colour);
+            }
+            viewer::picture::UseKernelForm(viewer::picture::KernelForm::Plain);
+            viewer::picture::TEnlarge plain(2 * w, 2 * h, rgb[0], rgb[1], rgb[2]);
+            ASSERT_EQ(plain.Run(), viewer::picture::TEnlarge::Result::Ok);
+            int wrong = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const size_t i = size_t(y * image.width() + x);
+                    wrong += image.pixel(x, y) != qRgb(plain.Output(0)[i], plain.Output(1)[i], plain.Output(2)[i]);
+                }
+            EXPECT_EQ(wrong, 0);
+        });
     }
 }
 

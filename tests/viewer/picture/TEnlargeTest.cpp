@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/viewer/picture/KernelForms.h"
 #include "viewer/picture/TEnlarge.h"
 
 using viewer::picture::TEnlarge;
@@ -101,15 +102,16 @@ std::vector<uint8_t> Row(const TEnlarge& e, int plane, int y)
 
 }  // namespace
 
-TEST(TEnlarge, MatchesExactInterpolationAtTheViewersSizes)
+TEST(TEnlarge, MatchesExactInterpolationInEveryKernelFormAndAsPixels)
 {
     // Random samples, constant areas, ramps and steps side by side in each
-    // plane; odd output sizes included.
+    // plane; odd output sizes and widths that leave outputs beyond the last
+    // group of eight included.
     struct Size {
         int outWidth, outHeight;
     };
     std::mt19937 random(4711);
-    for (const Size size : {Size{640, 480}, Size{320, 240}, Size{240, 192}, Size{9, 11}}) {
+    for (const Size size : {Size{640, 480}, Size{320, 240}, Size{240, 192}, Size{34, 22}, Size{9, 11}}) {
         const int w = size.outWidth / 2, h = size.outHeight / 2;
         SCOPED_TRACE(testing::Message() << size.outWidth << " x " << size.outHeight);
         const auto noise = Plane(w, h, [&](int, int) { return random() & 0xFF; });
@@ -123,11 +125,34 @@ TEST(TEnlarge, MatchesExactInterpolationAtTheViewersSizes)
             return x < w / 2 ? 17 : int(random() % 256);
         });
         const auto columns = Plane(w, h, [&](int x, int y) { return x % 2 ? 3 * y : 255 - 5 * (y % 16); });
-        TEnlarge e(size.outWidth, size.outHeight, noise, mixed, columns);
-        ASSERT_EQ(e.Run(), Result::Ok);
-        EXPECT_EQ(FirstDifference(e.Output(0), ExactPlane(noise, w, h, size.outWidth, size.outHeight)), -1);
-        EXPECT_EQ(FirstDifference(e.Output(1), ExactPlane(mixed, w, h, size.outWidth, size.outHeight)), -1);
-        EXPECT_EQ(FirstDifference(e.Output(2), ExactPlane(columns, w, h, size.outWidth, size.outHeight)), -1);
+        const std::vector<uint8_t> expected[3] = {ExactPlane(noise, w, h, size.outWidth, size.outHeight),
+                                                  ExactPlane(mixed, w, h, size.outWidth, size.outHeight),
+                                                  ExactPlane(columns, w, h, size.outWidth, size.outHeight)};
+        testsupport::ForEachKernelForm([&] {
+            TEnlarge e(size.outWidth, size.outHeight, noise, mixed, columns);
+            ASSERT_EQ(e.Run(), Result::Ok);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(FirstDifference(e.Output(k), expected[k]), -1) << k;
+
+            // Lines three pixels wider than the picture: the pixels beyond
+            // stay as they were.
+            const size_t stride = static_cast<size_t>(size.outWidth) + 3;
+            std::vector<uint32_t> pixels(stride * static_cast<size_t>(size.outHeight), 0x12345678u);
+            ASSERT_EQ(e.RunToRgb32(pixels.data(), stride), Result::Ok);
+            EXPECT_TRUE(e.Output(0).empty());
+            long wrong = -1;
+            for (size_t at = 0; at < pixels.size() && wrong < 0; ++at) {
+                const size_t x = at % stride, y = at / stride;
+                const size_t i = y * static_cast<size_t>(size.outWidth) + x;
+                const uint32_t want = x >= static_cast<size_t>(size.outWidth)
+                                          ? 0x12345678u
+                                          : 0xFF000000u | uint32_t(expected[0][i]) << 16 |
+                                                uint32_t(expected[1][i]) << 8 | expected[2][i];
+                if (pixels[at] != want)
+                    wrong = static_cast<long>(at);
+            }
+            EXPECT_EQ(wrong, -1);
+        });
     }
 }
 

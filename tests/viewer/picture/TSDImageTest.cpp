@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/JpegFixtures.h"
+#include "tests/viewer/picture/KernelForms.h"
 #include "viewer/picture/TSDImage.h"
 
 using testsupport::ScanWriter;
@@ -178,11 +179,13 @@ TEST(TSDImage, SamplesAreTheTwoPassTransformTruncated)
                 }
             }
         }
-        Planes planes(size.width, size.height);
-        ASSERT_EQ(DecodeInto(testsupport::ScanData(jpeg), size.width, size.height, planes), Result::Ok);
-        EXPECT_TRUE(planes.y == expected.y);
-        EXPECT_TRUE(planes.cr == expected.cr);
-        EXPECT_TRUE(planes.cb == expected.cb);
+        testsupport::ForEachKernelForm([&] {
+            Planes planes(size.width, size.height);
+            ASSERT_EQ(DecodeInto(testsupport::ScanData(jpeg), size.width, size.height, planes), Result::Ok);
+            EXPECT_TRUE(planes.y == expected.y);
+            EXPECT_TRUE(planes.cr == expected.cr);
+            EXPECT_TRUE(planes.cb == expected.cb);
+        });
     }
 }
 

@@ -21,6 +21,8 @@
 #include "tests/support/FakeVideoServer.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TempDir.h"
+#include "tests/viewer/videoserver/ServerDialogFixture.h"
+#include "tests/viewer/videoserver/ShippedLanguage.h"
 #include "tests/viewer/TestMainWindowServices.h"
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/link/Globals.h"
@@ -37,48 +39,10 @@ using testsupport::ReceivedDatagram;
 
 namespace {
 
-constexpr int kNoTicks = 3600 * 1000;  // tests tick by hand
-
-// A program folder holding the shipped language file for one test.
-class ShippedLanguage {
-public:
-    ShippedLanguage()
-    {
-        std::filesystem::copy_file(std::filesystem::path(KESTRO_SOURCE_DATA_DIR) / "Kestro_AP_Lang.ini",
-                                   dir / (platform::programName() + "_Lang.ini"));
-        setenv("KESTRO_PROGRAM_DIR", dir.path().c_str(), 1);
-    }
-    ~ShippedLanguage() { unsetenv("KESTRO_PROGRAM_DIR"); }
-    testsupport::TempDir dir;
-};
-
-class FourChannelSetupTest : public testing::Test {
+class FourChannelSetupTest : public testsupport::ServerDialogFixture {
 protected:
-    FourChannelSetupTest() : server(camera)
-    {
-        services.ConnectedHost = QString::fromStdString(camera.address());
-        services.ConnectedPort = camera.port();
-        services.EarlyServerFirmware = false;
-        services.FirmwareHexText = "05.00.02.00";
-        SupervisorPassword = MakePassword("");
-        PublicPassword = MakePassword("");
-        FakeVideoServer::Image128 network{};
-        network[96] = 0;
-        network[97] = 80;  // a port the update accepts
-        const char name[] = "Gate <b>4</b>";
-        std::copy(std::begin(name), std::end(name) - 1, network.begin() + 72);
-        server.setNetwork(network);
-        std::array<uint8_t, 32> status{};
-        // 2026-03-01 (a Sunday) 09:05:07, weekday byte 7.
-        const uint8_t clock[] = {0x26, 0x03, 0x01, 7, 0x09, 0x05, 0x07};
-        std::copy(std::begin(clock), std::end(clock), status.begin() + 22);
-        server.setStatus(status);
-    }
-    ~FourChannelSetupTest() override
-    {
-        dialog.reset();
-        platform::SetNormalCursor();
-    }
+    FourChannelSetupTest() : ServerDialogFixture("Gate <b>4</b>", 7) { services.FirmwareHexText = "05.00.02.00"; }
+    ~FourChannelSetupTest() override { dialog.reset(); }
 
     TForm4ChannelSetup& open(bool gateway = false)
     {
@@ -91,27 +55,8 @@ protected:
     TForm4ChannelSetup& openRead(bool gateway = false)
     {
         TForm4ChannelSetup& d = open(gateway);
-        finishTransfer();
+        finishRead(d);
         return d;
-    }
-    void finishTransfer()
-    {
-        TransferEngine& e = dialog->Engine();
-        const auto& f = e.flags;
-        EXPECT_TRUE(platform::pumpUntil(
-            [&] {
-                return f.VideoNamesRead && f.CameraSettingsRead && f.MailSettingsRead && f.StatusRead &&
-                       f.VideoSettingsRead && f.MacAddressRead;
-            },
-            5000));
-        platform::pumpFor(100);
-        e.CheckGetTimerTimer();
-        EXPECT_FALSE(dialog->Busy());
-        camera.clearReceived();
-    }
-    std::vector<ReceivedDatagram> got(uint8_t kind, std::optional<uint8_t> sub = {}) const
-    {
-        return camera.received(kind, sub);
     }
     bool hidden(const QString& name) const
     {
@@ -130,11 +75,6 @@ protected:
         return names;
     }
 
-    testsupport::TestMainWindowServices services;
-    testsupport::ScriptedInteraction script;
-    testsupport::ScopedInteraction scoped{&script};
-    FakeCamera camera;
-    FakeVideoServer server;
     std::unique_ptr<TForm4ChannelSetup> dialog;
 };
 
@@ -405,7 +345,7 @@ TEST_F(FourChannelSetupTest, AGatewayOutputPressSendsAllFourStatesThenAsksForThe
 
 TEST_F(FourChannelSetupTest, CaptionsComeFromTheLanguageFile)
 {
-    ShippedLanguage lang;
+    testsupport::ShippedLanguage lang;
     TForm4ChannelSetup& d = openRead(true);
     EXPECT_EQ(d.fcOutlookBar1->Header(0)->text(), "Main Setup");
     EXPECT_EQ(d.fcOutlookBar1->List(2)->item(0)->text(), "Trigger IP");
