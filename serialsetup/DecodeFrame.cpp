@@ -59,17 +59,18 @@ DecodedFrame DecodeFrame(std::span<const uint8_t> bytes, uint8_t requestCode, QS
     jpeg.reserve(header.size() + payload->size());
     jpeg.insert(jpeg.end(), header.begin(), header.end());
     jpeg.insert(jpeg.end(), payload->begin(), payload->end());
-    auto decoded = common::DecodeJpeg(jpeg);
-    if (!decoded.ok()) {
+    // Straight into the screen's pixel layout: the stamp is drawn and the
+    // picture shown without a conversion.
+    QImage picture;
+    if (!common::DecodeJpegInto(jpeg, picture, &out.Error)) {
         out.Result = DecodedFrame::Outcome::Undecodable;
-        out.Error = decoded.Error;
         return out;
     }
     out.StampText = TimeStampText(*stamp);
     // Before any known size the text sits above the picture, out of sight.
     const int height = out.Size.isValid() ? out.Size.height() : 0;
-    DrawTimeStamp(decoded.Image, out.StampText, height - kStampRise);
-    out.Picture = std::move(decoded.Image);
+    DrawTimeStamp(picture, out.StampText, height - kStampRise);
+    out.Picture = std::move(picture);
     out.Result = DecodedFrame::Outcome::Picture;
     return out;
 }

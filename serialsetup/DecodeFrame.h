@@ -23,7 +23,7 @@ struct DecodedFrame {
     QSize Size;         // the picture size from now on (the last one for an unknown size code)
     QPoint Placement;   // where the picture sits in the 640 x 480 picture area
     bool Marked = false;  // the status bar shows "T"
-    QImage Picture;     // RGB, with the time stamp drawn in
+    QImage Picture;     // RGB32, with the time stamp drawn in
     QString StampText;
     QString Error;      // why the JPEG data failed
 

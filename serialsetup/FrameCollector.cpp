@@ -1,19 +1,20 @@
 #include "serialsetup/FrameCollector.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "serialsetup/ImageFrame.h"
 
 namespace serialsetup {
 
-namespace {
-
-const uint8_t* markerBytes()
+FrameCollector::FrameCollector()
+    : m_buffer(std::make_unique_for_overwrite<uint8_t[]>(kMaxFrameSize)),
+      m_capacity(kMaxFrameSize),
+      m_marker(reinterpret_cast<const uint8_t*>(FrameEndMarker.constData())),
+      m_markerSize(size_t(FrameEndMarker.size())),
+      m_markerStart(m_marker[0])
 {
-    return reinterpret_cast<const uint8_t*>(FrameEndMarker.constData());
 }
-
-}  // namespace
-
-FrameCollector::FrameCollector() : m_buffer(kMaxFrameSize) {}
 
 void FrameCollector::append(std::span<const uint8_t> bytes)
 {
@@ -32,10 +33,8 @@ void FrameCollector::dropQueued()
 
 FrameCollector::Step FrameCollector::take(const uint8_t* data, size_t size, size_t& used)
 {
-    const uint8_t* marker = markerBytes();
-    const size_t markerSize = size_t(FrameEndMarker.size());
-    uint8_t* buffer = m_buffer.data();
-    const size_t capacity = m_buffer.size();
+    uint8_t* buffer = m_buffer.get();
+    const size_t capacity = m_capacity;
     size_t length = m_length;
     size_t matched = m_matched;
     Step step = Step::NeedMore;
@@ -48,15 +47,27 @@ FrameCollector::Step FrameCollector::take(const uint8_t* data, size_t size, size
             step = Step::Overflow;
             break;
         }
+        if (matched == 0) {
+            // No marker begun: everything up to the next byte that could
+            // start one is frame data.
+            const size_t span = std::min(size - used, capacity - length);
+            const auto* start = static_cast<const uint8_t*>(std::memchr(data + used, m_markerStart, span));
+            const size_t run = start ? size_t(start - (data + used)) : span;
+            std::memcpy(buffer + length, data + used, run);
+            length += run;
+            used += run;
+            if (!start)
+                continue;
+        }
         const uint8_t b = data[used++];
         buffer[length] = b;
         // The marker has no part that repeats its start, so a mismatch can
         // only begin a new match with its own first byte.
-        if (b == marker[matched])
+        if (b == m_marker[matched])
             ++matched;
         else
-            matched = b == marker[0] ? 1 : 0;
-        if (matched == markerSize) {
+            matched = b == m_markerStart ? 1 : 0;
+        if (matched == m_markerSize) {
             matched = 0;
             step = Step::FrameReady;
             break;
@@ -68,7 +79,7 @@ FrameCollector::Step FrameCollector::take(const uint8_t* data, size_t size, size
     return step;
 }
 
-FrameCollector::Step FrameCollector::collect(std::span<const uint8_t> more)
+FrameCollector::Step FrameCollector::collectMore(std::span<const uint8_t> more)
 {
     size_t used = 0;
     if (m_next < m_queue.size()) {
@@ -90,8 +101,8 @@ FrameCollector::Step FrameCollector::collect(std::span<const uint8_t> more)
 std::span<const uint8_t> FrameCollector::frame() const
 {
     // m_length is the index of the marker's last byte.
-    const size_t before = m_length + 1 >= size_t(FrameEndMarker.size()) ? m_length + 1 - size_t(FrameEndMarker.size()) : 0;
-    return std::span(m_buffer.data(), before);
+    const size_t before = m_length + 1 >= m_markerSize ? m_length + 1 - m_markerSize : 0;
+    return std::span(m_buffer.get(), before);
 }
 
 }  // namespace serialsetup

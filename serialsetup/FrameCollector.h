@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -13,6 +14,10 @@ namespace serialsetup {
 // events is still found. Collecting stops right behind a completed marker:
 // the bytes after it stay queued for the next call, as the next frame's
 // start.
+//
+// A port may report every byte as an event of its own, so a call costs
+// little: nothing is allocated or copied beyond the bytes themselves, and a
+// lone byte that neither continues nor starts a marker is stored inline.
 class FrameCollector {
 public:
     enum class Step {
@@ -30,7 +35,15 @@ public:
     // Works through the queue, then `more` (the bytes of a data event),
     // until a frame completes, the buffer would overflow, or every byte is
     // taken. What it leaves of `more` is queued.
-    Step collect(std::span<const uint8_t> more = {});
+    Step collect(std::span<const uint8_t> more = {})
+    {
+        if (more.size() == 1 && m_matched == 0 && m_next == m_queue.size() && m_length < m_capacity
+            && more[0] != m_markerStart) {
+            m_buffer[m_length++] = more[0];
+            return Step::NeedMore;
+        }
+        return collectMore(more);
+    }
 
     // A new request was sent: the next frame fills the buffer from its start.
     void startFrame() { m_length = 0; }
@@ -47,12 +60,17 @@ public:
     size_t queued() const { return m_queue.size() - m_next; }
 
 private:
+    Step collectMore(std::span<const uint8_t> more);
     // Takes bytes from `data` while no frame completes; `used` says how many.
     Step take(const uint8_t* data, size_t size, size_t& used);
 
-    std::vector<uint8_t> m_buffer;  // sized for the largest valid frame
+    std::unique_ptr<uint8_t[]> m_buffer;  // sized for the largest valid frame
+    size_t m_capacity;
     size_t m_length = 0;
     size_t m_matched = 0;  // marker bytes seen in a row
+    const uint8_t* m_marker;
+    size_t m_markerSize;
+    uint8_t m_markerStart;
     size_t m_dropped = 0;
     std::vector<uint8_t> m_queue;
     size_t m_next = 0;  // first queued byte not yet collected

@@ -1,5 +1,6 @@
 // Picture frames from the serial line: collecting them from data events and
 // decoding them into stamped pictures, with real libjpeg-turbo pictures.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,52 @@ TEST(FrameCollector, LargestValidFrameFitsAndOneByteMoreOverflows)
         EXPECT_EQ(got.overflows, 1);
         ASSERT_EQ(got.frames.size(), 1u);
         EXPECT_EQ(got.frames[0], bytesOf("*/yy"));
+    }
+}
+
+TEST(FrameCollector, SameFramesWhateverTheEventSizesAndWayIn)
+{
+    // A real frame, a frame full of false marker starts, an overflowing run
+    // with a marker begun at its end, and a marker left unfinished at the end.
+    const Bytes picture = beforeMarker(SerialPictureFrame(0x41));
+    const Bytes falseStarts = bytesOf("A+B+-C+-*D++-*E+-+-*");
+    Bytes longRun(serialsetup::kMaxFrameSize - 2, 'x');
+    longRun.insert(longRun.end(), {'+', '-', 'y', 'y', 'y'});
+    Bytes stream;
+    for (const Bytes& frame : {picture, falseStarts, longRun, bytesOf("DUNEL_OK")}) {
+        stream.insert(stream.end(), frame.begin(), frame.end());
+        stream.insert(stream.end(), {'+', '-', '*', '/'});
+    }
+    stream.insert(stream.end(), {'+', '-', '*'});
+    // What overflowed is dropped whole: its last bytes start the next frame.
+    const std::vector<Bytes> expected = {picture, falseStarts, bytesOf("yyy"), bytesOf("DUNEL_OK")};
+
+    for (size_t size : {size_t(1), size_t(2), size_t(3), size_t(7), size_t(64), size_t(4096), stream.size()}) {
+        for (bool queueFirst : {false, true}) {
+            SCOPED_TRACE(testing::Message() << size << (queueFirst ? " queued first" : " handed in"));
+            FrameCollector collector;
+            std::vector<Bytes> frames;
+            int overflows = 0;
+            for (size_t at = 0; at < stream.size(); at += size) {
+                const auto event = std::span(stream).subspan(at, std::min(size, stream.size() - at));
+                if (queueFirst)
+                    collector.append(event);
+                for (auto step = collector.collect(queueFirst ? std::span<const uint8_t>() : event);
+                     step != FrameCollector::Step::NeedMore; step = collector.collect()) {
+                    if (step == FrameCollector::Step::Overflow) {
+                        ++overflows;
+                        continue;
+                    }
+                    frames.emplace_back(collector.frame().begin(), collector.frame().end());
+                    collector.startFrame();
+                }
+            }
+            EXPECT_EQ(overflows, 1);
+            // Compared whole: a failure would print hundreds of kilobytes.
+            EXPECT_TRUE(frames == expected) << frames.size() << " frames";
+            EXPECT_EQ(collector.length(), 3);
+            EXPECT_EQ(collector.queued(), 0u);
+        }
     }
 }
 
