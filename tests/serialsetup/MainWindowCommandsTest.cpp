@@ -202,6 +202,7 @@ TEST_F(Commands, ServiceModeUpdateWritesTheMacAndStepsTheCounterUntilItRunsOut)
     EXPECT_EQ(window->editMACAddr[4]->text(), "00");
 
     // The next address would repeat one already programmed: refused.
+    settle();
     camera->clearLog();
     script.answer(Answer::Ok);
     window->bSetParametersClick();
