@@ -13,7 +13,7 @@
 #include "common/JpegHeaders.h"
 #include "tests/support/FakeVideoServer.h"
 #include "tests/support/LivePictureSource.h"
-#include "tests/viewer/mainwindow/ViewerWithCameras.h"
+#include "tests/viewer/mainwindow/VideoServerInViewer.h"
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/videoserver/TForm4ChannelSetup.h"
 #include "viewer/videoserver/TFormDuskhareSetup.h"
@@ -29,39 +29,12 @@ using namespace viewer::link;
 
 namespace {
 
-class DuskhareSetupInViewer : public testsupport::ViewerWithCameras {
-protected:
-    void SetUp() override
-    {
-        setenv("KESTRO_SETUP_ALARM_PORT", std::to_string(testsupport::FreeUdpPort()).c_str(), 1);
-        ASSERT_TRUE(common::WriteJpegHeaderFiles(env.programDir()));
-    }
-    void TearDown() override
-    {
-        viewer.reset();
-        unsetenv("KESTRO_SETUP_ALARM_PORT");
-    }
-
-    LivePictureSource source;
-    FakeCamera camera;
-    FakeVideoServer server{camera};
-};
+class DuskhareSetupInViewer : public testsupport::VideoServerInViewer {};
 
 TEST_F(DuskhareSetupInViewer, TheSettingsCommandOpensItReadsWithoutMailAndItsBoxTakesTheLivePictures)
 {
-    source.Serve(camera);
-    CameraProfile profile;
-    profile.model = 0xA6;
-    profile.deviceInfo = std::array<uint8_t, 8>{0, 0, 0, 0, 5, 'A', 1, 0};
-    testsupport::ServeAsCamera(camera, profile);
-
-    TformServer& w = start();
-    w.ProgramFolder = env.programDir();
-    CameraListItem* row = addRow(w.lvCam, camera);
-    click(w.lvCam, row);
-    w.timerMsgTimer();
-    w.timerMsgTimer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.LoggedIn && w.DuskhareAC; }, 5000));
+    TformServer& w = startLoggedIn({0, 0, 0, 0, 5, 'A', 1, 0});
+    ASSERT_TRUE(w.LoggedIn && w.DuskhareAC);
     EXPECT_FALSE(w.FourChannelServer);
 
     bool opened = false;

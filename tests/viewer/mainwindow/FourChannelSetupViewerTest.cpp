@@ -15,7 +15,7 @@
 #include "platform/ImageButton.h"
 #include "tests/support/FakeVideoServer.h"
 #include "tests/support/LivePictureSource.h"
-#include "tests/viewer/mainwindow/ViewerWithCameras.h"
+#include "tests/viewer/mainwindow/VideoServerInViewer.h"
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/panels/PanelForms.h"
 #include "viewer/panels/TChannelForm.h"
@@ -33,49 +33,25 @@ using namespace viewer::link;
 
 namespace {
 
-class FourChannelSetupInViewer : public testsupport::ViewerWithCameras {
+class FourChannelSetupInViewer : public testsupport::VideoServerInViewer {
 protected:
     void SetUp() override
     {
-        setenv("KESTRO_SETUP_ALARM_PORT", std::to_string(testsupport::FreeUdpPort()).c_str(), 1);
-        ASSERT_TRUE(common::WriteJpegHeaderFiles(env.programDir()));
+        VideoServerInViewer::SetUp();
         viewer::panels::ChannelForm = new viewer::panels::TChannelForm;
     }
-    // The main window logged in to the fake server, which answers as a
-    // four-channel server and serves stamped live pictures.
+    // The fake answers as a four-channel server and serves stamped pictures.
     TformServer& startLoggedIn()
     {
         server.answerChannelSelect(CmdReply::ChannelLive);
-        source.Serve(camera);
-        CameraProfile profile;
-        profile.model = 0xA6;
-        profile.deviceInfo = std::array<uint8_t, 8>{0, 0, 0, 0, 5, 0, 2, 0};
-        testsupport::ServeAsCamera(camera, profile);
-
-        TformServer& w = start();
-        w.ProgramFolder = env.programDir();
-        CameraListItem* row = addRow(w.lvCam, camera);
-        click(w.lvCam, row);
-        w.timerMsgTimer();
-        w.timerMsgTimer();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w.LoggedIn && w.FourChannelServer; }, 5000));
-        return w;
+        return VideoServerInViewer::startLoggedIn({0, 0, 0, 0, 5, 0, 2, 0});
     }
     void TearDown() override
     {
-        viewer.reset();
-        unsetenv("KESTRO_SETUP_ALARM_PORT");
+        VideoServerInViewer::TearDown();
         delete viewer::panels::ChannelForm;
         viewer::panels::ChannelForm = nullptr;
     }
-
-    LivePictureSource source{[] {
-        LivePictureSource::Options options;
-        options.Stamped = true;
-        return options;
-    }()};
-    FakeCamera camera;
-    FakeVideoServer server{camera};
 };
 
 TEST_F(FourChannelSetupInViewer, TheSettingsCommandOpensItItsReadCompletesVideo3SelectsItsInputAndExitLogsOut)
