@@ -1,28 +1,17 @@
 // The Duskhare setup dialog inside a real main window logged in to a fake
 // Duskhare camera (letter 'A').
 
-#include <cstdlib>
-#include <string>
-
 #include <QAction>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "common/JpegHeaders.h"
-#include "tests/support/FakeVideoServer.h"
-#include "tests/support/LivePictureSource.h"
 #include "tests/viewer/mainwindow/VideoServerInViewer.h"
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/videoserver/TForm4ChannelSetup.h"
 #include "viewer/videoserver/TFormDuskhareSetup.h"
 
-using testsupport::CameraProfile;
-using testsupport::FakeCamera;
-using testsupport::FakeVideoServer;
-using testsupport::LivePictureSource;
-using viewer::mainwindow::CameraListItem;
 using viewer::mainwindow::TformServer;
 using viewer::videoserver::TFormDuskhareSetup;
 using namespace viewer::link;

@@ -1,9 +1,6 @@
 // The four-channel setup dialog inside a real main window logged in to a
 // fake four-channel server.
 
-#include <cstdlib>
-#include <string>
-
 #include <QAction>
 #include <QLabel>
 #include <QListWidget>
@@ -11,10 +8,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "common/JpegHeaders.h"
 #include "platform/ImageButton.h"
-#include "tests/support/FakeVideoServer.h"
-#include "tests/support/LivePictureSource.h"
 #include "tests/viewer/mainwindow/VideoServerInViewer.h"
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/panels/PanelForms.h"
@@ -22,11 +16,6 @@
 #include "viewer/videoserver/ServerDialogWidgets.h"
 #include "viewer/videoserver/TForm4ChannelSetup.h"
 
-using testsupport::CameraProfile;
-using testsupport::FakeCamera;
-using testsupport::FakeVideoServer;
-using testsupport::LivePictureSource;
-using viewer::mainwindow::CameraListItem;
 using viewer::mainwindow::TformServer;
 using viewer::videoserver::TForm4ChannelSetup;
 using namespace viewer::link;
