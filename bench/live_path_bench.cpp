@@ -4,7 +4,9 @@
 // picture (offscreen). Its CPU time per picture is set against libjpeg-turbo
 // decoding the same pictures alone. A second run paces a four-channel
 // stream of 160 x 120 pictures at 4 x 30 a second and reports the share of
-// one core the viewer uses for it. Only prints; nothing is asserted.
+// one core the viewer uses for it. The viewer's CPU time is the whole
+// process's less the camera's thread: painting may hand work to Qt's own
+// threads. Only prints; nothing is asserted.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +49,13 @@ double threadCpuSeconds()
 {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
@@ -103,6 +112,7 @@ struct Viewer {
         viewer::mainwindow::InstanceMutex.reset();
         viewer::mainwindow::PortMutex.reset();
     }
+    double cpuSeconds() const { return processCpuSeconds() - camera.cpuSeconds(); }
     void connect()
     {
         form->ConnectedHost = "127.0.0.1";
@@ -157,7 +167,7 @@ int main(int argc, char** argv)
         v.connect();
         pull(source, v.camera, 100);  // warm-up
         std::vector<QByteArray> jpegs;
-        for (uint32_t id = 1; id <= options.Frames; ++id)
+        for (uint32_t id = 1; id <= uint32_t(options.Frames); ++id)
             jpegs.push_back(source.JpegOf(id));
 
         // The path and the bare decode take turns in short rounds, so that
@@ -169,10 +179,10 @@ int main(int argc, char** argv)
         const uint32_t round = measured / 5;
         for (int r = 0; r < 5; ++r) {
             const uint32_t first = source.LastFrameId();
-            const double cpu0 = threadCpuSeconds();
+            const double cpu0 = v.cpuSeconds();
             const auto t0 = Clock::now();
             pull(source, v.camera, round);
-            pathCpu += threadCpuSeconds() - cpu0;
+            pathCpu += v.cpuSeconds() - cpu0;
             wall += std::chrono::duration<double>(Clock::now() - t0).count();
             served += source.LastFrameId() - first;
             const double d0 = threadCpuSeconds();
@@ -211,11 +221,11 @@ int main(int argc, char** argv)
         v.connect();
         pull(source, v.camera, 60);
         const uint32_t first = source.LastFrameId();
-        const double cpu0 = threadCpuSeconds();
+        const double cpu0 = v.cpuSeconds();
         const auto t0 = Clock::now();
         pull(source, v.camera, 360);
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        quadShare = 100.0 * (threadCpuSeconds() - cpu0) / seconds;
+        quadShare = 100.0 * (v.cpuSeconds() - cpu0) / seconds;
         std::printf("four-channel pictures per second %.1f\n", (source.LastFrameId() - first) / seconds);
     }
 

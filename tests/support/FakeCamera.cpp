@@ -3,10 +3,12 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <stdexcept>
 
 #include <QCoreApplication>
@@ -42,6 +44,9 @@ FakeCamera::FakeCamera(std::string address, uint16_t port) : m_address(std::move
     ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
     m_port = ntohs(a.sin_port);
     m_thread = std::thread([this] { run(); });
+    clockid_t clock{};
+    if (pthread_getcpuclockid(m_thread.native_handle(), &clock) == 0)
+        m_cpuClock = clock;
 }
 
 FakeCamera::~FakeCamera()
@@ -49,6 +54,14 @@ FakeCamera::~FakeCamera()
     m_stop = true;
     m_thread.join();
     ::close(m_fd);
+}
+
+double FakeCamera::cpuSeconds() const
+{
+    timespec t{};
+    if (!m_cpuClock || clock_gettime(*m_cpuClock, &t) != 0)
+        return 0;
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 void FakeCamera::run()

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <map>
@@ -78,6 +79,10 @@ public:
     // `sub`) arrived or `timeoutMs` passed.
     bool waitForRequests(size_t count, uint8_t kind, std::optional<uint8_t> sub, int timeoutMs) const;
 
+    // CPU time the camera's serving thread has used, in seconds: what a
+    // measurement of the process's CPU takes off to leave the viewer's.
+    double cpuSeconds() const;
+
     // A 32-byte reply of `kind` with `code` at byte 3 and the given bytes.
     static Bytes reply(uint8_t kind, uint8_t sub, uint8_t code, const std::map<size_t, uint8_t>& bytes = {});
 
@@ -90,6 +95,7 @@ private:
     int m_fd = -1;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
+    std::optional<clockid_t> m_cpuClock;
 
     mutable std::mutex m_mutex;
     std::vector<ReceivedDatagram> m_received;

@@ -25,6 +25,7 @@
 #include "viewer/mainwindow/TformServer.h"
 #include "viewer/panels/PanelForms.h"
 #include "viewer/panels/TChannelForm.h"
+#include "viewer/picture/DoubleSize.h"
 #include "viewer/videoserver/TForm4ChannelSetup.h"
 #include "viewer/videoserver/TFormDuskhareSetup.h"
 
@@ -56,7 +57,9 @@ QPixmap toPixmap(const QImage& image)
 // makes a smoothly scaled copy of every new picture first, which costs more
 // than the whole rest of a small channel picture's way to the screen. It
 // paints every pixel of its own, so a new picture repaints the box alone and
-// not the panel behind it.
+// not the panel behind it. A picture half the box's size, as the channel
+// pictures are, is doubled by our own interpolation: Qt's smooth stretch of
+// it costs several times as much and spreads over its worker threads.
 class ScalingPictureBox : public QLabel {
 public:
     explicit ScalingPictureBox(QWidget* parent) : QLabel(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
@@ -76,9 +79,22 @@ protected:
             return;
         }
         QPainter painter(this);
+        const QRect target = contentsRect();
+        if (target.size() == 2 * shown.size()) {
+            if (m_doubledKey != shown.cacheKey() && viewer::picture::DoubleSize(shown.toImage(), m_doubled))
+                m_doubledKey = shown.cacheKey();
+            if (m_doubledKey == shown.cacheKey()) {
+                painter.drawImage(target.topLeft(), m_doubled);
+                return;
+            }
+        }
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(contentsRect(), shown);
+        painter.drawPixmap(target, shown);
     }
+
+private:
+    QImage m_doubled;
+    qint64 m_doubledKey = 0;
 };
 
 }  // namespace

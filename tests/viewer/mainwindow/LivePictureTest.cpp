@@ -13,6 +13,7 @@
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/link/Globals.h"
 #include "viewer/mainwindow/ScreenLayout.h"
+#include "viewer/picture/DoubleSize.h"
 
 using testsupport::Bytes;
 using testsupport::CameraProfile;
@@ -287,8 +288,14 @@ TEST_F(LivePicture, TheFourChannelViewFillsItsPanelsAndStepsThroughTheChannels)
     testsupport::StampFields stamp;
     stamp.ChannelByte = 1;  // channel 2
     deliver(testsupport::CameraPictureDatagrams('B', 1, 0, testsupport::MakeStamp(stamp)), "127.0.0.1", 4000);
-    EXPECT_FALSE(w.imgChannelTwo->pixmap().isNull());
+    ASSERT_FALSE(w.imgChannelTwo->pixmap().isNull());
     EXPECT_TRUE(w.imgChannelOne->pixmap().isNull());
+    // The box paints the half-size picture doubled to fill it.
+    const QImage picture = w.imgChannelTwo->pixmap().toImage();
+    ASSERT_EQ(2 * picture.size(), w.imgChannelTwo->size());
+    QImage doubled;
+    ASSERT_TRUE(viewer::picture::DoubleSize(picture, doubled));
+    EXPECT_EQ(w.imgChannelTwo->grab().toImage().convertToFormat(QImage::Format_RGB32), doubled);
     EXPECT_TRUE(w.timerChangeChannel->isActive());
     ASSERT_TRUE(server.waitForRequests(1, Kind::CommandRequest, Cmd::ChannelSelect, 5000));
     EXPECT_EQ(server.received(Kind::CommandRequest, Cmd::ChannelSelect).front().byte(15), 0);
