@@ -163,6 +163,8 @@ int main(int argc, char** argv)
         // Made before the camera, whose thread serves it until it goes.
         testsupport::LivePictureSource source(options);
         Viewer v(0xA2);
+        // Shown, so that every picture is painted as on a screen.
+        v.form->show();
         source.Serve(v.camera);
         v.connect();
         pull(source, v.camera, 100);  // warm-up

@@ -38,6 +38,7 @@
 #include "viewer/mainwindow/CameraList.h"
 #include "viewer/mainwindow/LocalPorts.h"
 #include "viewer/mainwindow/MainWindowGlobals.h"
+#include "viewer/mainwindow/PictureBox.h"
 #include "viewer/mainwindow/SitePollingLists.h"
 #include "viewer/mainwindow/TdlgPassWord.h"
 #include "viewer/mainwindow/TfrmPort.h"
@@ -374,7 +375,7 @@ void TformServer::BuildPages()
 
     PicturePanel = new QWidget(splitter);
     PicturePanel->setObjectName("PicturePanel");
-    Image = new QLabel(PicturePanel);
+    Image = new ScalingPictureBox(PicturePanel);
     Image->setObjectName("Image");
     Image3 = new QLabel(PicturePanel);
     Image3->setObjectName("Image3");

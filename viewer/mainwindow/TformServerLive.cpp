@@ -21,11 +21,11 @@
 #include "platform/Widgets.h"
 #include "viewer/link/Globals.h"
 #include "viewer/mainwindow/CameraList.h"
+#include "viewer/mainwindow/PictureBox.h"
 #include "viewer/mainwindow/ScreenLayout.h"
 #include "viewer/mainwindow/TformServer.h"
 #include "viewer/panels/PanelForms.h"
 #include "viewer/panels/TChannelForm.h"
-#include "viewer/picture/DoubleSize.h"
 #include "viewer/videoserver/TForm4ChannelSetup.h"
 #include "viewer/videoserver/TFormDuskhareSetup.h"
 
@@ -52,50 +52,6 @@ QPixmap toPixmap(const QImage& image)
 {
     return QPixmap::fromImage(image);
 }
-
-// A picture box that scales its picture while painting it. A plain label
-// makes a smoothly scaled copy of every new picture first, which costs more
-// than the whole rest of a small channel picture's way to the screen. It
-// paints every pixel of its own, so a new picture repaints the box alone and
-// not the panel behind it. A picture half the box's size, as the channel
-// pictures are, is doubled by our own interpolation: Qt's smooth stretch of
-// it costs several times as much and spreads over its worker threads.
-class ScalingPictureBox : public QLabel {
-public:
-    explicit ScalingPictureBox(QWidget* parent) : QLabel(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        const QPixmap shown = pixmap();
-        const bool fills = !shown.isNull() && hasScaledContents() && contentsRect() == rect();
-        if (!fills) {
-            // What the panel behind would have shown.
-            QPainter background(this);
-            background.fillRect(rect(), parentWidget()->palette().window());
-        }
-        if (shown.isNull() || !hasScaledContents()) {
-            QLabel::paintEvent(event);
-            return;
-        }
-        QPainter painter(this);
-        const QRect target = contentsRect();
-        if (target.size() == 2 * shown.size()) {
-            if (m_doubledKey != shown.cacheKey() && viewer::picture::DoubleSize(shown.toImage(), m_doubled))
-                m_doubledKey = shown.cacheKey();
-            if (m_doubledKey == shown.cacheKey()) {
-                painter.drawImage(target.topLeft(), m_doubled);
-                return;
-            }
-        }
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawPixmap(target, shown);
-    }
-
-private:
-    QImage m_doubled;
-    qint64 m_doubledKey = 0;
-};
 
 }  // namespace
 

@@ -68,8 +68,12 @@ public:
         if (watched != m_paintBox)
             return false;
         if (event->type() == QEvent::Paint) {
-            QPainter painter(m_paintBox);
-            m_window.PaintBox2Paint(painter);
+            // It lies over the live picture and is painted with every new
+            // one; mostly it has nothing to draw.
+            if (m_window.RegionDragging) {
+                QPainter painter(m_paintBox);
+                m_window.PaintBox2Paint(painter);
+            }
             return true;
         }
         // A disabled paint box takes no mouse.

@@ -260,13 +260,25 @@ TEST_F(LivePicture, X2DoublesASmallPictureAndX1ReturnsIt)
 {
     TformServer& w = startOffline();
     w.show();
+    auto painted = [&] { return w.Image->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    // Before any picture the box shows the black panel.
+    const QImage empty = painted();
+    EXPECT_EQ(empty.pixel(0, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(empty.pixel(empty.width() - 1, empty.height() - 1), qRgb(0, 0, 0));
+
     deliver(testsupport::CameraPictureDatagrams('B', 1, 0), "127.0.0.1", 4000);
     EXPECT_EQ(w.Image->geometry(), QRect(80, 60, 160, 120));
+    const QImage picture = w.Image->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(painted(), picture);
     w.tbDouble->click();
     EXPECT_EQ(w.Image->geometry(), QRect(0, 0, 320, 240));
     EXPECT_EQ(w.height(), 550);
+    QImage doubled;
+    ASSERT_TRUE(viewer::picture::DoubleSize(picture, doubled));
+    EXPECT_EQ(painted(), doubled);
     w.mmScreenSizeClick(0);
     EXPECT_EQ(w.Image->geometry(), QRect(80, 60, 160, 120));
+    EXPECT_EQ(painted(), picture);
     EXPECT_TRUE(w.mmNormal->isChecked());
     EXPECT_FALSE(w.mmDouble->isChecked());
 }
