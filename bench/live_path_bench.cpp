@@ -45,18 +45,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double threadCpuSeconds()
+double clockSeconds(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-double processCpuSeconds()
+double threadCpuSeconds()
 {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    return clockSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 double peakMegabytes()
@@ -112,7 +110,7 @@ struct Viewer {
         viewer::mainwindow::InstanceMutex.reset();
         viewer::mainwindow::PortMutex.reset();
     }
-    double cpuSeconds() const { return processCpuSeconds() - camera.cpuSeconds(); }
+    double cpuSeconds() const { return clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - camera.cpuSeconds(); }
     void connect()
     {
         form->ConnectedHost = "127.0.0.1";
