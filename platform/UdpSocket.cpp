@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QHostInfo>
 #include <QPointer>
 #include <QUdpSocket>
 
@@ -74,45 +73,18 @@ void UdpSocket::close()
     m_pending.clear();
 }
 
-void UdpSocket::setRemoteHost(const QString& host)
-{
-    if (host != m_remoteHost)
-        m_resolved.clear();
-    m_remoteHost = host;
-}
-
 bool UdpSocket::ensureBound()
 {
     return isBound() || setLocalPort(0);
 }
 
-bool UdpSocket::sendBuffer(const uint8_t* data, size_t length)
+bool UdpSocket::sendTo(uint32_t address, uint16_t port, std::span<const uint8_t> data)
 {
-    if (m_resolved.isNull()) {
-        QHostAddress address;
-        bool ok = false;
-        quint32 v4 = 0;
-        if (address.setAddress(m_remoteHost)) {
-            v4 = address.toIPv4Address(&ok);
-        } else if (!m_remoteHost.isEmpty()) {
-            // A blocking lookup, as the programs have always done it.
-            const QHostInfo info = QHostInfo::fromName(m_remoteHost);
-            for (const QHostAddress& a : info.addresses()) {
-                v4 = a.toIPv4Address(&ok);
-                if (ok)
-                    break;
-            }
-        }
-        if (!ok)
-            throw HostLookupError();
-        m_resolved = QHostAddress(v4);
-    }
     if (!ensureBound())
         return false;
-    const qint64 sent = m_socket->writeDatagram(reinterpret_cast<const char*>(data),
-                                                static_cast<qint64>(length), m_resolved,
-                                                m_remotePort);
-    return sent == static_cast<qint64>(length);
+    const qint64 sent = m_socket->writeDatagram(reinterpret_cast<const char*>(data.data()),
+                                                static_cast<qint64>(data.size()), QHostAddress(address), port);
+    return sent == static_cast<qint64>(data.size());
 }
 
 size_t UdpSocket::readBuffer(uint8_t* buffer, size_t capacity)

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <stdexcept>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,12 +14,6 @@
 class QUdpSocket;
 
 namespace platform {
-
-// The error a send raises when the remote host name cannot be resolved.
-class HostLookupError : public std::runtime_error {
-public:
-    HostLookupError() : std::runtime_error("Host Lookup Canceled") {}
-};
 
 // A datagram socket in the manner of the cameras' programs: bound to every
 // local IPv4 address at a local port, each arriving datagram announced by its
@@ -45,17 +39,6 @@ public:
     QString bindError() const { return m_bindError; }
     void close();
 
-    QString remoteHost() const { return m_remoteHost; }
-    void setRemoteHost(const QString& host);
-    uint16_t remotePort() const { return m_remotePort; }
-    void setRemotePort(uint16_t port) { m_remotePort = port; }
-
-    // Sends `length` bytes to remoteHost():remotePort(). Throws
-    // HostLookupError when the host name cannot be resolved. An unbound
-    // socket binds a free port first, so replies can reach it. Returns false
-    // when the system refuses the datagram.
-    bool sendBuffer(const uint8_t* data, size_t length);
-
     // Inside a dataReceived handler: copies up to `capacity` bytes of the
     // datagram being delivered and returns the count copied. Outside a
     // handler there is nothing to read and it returns 0.
@@ -66,6 +49,13 @@ signals:
 
 protected:
     bool event(QEvent* e) override;
+
+    // Sends `data` to `address` (the first part of the dotted address in the
+    // top byte) at `port`. A socket that is not bound binds a free port
+    // first, so replies can reach it. False when the system refuses the
+    // datagram. Protected: the programs send through a socket of their own
+    // that names and checks every destination.
+    bool sendTo(uint32_t address, uint16_t port, std::span<const uint8_t> data);
 
 private:
     struct Datagram {
@@ -82,9 +72,6 @@ private:
     QUdpSocket* m_socket = nullptr;
     uint16_t m_localPort = 0;
     QString m_bindError;
-    QString m_remoteHost;
-    uint16_t m_remotePort = 0;
-    QHostAddress m_resolved;  // m_remoteHost's address, once looked up
 
     // Datagrams read from the socket whose events have not run yet. Each
     // event names its datagram by sequence number, so an event whose

@@ -11,7 +11,6 @@
 
 #include "platform/Application.h"
 #include "platform/PumpedWait.h"
-#include "platform/UdpSocket.h"
 #include "tests/support/ScriptedInteraction.h"
 
 using platform::Answer;
@@ -84,21 +83,6 @@ TEST(Guarded, PassesTheSignalsArgumentsOrNone)
     button.setChecked(true);
     EXPECT_TRUE(checked);
     EXPECT_EQ(plain, 1);
-}
-
-TEST_F(EscapingException, HostLookupFailureOfASendInATimerSlot)
-{
-    platform::UdpSocket s;
-    s.setRemoteHost("kestro-no-such-host.invalid");
-    s.setRemotePort(9);
-    QTimer::singleShot(0, [&] {
-        ++handled;
-        const uint8_t b = 0;
-        s.sendBuffer(&b, 1);
-    });
-    QTimer::singleShot(5, [&] { ++handled; });
-    ASSERT_TRUE(platform::pumpUntil([&] { return handled == 2; }, 10000));
-    EXPECT_EQ(script.messages(), QStringList{"Host Lookup Canceled"});
 }
 
 TEST_F(EscapingException, OfAnUnknownTypeFromAnEventHandler)

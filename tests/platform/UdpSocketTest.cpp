@@ -173,43 +173,30 @@ TEST(UdpSocket, TakenPortIsReportedWithPortAndReason)
     EXPECT_TRUE(s.bindError().isEmpty());
 }
 
-TEST(UdpSocket, SendsToDottedAndNamedHostsAndRefusesUnknownNames)
+TEST(UdpSocket, AnUnboundSocketBindsOnItsFirstSendSoTheReplyReachesIt)
 {
-    struct Case {
-        const char* host;
-        bool resolves;
+    // The programs' sockets send through a class of their own; this one
+    // only opens up the send.
+    struct Sender : UdpSocket {
+        using UdpSocket::sendTo;
     };
-    for (const Case& c : {Case{"127.0.0.1", true}, Case{"localhost", true},
-                          Case{"kestro-no-such-host.invalid", false}, Case{"", false}}) {
-        SCOPED_TRACE(c.host);
-        Peer peer;
-        UdpSocket s;  // never bound: a send binds a free port for the reply
-        s.setRemoteHost(QString::fromLatin1(c.host));
-        s.setRemotePort(peer.socket.localPort());
-        const uint8_t ping[] = {'p', 'i', 'n', 'g'};
-        if (!c.resolves) {
-            try {
-                s.sendBuffer(ping, sizeof ping);
-                ADD_FAILURE() << "no error raised";
-            } catch (const platform::HostLookupError& e) {
-                EXPECT_STREQ(e.what(), "Host Lookup Canceled");
-            }
-            continue;
-        }
-        EXPECT_TRUE(s.sendBuffer(ping, sizeof ping));
-        ASSERT_TRUE(platform::pumpUntil([&] { return peer.socket.hasPendingDatagrams(); }, 10000));
-        QHostAddress from;
-        quint16 fromPort = 0;
-        char buf[16];
-        ASSERT_EQ(peer.socket.readDatagram(buf, sizeof buf, &from, &fromPort), 4);
-        EXPECT_EQ(fromPort, s.localPort());
+    Peer peer;
+    Sender s;
+    const uint8_t ping[] = {'p', 'i', 'n', 'g'};
+    ASSERT_TRUE(s.sendTo(0x7F000001, peer.socket.localPort(), ping));
+    ASSERT_TRUE(s.isBound());
+    ASSERT_TRUE(platform::pumpUntil([&] { return peer.socket.hasPendingDatagrams(); }, 10000));
+    QHostAddress from;
+    quint16 fromPort = 0;
+    char buf[16];
+    ASSERT_EQ(peer.socket.readDatagram(buf, sizeof buf, &from, &fromPort), 4);
+    EXPECT_EQ(fromPort, s.localPort());
 
-        std::string reply;
-        QObject::connect(&s, &UdpSocket::dataReceived, [&](int, const QString&, int) { reply = readAll(s); });
-        peer.socket.writeDatagram("pong", 4, from, fromPort);
-        ASSERT_TRUE(platform::pumpUntil([&] { return !reply.empty(); }, 10000));
-        EXPECT_EQ(reply, "pong");
-    }
+    std::string reply;
+    QObject::connect(&s, &UdpSocket::dataReceived, [&](int, const QString&, int) { reply = readAll(s); });
+    peer.socket.writeDatagram("pong", 4, from, fromPort);
+    ASSERT_TRUE(platform::pumpUntil([&] { return !reply.empty(); }, 10000));
+    EXPECT_EQ(reply, "pong");
 }
 
 TEST(UdpSocket, HandlerExceptionIsShownAndDeliveryGoesOn)

@@ -1,10 +1,10 @@
 #include <optional>
 #include <vector>
 
+#include <QUdpSocket>
 #include <gtest/gtest.h>
 
 #include "platform/PumpedWait.h"
-#include "platform/UdpSocket.h"
 #include "tests/support/FakeSetupCamera.h"
 
 using namespace viewer::link;
@@ -12,30 +12,26 @@ using testsupport::Bytes;
 
 namespace {
 
-// A viewer-side socket that sends one request and collects the answers.
+// The viewer's side, as a plain socket: it sends one request and collects
+// the answers.
 class Peer {
 public:
-    explicit Peer(const testsupport::FakeCamera& camera)
+    explicit Peer(const testsupport::FakeCamera& camera) : port(camera.port())
     {
-        socket.setLocalPort(0);
-        socket.setRemoteHost("127.0.0.1");
-        socket.setRemotePort(camera.port());
-        QObject::connect(&socket, &platform::UdpSocket::dataReceived, [this](int n, const QString&, int) {
-            Bytes d(static_cast<size_t>(n));
-            socket.readBuffer(d.data(), d.size());
-            answers.push_back(d);
-        });
+        socket.bind(QHostAddress::LocalHost, 0);
     }
     std::optional<Bytes> ask(const Bytes& request)
     {
-        answers.clear();
-        socket.sendBuffer(request.data(), request.size());
-        if (!platform::pumpUntil([&] { return !answers.empty(); }, 3000))
+        socket.writeDatagram(reinterpret_cast<const char*>(request.data()), qint64(request.size()),
+                             QHostAddress::LocalHost, port);
+        if (!platform::pumpUntil([&] { return socket.hasPendingDatagrams(); }, 3000))
             return std::nullopt;
-        return answers.front();
+        Bytes answer(size_t(socket.pendingDatagramSize()));
+        socket.readDatagram(reinterpret_cast<char*>(answer.data()), qint64(answer.size()));
+        return answer;
     }
-    platform::UdpSocket socket;
-    std::vector<Bytes> answers;
+    QUdpSocket socket;
+    uint16_t port;
 };
 
 }  // namespace

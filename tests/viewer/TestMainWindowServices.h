@@ -13,7 +13,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "platform/UdpSocket.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/MainWindowServices.h"
 
@@ -34,21 +34,26 @@ public:
             viewer::link::formServer = nullptr;
     }
 
-    platform::UdpSocket& ViewingSocket() override { return viewingSocket; }
-    platform::UdpSocket& AlarmListener() override { return alarmListener; }
+    viewer::link::CameraSocket& ViewingSocket() override { return viewingSocket; }
+    viewer::link::CameraSocket& AlarmListener() override { return alarmListener; }
     int ViewingPort() const override { return viewingSocket.localPort(); }
     void SendLogin(const QString& host, int port) override { logins.push_back({host, port}); }
     void SendLogout(const QString& host, int port) override { logouts.push_back({host, port}); }
     void RequestNextImage() override { ++nextImageRequests; }
 
     // Answers the prompt with the next scripted entry; none left cancels.
-    std::optional<QString> ShowPasswordPrompt() override
+    // The entry belongs to the camera that asked, as the main window's
+    // prompt makes it.
+    std::optional<QString> ShowPasswordPrompt(const viewer::link::CameraEndpoint& camera) override
     {
         ++promptsShown;
+        promptCameras.push_back(camera);
         if (passwordAnswers.empty())
             return std::nullopt;
         std::optional<QString> answer = passwordAnswers.front();
         passwordAnswers.pop_front();
+        if (answer)
+            viewer::link::CameraPasswords::Grant(camera, viewer::link::PasswordFromText(*answer));
         return answer;
     }
     bool PasswordPromptVisible() const override { return promptVisible; }
@@ -74,13 +79,14 @@ public:
 
     QWidget window;
     QLabel* noSignal = nullptr;
-    platform::UdpSocket viewingSocket;
-    platform::UdpSocket alarmListener;
+    viewer::link::CameraSocket viewingSocket;
+    viewer::link::CameraSocket alarmListener;
     std::vector<Endpoint> logins;
     std::vector<Endpoint> logouts;
     int nextImageRequests = 0;
     std::deque<std::optional<QString>> passwordAnswers;
     int promptsShown = 0;
+    std::vector<viewer::link::CameraEndpoint> promptCameras;
     bool promptVisible = false;
     int selectionClears = 0;
     QString statusText;

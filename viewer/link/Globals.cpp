@@ -1,6 +1,7 @@
 #include "viewer/link/Globals.h"
 
 #include "platform/Latin1.h"
+#include "viewer/link/CameraSocket.h"
 
 namespace viewer::link {
 
@@ -25,6 +26,15 @@ QString LongTimeFormat;
 Password PasswordFromText(const QString& text)
 {
     return MakePassword(platform::toLatin1(text));
+}
+
+void AdoptCameraPasswords(const CameraEndpoint& camera, const Password& publicPassword,
+                          const Password& supervisorPassword)
+{
+    PublicPassword = publicPassword;
+    SupervisorPassword = supervisorPassword;
+    CameraPasswords::Grant(camera, publicPassword);
+    CameraPasswords::Grant(camera, supervisorPassword);
 }
 
 }  // namespace viewer::link

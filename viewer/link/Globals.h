@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "viewer/link/CameraDatagram.h"
+#include "viewer/link/CameraEndpoint.h"
 
 namespace viewer::link {
 
@@ -49,5 +50,10 @@ extern QString LongTimeFormat;
 
 // A typed password as it travels: its first 8 bytes (Latin-1), zero-padded.
 Password PasswordFromText(const QString& text);
+
+// A setup dialog gave `camera` new passwords: they become the ones in force,
+// and they belong to that camera alone.
+void AdoptCameraPasswords(const CameraEndpoint& camera, const Password& publicPassword,
+                          const Password& supervisorPassword);
 
 }  // namespace viewer::link

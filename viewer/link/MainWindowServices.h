@@ -10,11 +10,11 @@
 
 class QWidget;
 
-namespace platform {
-class UdpSocket;
-}
+#include "viewer/link/CameraEndpoint.h"
 
 namespace viewer::link {
+
+class CameraSocket;
 
 // What the panels, the setup and video-server dialogs and the recording
 // windows use of the main window. They are built below the main window and
@@ -35,9 +35,15 @@ public:
     // The main window's one datagram buffer: every datagram of its two
     // sockets is read into it, and the panels build their commands in it.
     std::array<uint8_t, IoBufferSize> IoBuffer{};
-    // The camera the main window is logged in to; "0" when none.
+    // The camera the main window is logged in to, as its list row names
+    // it; "0" when none.
     QString ConnectedHost = "0";
     int ConnectedPort = 0;
+    // That camera as an endpoint; empty when none.
+    CameraEndpoint ConnectedCamera() const
+    {
+        return ConnectedHost == QLatin1String("0") ? CameraEndpoint() : CameraEndpoint(ConnectedHost, ConnectedPort);
+    }
     bool LoggedIn = false;
     // What the camera's device information told.
     bool RZ62Attached = false;
@@ -61,11 +67,11 @@ public:
     int RecordingTime = 30;
 
     // ---- Sockets ----
-    // The viewing socket (`udpServer`): its remote host and port are the
-    // camera the live pictures are asked from.
-    virtual platform::UdpSocket& ViewingSocket() = 0;
+    // The viewing socket (`udpServer`), through which the main window and
+    // the panels talk to the connected camera.
+    virtual CameraSocket& ViewingSocket() = 0;
     // The alarm listener (`udpServer1`).
-    virtual platform::UdpSocket& AlarmListener() = 0;
+    virtual CameraSocket& AlarmListener() = 0;
     // The viewing socket's local port.
     virtual int ViewingPort() const = 0;
     virtual void SendLogin(const QString& host, int port) = 0;
@@ -74,8 +80,10 @@ public:
 
     // ---- The one password prompt ----
     // Shows the prompt with the hint of `PasswordPromptReason` and returns
-    // the entry, or nothing when the user cancelled.
-    virtual std::optional<QString> ShowPasswordPrompt() = 0;
+    // the entry, or nothing when the user cancelled. The entry is granted to
+    // `camera`, the camera that asked for it: it travels to no other
+    // (CameraSocket.h). An empty endpoint grants it to nobody.
+    virtual std::optional<QString> ShowPasswordPrompt(const CameraEndpoint& camera) = 0;
     virtual bool PasswordPromptVisible() const = 0;
     // Clears the selection of the camera lists (the prompt's Cancel does).
     virtual void ClearListSelection() = 0;

@@ -1,17 +1,6 @@
 #include "viewer/mainwindow/CameraConnection.h"
 
-#include <QHostAddress>
-
 namespace viewer::mainwindow {
-
-bool SameHost(const QString& a, const QString& b)
-{
-    if (a == b)
-        return true;
-    const QHostAddress x(a);
-    const QHostAddress y(b);
-    return !x.isNull() && x == y;
-}
 
 void CameraConnection::Begin()
 {
@@ -40,28 +29,24 @@ CameraConnection::Tick CameraConnection::CountDown()
 
 void CameraConnection::LoginSent(const QString& host, int port)
 {
-    m_loginHost = host;
-    m_loginPort = port;
+    m_login = link::CameraEndpoint(host, port);
     LoginAccepted = false;
 }
 
 void CameraConnection::LoginRetried(const QString& host, int port)
 {
-    m_loginHost = host;
-    m_loginPort = port;
+    m_login = link::CameraEndpoint(host, port);
 }
 
 void CameraConnection::LoggedOut(const QString& host, int port)
 {
-    if (IsLoginEndpoint(host, port)) {
-        m_loginHost.clear();
-        m_loginPort = 0;
-    }
+    if (IsLoginEndpoint(host, port))
+        m_login = {};
 }
 
 bool CameraConnection::IsLoginEndpoint(const QString& host, int port) const
 {
-    return !m_loginHost.isEmpty() && port == m_loginPort && SameHost(host, m_loginHost);
+    return !m_login.IsEmpty() && m_login == link::CameraEndpoint(host, port);
 }
 
 CameraConnection::Accepted CameraConnection::Accept()
@@ -82,13 +67,14 @@ CameraConnection::Accepted CameraConnection::Accept()
 bool CameraConnection::NeedsLogout(const QString& connectedHost, int connectedPort, const QString& host,
                                    int port)
 {
-    return !SameHost(host, connectedHost) || port != connectedPort;
+    return !(link::CameraEndpoint(host, port) == link::CameraEndpoint(connectedHost, connectedPort));
 }
 
 bool CameraConnection::IsReclick(const QString& connectedHost, int connectedPort, const QString& host, int port,
                                  uint8_t connectedMark)
 {
-    return SameHost(host, connectedHost) && port == connectedPort && connectedMark == 1;
+    return link::CameraEndpoint(host, port) == link::CameraEndpoint(connectedHost, connectedPort) &&
+           connectedMark == 1;
 }
 
 }  // namespace viewer::mainwindow

@@ -4,10 +4,11 @@
 
 #include <QString>
 
+#include "viewer/link/CameraEndpoint.h"
+
 namespace viewer::mainwindow {
 
-// Two host texts name the same camera: equal texts, or equal addresses.
-bool SameHost(const QString& a, const QString& b);
+using link::SameHost;
 
 // The states of the connection to the one camera the main window talks to:
 // the countdown that sends the login and gives up, the endpoint the login
@@ -45,8 +46,10 @@ public:
     // more.
     void LoggedOut(const QString& host, int port);
     bool IsLoginEndpoint(const QString& host, int port) const;
-    QString LoginHost() const { return m_loginHost; }
-    int LoginPort() const { return m_loginPort; }
+    QString LoginHost() const { return m_login.Host(); }
+    int LoginPort() const { return m_login.Port(); }
+    // Where the login went; empty when none is open.
+    const link::CameraEndpoint& LoginEndpoint() const { return m_login; }
 
     // The camera accepted the login (code 3). FirstAccept: the first since
     // the last login was sent; SupervisorNow: the supervisor password has just
@@ -70,8 +73,7 @@ public:
 
 private:
     int m_attempt = 0;
-    QString m_loginHost;
-    int m_loginPort = 0;
+    link::CameraEndpoint m_login;
 };
 
 }  // namespace viewer::mainwindow

@@ -38,6 +38,11 @@ void CameraListItem::SetRealName(int column, const QString& name)
     (column == CameraNameColumn ? LastCameraName : LastPublisherName) = name;
 }
 
+link::CameraEndpoint CameraListItem::Endpoint() const
+{
+    return link::CameraEndpoint(Address(), Port());
+}
+
 int CameraListItem::Port() const
 {
     bool ok = false;
@@ -78,12 +83,12 @@ CameraListItem* CameraListView::LastRowWithAddress(const QString& host) const
     return found;
 }
 
-void CameraListView::SetNamesOf(const QString& host, const QString& portText, int column, const QString& name,
+void CameraListView::SetNamesOf(const link::CameraEndpoint& camera, int column, const QString& name,
                                 const QString& stateDigit)
 {
     for (int i = 0; i < RowCount(); ++i) {
         CameraListItem* row = Row(i);
-        if (!row || !SameHost(row->Address(), host) || row->PortText() != portText)
+        if (!row || !(row->Endpoint() == camera))
             continue;
         row->SetRealName(column, name);
         row->setText(CameraListItem::StateColumn, stateDigit);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTreeWidget>
 
+#include "viewer/link/CameraEndpoint.h"
+
 namespace viewer::mainwindow {
 
 // What the viewer knows of one listed camera.
@@ -34,6 +36,9 @@ public:
     QString PortText() const { return text(PortColumn); }
     // The port as a number; 0 when the text holds none.
     int Port() const;
+    // The row's camera: compared and sent to by address, whatever the
+    // written form of the address or port.
+    link::CameraEndpoint Endpoint() const;
 
     TCamStat Stat;
     // The port number as the row was made (the lists keep it beside the text).
@@ -62,9 +67,8 @@ public:
     // The last row whose address is `host`, or null.
     CameraListItem* LastRowWithAddress(const QString& host) const;
     // Writes `name` into `column` and `stateDigit` into the caption of every
-    // row whose address is `host` and whose port text is `portText`.
-    void SetNamesOf(const QString& host, const QString& portText, int column, const QString& name,
-                    const QString& stateDigit);
+    // row of `camera`.
+    void SetNamesOf(const link::CameraEndpoint& camera, int column, const QString& name, const QString& stateDigit);
 
 signals:
     // A click anywhere in the list, after the selection followed it.

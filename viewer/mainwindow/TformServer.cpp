@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSplitter>
@@ -23,17 +24,17 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "common/Convert.h"
 #include "platform/Application.h"
 #include "platform/Interaction.h"
 #include "platform/Latin1.h"
 #include "platform/Marker.h"
 #include "platform/Paths.h"
 #include "platform/PumpedWait.h"
-#include "platform/UdpSocket.h"
 #include "platform/Version.h"
 #include "platform/WavePlayer.h"
 #include "viewer/link/CameraDatagram.h"
-#include "common/Convert.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
 #include "viewer/mainwindow/CameraList.h"
 #include "viewer/mainwindow/LocalPorts.h"
@@ -76,9 +77,9 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
     setWindowTitle("Kestro AP");
     RequestTerminate = [] { platform::requestTerminate(); };
 
-    udpServer = new platform::UdpSocket(this);
+    udpServer = new CameraSocket(this);
     udpServer->setObjectName("udpServer");
-    udpServer1 = new platform::UdpSocket(this);
+    udpServer1 = new CameraSocket(this);
     udpServer1->setObjectName("udpServer1");
     connect(udpServer, &platform::UdpSocket::dataReceived, this, &TformServer::udpServerDataReceived);
     connect(udpServer1, &platform::UdpSocket::dataReceived, this, &TformServer::udpServerDataReceived);
@@ -672,13 +673,26 @@ int TformServer::ViewingPort() const
     return udpServer->isBound() ? udpServer->localPort() : 0;
 }
 
-std::optional<QString> TformServer::ShowPasswordPrompt()
+std::optional<QString> TformServer::ShowPasswordPrompt(const CameraEndpoint& camera)
 {
     if (!dlgPassWord)
         return std::nullopt;
     if (platform::interaction().execModal(dlgPassWord) != QDialog::Accepted)
         return std::nullopt;
-    return dlgPassWord->Password->text();
+    const QString entry = dlgPassWord->Password->text();
+    CameraPasswords::Grant(camera, PasswordFromText(entry));
+    return entry;
+}
+
+void TformServer::ShowMessageOnce(const QString& text)
+{
+    if (OpenMessages_.contains(text))
+        return;
+    OpenMessages_.append(text);
+    const QPointer<TformServer> self(this);
+    platform::interaction().showMessage(this, text);
+    if (self)
+        OpenMessages_.removeOne(text);
 }
 
 bool TformServer::PasswordPromptVisible() const
@@ -767,13 +781,9 @@ void TformServer::FormCloseQuery(bool& CanClose)
     if (IsRecording)
         CloseRecording();
     if (LoggedIn) {
-        const Datagram logout = BuildLogoutRequest();
-        try {
-            udpServer->sendBuffer(logout.data(), logout.size());
-        } catch (const std::exception&) {
-            // The viewer ends and frees its markers whether or not the
-            // camera hears of it.
-        }
+        // The viewer ends and frees its markers whether or not the camera
+        // hears of it.
+        udpServer->Send(ConnectedCamera(), BuildLogoutRequest());
         Timer2->stop();
     }
     // Gives the camera time to take the logout before the socket goes.

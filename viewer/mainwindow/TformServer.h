@@ -11,15 +11,18 @@
 #include <QEvent>
 #include <QImage>
 #include <QMainWindow>
+#include <QStringList>
 
 #include "common/LangFile.h"
 #include "viewer/link/CameraDatagram.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/LivePictureLoop.h"
 #include "viewer/link/MainWindowServices.h"
 #include "viewer/mainwindow/CameraConnection.h"
 #include "viewer/mainwindow/DirectoryServers.h"
 #include "viewer/mainwindow/MainRecording.h"
 #include "viewer/mainwindow/OverlayLine.h"
+#include "viewer/mainwindow/ReplyPeers.h"
 #include "viewer/mainwindow/ViewingPortKeeper.h"
 #include "viewer/mainwindow/stRecStatus.h"
 
@@ -43,8 +46,8 @@ class QWidget;
 namespace platform {
 class Marker;
 class WavePlayer;
-class UdpSocket;
 }
+
 
 namespace viewer::videoserver {
 class TForm4ChannelSetup;
@@ -89,13 +92,13 @@ public:
     void WMTriggerSlotDone();
 
     // ---- Main-window services ----
-    platform::UdpSocket& ViewingSocket() override { return *udpServer; }
-    platform::UdpSocket& AlarmListener() override { return *udpServer1; }
+    link::CameraSocket& ViewingSocket() override { return *udpServer; }
+    link::CameraSocket& AlarmListener() override { return *udpServer1; }
     int ViewingPort() const override;
     void SendLogin(const QString& host, int port) override;
     void SendLogout(const QString& host, int port) override;
     void RequestNextImage() override;
-    std::optional<QString> ShowPasswordPrompt() override;
+    std::optional<QString> ShowPasswordPrompt(const link::CameraEndpoint& camera) override;
     bool PasswordPromptVisible() const override;
     void ClearListSelection() override;
     QWidget* MainWindow() override { return this; }
@@ -197,8 +200,11 @@ public:
     std::function<void()> RequestTerminate;
 
     // ---- Shared main-window state ----
+    // The sender of the last datagram that the main window took from a peer
+    // it talks to (ReplyPeers.h); strangers' datagrams leave it as it was.
     QString SenderHost;
     int SenderPort = 0;
+    link::CameraEndpoint Sender() const { return link::CameraEndpoint(SenderHost, SenderPort); }
     // The countdown, the login's endpoint and what the camera accepted.
     CameraConnection Connection;
     bool IgnoreTraffic = false;
@@ -228,11 +234,10 @@ public:
 
     // ---- Alarm-camera state, declared for the launchers; the main-window
     // recording keeps it up to date ----
-    // The one camera whose alarm pictures the main window records: its
-    // setup dialog, its picture requests and its stop command go there, not
-    // to whoever sent last.
-    QString AlarmCameraHost;
-    int AlarmCameraPort = 0;
+    // The one camera whose alarm pictures the main window follows now, empty
+    // when none: its setup dialog, its picture requests and its stop command
+    // go there, not to whoever sent last.
+    link::CameraEndpoint AlarmCamera;
 
     // Settings (DATA/Kestro.ini).
     std::filesystem::path ProgramFolder;
@@ -244,8 +249,8 @@ public:
     bool FirstInstance = false;
 
     // ---- Components ----
-    platform::UdpSocket* udpServer;   // viewing socket, Tag 0
-    platform::UdpSocket* udpServer1;  // alarm listener, Tag 1
+    link::CameraSocket* udpServer;   // viewing socket, Tag 0
+    link::CameraSocket* udpServer1;  // alarm listener, Tag 1
 
     QMenu* mmFile;
     QAction* mmExit;
@@ -434,13 +439,10 @@ public:
     void timerCheckInfoTimer();
     void TimerGetonlineinfoserverTimer();
     void PageControl1Change();
-    // Whether the datagram being handled comes from a directory server
-    // that was asked for the list.
-    bool FromAskedDirectoryServer() const;
     // The directory servers as configured, and the addresses they were
-    // asked at (dotted, with the port), which their entries must come from.
+    // asked at, which their entries must come from.
     std::array<DirectoryEndpoint, 2> DirectoryServerList;
-    std::array<DirectoryEndpoint, 2> DirectoryServersAsked;
+    std::array<link::CameraEndpoint, 2> DirectoryServersAsked;
     QString SearchServerHost;
     int SearchCountdown = 5;
     QTreeWidget* lvInfoserver;
@@ -547,7 +549,7 @@ private:
     void CloseRecordingWindows();
 
     void HandleAlarmPush(const QString& host, int port);
-    void PassToRunningRecording(platform::UdpSocket& socket, const QString& host, int port);
+    void PassToRunningRecording(std::span<const uint8_t> data, const QString& host, int port);
     void PassToRecordingWindow(int slot, std::span<const uint8_t> data);
     void StartAlarmRecording(int slot, const QString& host);
     void HandleRz62NameBlock(std::span<const uint8_t> data);
@@ -575,6 +577,11 @@ private:
     QString CaptionForSender() const;
     void ReportHeaderFailure(const QString& text);
     bool HeaderFailureReported_ = false;
+    // The peers whose datagrams the dispatcher takes now.
+    PeerSet Peers() const;
+    // Shows `text` in a plain message box unless a box of the same text is
+    // open already: no camera can stack them.
+    void ShowMessageOnce(const QString& text);
     // Asks for a password for the login that `host`:`port` refused and, on
     // OK, logs in there again with it.
     void RetryLoginWithPassword(link::PasswordKind kind, const QString& host, int port);
@@ -614,8 +621,8 @@ private:
     QLabel* StatusPanels_[3] = {};
     std::unique_ptr<ViewingPortKeeper> PortKeeper_;
     bool Destroyed_ = false;
-    // One "Max" message at a time, however many pushes arrive behind it.
-    bool MaxMessageOpen_ = false;
+    // The texts of the message boxes open now (ShowMessageOnce).
+    QStringList OpenMessages_;
     bool RecordingFailureOpen_ = false;
 
     std::unique_ptr<SitePollingLists> PollingLists_;
@@ -624,7 +631,7 @@ private:
     // A search runs from its hello to its result or time-out; its replies
     // count only from the address the hello went to.
     bool SearchRunning_ = false;
-    QString SearchServerAddress_;
+    link::CameraEndpoint SearchServer_;
 };
 
 }  // namespace viewer::mainwindow

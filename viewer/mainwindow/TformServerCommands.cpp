@@ -10,8 +10,8 @@
 #include <QToolButton>
 
 #include "platform/Application.h"
-#include "platform/UdpSocket.h"
 #include "viewer/link/CameraDatagram.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
 #include "viewer/mainwindow/CameraModel.h"
 #include "viewer/mainwindow/TformServer.h"
@@ -60,13 +60,11 @@ void TformServer::WireCommands()
     connect(mmCameraSetting, &QAction::enabledChanged, mmFlowControl, &QAction::setEnabled);
 }
 
-// Sends through the viewing socket to the camera it points at; nothing
-// before a camera was chosen.
+// Sends through the viewing socket to the connected camera; nothing before
+// a camera was chosen.
 void TformServer::SendToCamera(const Datagram& request)
 {
-    if (udpServer->remoteHost().isEmpty() || udpServer->remotePort() == 0)
-        return;
-    udpServer->sendBuffer(request.data(), request.size());
+    udpServer->Send(ConnectedCamera(), request);
 }
 
 // ------------------------------------------------------------ picture size
@@ -103,12 +101,10 @@ void TformServer::tbTriggerOutClick()
     } else {
         SendToCamera(BuildTriggerOutputRequest(down, SupervisorPassword));
     }
-    const QString host = udpServer->remoteHost();
-    const int port = udpServer->remotePort();
     if (ExtraToolButtons)
-        SendTriggerOutQuery(host, port);
+        SendTriggerOutQuery(ConnectedHost, ConnectedPort);
     else
-        SendStatusQuery(host, port);
+        SendStatusQuery(ConnectedHost, ConnectedPort);
     PendingOutputToggle[0] = true;
 }
 
@@ -132,7 +128,7 @@ void TformServer::tbTriggoutClick(int output)
         SetStatusText(GetLangString(393 + 2 * (output - 1) + (button->isChecked() ? 0 : 1)));
         SendOutputStates();
     }
-    SendTriggerOutQuery(udpServer->remoteHost(), udpServer->remotePort());
+    SendTriggerOutQuery(ConnectedHost, ConnectedPort);
     PendingOutputToggle[static_cast<size_t>(output)] = true;
 }
 
@@ -162,7 +158,7 @@ void TformServer::tbLoopingClick()
     // Down means looping: the camera's byte says "stopped".
     if (CameraModel == Model::VideoServer)
         SendToCamera(BuildVideoLoopingRequest(!tbLooping->isChecked(), SupervisorPassword));
-    SendLoopingQuery(udpServer->remoteHost(), udpServer->remotePort());
+    SendLoopingQuery(ConnectedHost, ConnectedPort);
 }
 
 // ------------------------------------------------------ recording switches
@@ -189,10 +185,11 @@ void TformServer::SendSwitchCommand(const QString& host, int kind)
     default:
         return;
     }
-    if (host.isEmpty() || host == "0" || udpServer->remotePort() == 0)
+    // At the port of the camera the window talks to, where the viewing
+    // socket's commands go.
+    if (host.isEmpty() || host == "0")
         return;
-    udpServer->setRemoteHost(host);
-    udpServer->sendBuffer(request.data(), request.size());
+    udpServer->Send(CameraEndpoint(host, ConnectedPort), request);
 }
 
 // ------------------------------------------------------- GPRS and RZ62

@@ -10,8 +10,8 @@
 #include <QToolButton>
 
 #include "platform/Interaction.h"
-#include "platform/UdpSocket.h"
 #include "viewer/link/CameraDatagram.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
 #include "viewer/mainwindow/CameraList.h"
 #include "viewer/mainwindow/TformServer.h"
@@ -36,11 +36,9 @@ bool visible(const QWidget* w)
     return w && w->isVisible();
 }
 
-void send(platform::UdpSocket& socket, const QString& host, int port, const Datagram& d)
+void send(CameraSocket& socket, const QString& host, int port, const Datagram& d)
 {
-    socket.setRemoteHost(host);
-    socket.setRemotePort(static_cast<uint16_t>(port));
-    socket.sendBuffer(d.data(), d.size());
+    socket.Send(CameraEndpoint(host, port), d);
 }
 
 }  // namespace
@@ -89,19 +87,12 @@ void TformServer::RequestNextImage()
     if (SwitchForm && SwitchForm->NameBlockBusy)
         return;
     const Datagram request = BuildNextPictureRequest();
-    // The alarm camera is answered through the alarm listener, and only
-    // the alarm camera: another sender on that socket gets no pictures.
-    if (ReplyOnAlarmListener) {
-        if (AlarmCameraHost.isEmpty() || AlarmCameraPort == 0)
-            return;
-        udpServer1->setRemoteHost(AlarmCameraHost);
-        udpServer1->setRemotePort(static_cast<uint16_t>(AlarmCameraPort));
-        udpServer1->sendBuffer(request.data(), request.size());
-        return;
-    }
-    if (udpServer->remoteHost().isEmpty())
-        return;
-    udpServer->sendBuffer(request.data(), request.size());
+    // The alarm camera is answered through the alarm listener, the camera
+    // the window shows through the viewing socket.
+    if (ReplyOnAlarmListener && !AlarmCamera.IsEmpty())
+        udpServer1->Send(AlarmCamera, request);
+    else
+        udpServer->Send(ConnectedCamera(), request);
 }
 
 // ------------------------------------------------------------- the lists
@@ -266,11 +257,8 @@ void TformServer::CheckTimerTimer()
         SwitchForm->PanelPassword.fill(0);
     if (ConnectedHost == "0")
         return;
-    try {
-        send(*udpServer, ConnectedHost, ConnectedPort, BuildDeviceInfoRequest(std::nullopt));
-    } catch (const std::exception&) {
-        // Tried again a second later.
-    }
+    // Tried again a second later when it cannot go out.
+    udpServer->Send(ConnectedCamera(), BuildDeviceInfoRequest(std::nullopt));
 }
 
 // ------------------------------------------------------------ login replies
@@ -301,8 +289,7 @@ void TformServer::HandleLoginReply(std::span<const uint8_t> reply)
             SidePanelsDocked = false;
             SwitchForm->close();
         }
-        send(*udpServer, ConnectedHost, ConnectedPort,
-             BuildDeviceInfoRequest(SwitchForm ? SwitchForm->PanelPassword : Password{}));
+        udpServer->Send(ConnectedCamera(), BuildDeviceInfoRequest(SwitchForm ? SwitchForm->PanelPassword : Password{}));
         DeviceInfoReceived = false;
         CheckTimer->start();
         if (visible(SwitchForm))
@@ -311,7 +298,6 @@ void TformServer::HandleLoginReply(std::span<const uint8_t> reply)
         LoggedIn = true;
         tbRecord->setEnabled(true);
         SetConnectedMark(host, 1);
-        udpServer->setRemoteHost(host);
         RequestNextImage();
         timerMsg->stop();
         Timer2->start();
@@ -375,7 +361,7 @@ void TformServer::HandleLoginReply(std::span<const uint8_t> reply)
 
 void TformServer::RetryLoginWithPassword(PasswordKind kind, const QString& host, int port)
 {
-    const std::optional<QString> entry = ShowPasswordPrompt();
+    const std::optional<QString> entry = ShowPasswordPrompt(CameraEndpoint(host, port));
     if (!entry) {
         if (kind == PasswordKind::Supervisor) {
             if (visible(ChannelForm))
@@ -408,6 +394,10 @@ void TformServer::DisconnectCommon()
     if (ConnectedHost == "0")
         return;
     LogoutConnectedCamera();
+    // The switch panel's name reads belong to the camera just left: left
+    // running, they would bring the panel back with default names.
+    if (SwitchForm)
+        SwitchForm->RZ62Timer->stop();
     tbDisconnect->setEnabled(false);
     tbRecord->setEnabled(false);
     tbSetup->setEnabled(false);

@@ -20,7 +20,7 @@
 #include "platform/Interaction.h"
 #include "platform/PumpedWait.h"
 #include "platform/Resolver.h"
-#include "platform/UdpSocket.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/DirectoryMessages.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/InfoServerHello.h"
@@ -64,12 +64,6 @@ private:
     std::function<void()> OnEnter_;
 };
 
-void sendTo(platform::UdpSocket& socket, const QString& address, int port, const Datagram& d)
-{
-    socket.setRemoteHost(address);
-    socket.setRemotePort(static_cast<uint16_t>(port));
-    socket.sendBuffer(d.data(), d.size());
-}
 
 }  // namespace
 
@@ -139,8 +133,8 @@ void TformServer::RequestDirectory(int which)
         return;
     }
     labNoDirectory->hide();
-    DirectoryServersAsked[static_cast<size_t>(which)] = {*address, server.Port};
-    sendTo(*udpServer, *address, server.Port, BuildDirectoryListRequest());
+    DirectoryServersAsked[static_cast<size_t>(which)] = CameraEndpoint(*address, server.Port);
+    udpServer->Send(DirectoryServersAsked[static_cast<size_t>(which)], BuildDirectoryListRequest());
     lvInfoserver->clear();
     cbServerIP->clear();
     DirectoryEntryCount = 0;
@@ -148,14 +142,6 @@ void TformServer::RequestDirectory(int which)
     DirectoryRequestWaiting_ = true;
     platform::pumpUntil([this] { return DirectoryListComplete; }, kDirectoryWaitMs);
     DirectoryRequestWaiting_ = false;
-}
-
-bool TformServer::FromAskedDirectoryServer() const
-{
-    for (const DirectoryEndpoint& server : DirectoryServersAsked)
-        if (server.IsSet() && SenderHost == server.Host && SenderPort == server.Port)
-            return true;
-    return false;
 }
 
 void TformServer::AddDirectoryEntry(std::span<const uint8_t> data, const QString& address)
@@ -212,12 +198,14 @@ void TformServer::btnSearchClick()
     lvResult->clear();
     SearchServerHost = LookupDirectoryIp(cbServerIP->currentText());
     const std::optional<QString> address = platform::ResolveHost(SearchServerHost);
-    if (!address)
-        throw platform::HostLookupError();
+    if (!address) {
+        platform::interaction().showMessage(this, QStringLiteral("Host Lookup Canceled"));
+        return;
+    }
     // Replies count only from the address the hello goes to.
-    SearchServerAddress_ = *address;
+    SearchServer_ = CameraEndpoint(*address, InfoServerPort());
     SearchRunning_ = true;
-    sendTo(*udpServer, SearchServerAddress_, InfoServerPort(), BuildInfoServerHello());
+    udpServer->Send(SearchServer_, BuildInfoServerHello());
     SearchCountdown = kSearchCountdown;
     timerCheckInfo->start();
 }
@@ -243,13 +231,13 @@ void TformServer::SendSearchRequest()
         return;
     // No category chosen at all goes out as FF FF.
     const auto category = static_cast<uint16_t>(cbCategoryItem->currentIndex());
-    sendTo(*udpServer, SearchServerAddress_, InfoServerPort(),
-           BuildSearchRequest(static_cast<SearchMethod>(method), category, editSearch->text()));
+    udpServer->Send(SearchServer_, BuildSearchRequest(static_cast<SearchMethod>(method), category, editSearch->text()));
 }
 
 void TformServer::HandleInfoServerReply(std::span<const uint8_t> reply)
 {
-    if (!SearchRunning_ || SenderHost != SearchServerAddress_ || SenderPort != InfoServerPort())
+    // Only the server the hello went to answers a search (ReplyPeers.h).
+    if (!SearchRunning_)
         return;
     if (IsHelloAcknowledgement(reply)) {
         timerCheckInfo->stop();

@@ -12,8 +12,8 @@
 
 #include "platform/Interaction.h"
 #include "platform/PumpedWait.h"
-#include "platform/UdpSocket.h"
 #include "viewer/link/CameraDatagram.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
 #include "viewer/mainwindow/CameraList.h"
 #include "viewer/mainwindow/CameraModel.h"
@@ -126,12 +126,7 @@ void TformServer::AfterAdjustWindow()
 
 void TformServer::mmCameraSettingClick()
 {
-    if (ConnectedHost != "0") {
-        const Datagram request = BuildDeviceInfoRequest(SupervisorPassword);
-        udpServer->setRemoteHost(ConnectedHost);
-        udpServer->setRemotePort(static_cast<uint16_t>(ConnectedPort));
-        udpServer->sendBuffer(request.data(), request.size());
-    }
+    udpServer->Send(ConnectedCamera(), BuildDeviceInfoRequest(SupervisorPassword));
     platform::pumpFor(kDeviceInfoWaitMs);
     if (!LoggedIn)
         return;
@@ -140,13 +135,13 @@ void TformServer::mmCameraSettingClick()
     CameraListView* itemList = item && lvResult->SelectedRow() == item ? lvResult : lvCam;
     // Only a camera whose alarm pictures are being recorded counts as the
     // alarm camera; anything that merely reached the alarm listener does not.
-    const bool alarmCamera = AlarmListenerActive && !AlarmCameraHost.isEmpty();
+    const bool alarmCamera = AlarmListenerActive && !AlarmCamera.IsEmpty();
     if (!item && !alarmCamera) {
         platform::interaction().messageBox(this, GetLangString(160), GetLangString(369));
         return;
     }
     if (alarmCamera)
-        PrepareLaunch(AlarmCameraHost, AlarmCameraPort, false);
+        PrepareLaunch(AlarmCamera.Host(), AlarmCamera.Port(), false);
     else
         PrepareLaunch(item->Address(), item->Port(), true);
 

@@ -17,8 +17,8 @@
 #include "platform/Application.h"
 #include "platform/ImageButton.h"
 #include "platform/Interaction.h"
-#include "platform/UdpSocket.h"
 #include "platform/Widgets.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
 #include "viewer/mainwindow/CameraList.h"
 #include "viewer/mainwindow/PictureBox.h"
@@ -126,10 +126,11 @@ StampDevice TformServer::CurrentStampDevice() const
 QString TformServer::CaptionForSender() const
 {
     QString caption = SenderHost;
+    const CameraEndpoint sender = Sender();
     for (const CameraListView* list : {lvCam, lvResult}) {
         for (int i = 0; i < list->RowCount(); ++i) {
             const CameraListItem* row = list->Row(i);
-            if (row->Address() == SenderHost && row->Port() == SenderPort)
+            if (row->Endpoint() == sender)
                 caption = row->text(CameraListItem::CameraNameColumn);
         }
     }
@@ -159,6 +160,11 @@ void TformServer::HandleImageFragment(std::span<const uint8_t> fragment)
     const auto header = ImageFragmentHeader::Parse(fragment);
     if (!header)
         return;
+    // Besides the camera the window shows, only a camera whose alarm
+    // pictures reached the alarm listener gets here (ReplyPeers.h); during
+    // the pause after an alarm, such pictures start nothing.
+    if (!(Sender() == ConnectedCamera()) && !(Sender() == AlarmCamera) && AlarmStopPause)
+        return;
     SizeCode = header->SizeCode;
     uint8_t alarmByte = header->AlarmByte;
     if (!RecordingFilterFragment(alarmByte))
@@ -166,27 +172,12 @@ void TformServer::HandleImageFragment(std::span<const uint8_t> fragment)
     tbDisconnect->setEnabled(true);
     tbSetup->setEnabled(true);
     if (alarmByte == 1) {
+        // The camera whose alarm is followed becomes the one the window
+        // shows, port and all.
         ConnectedHost = SenderHost;
+        ConnectedPort = SenderPort;
         if (!Timer2->isActive())
             Timer2->start();
-    }
-    if (SenderHost != ConnectedHost) {
-        // A camera this viewer is not watching is told to stop. The logout
-        // must not end the connected camera's pull: its timer, its login
-        // state and the viewing socket's destination stay as they were.
-        const bool timerWasRunning = Timer2->isActive();
-        const bool wasLoggedIn = LoggedIn;
-        const bool heartbeat = Heartbeat;
-        const QString remoteHost = udpServer->remoteHost();
-        const uint16_t remotePort = udpServer->remotePort();
-        SendLogout(SenderHost, SenderPort);
-        udpServer->setRemoteHost(remoteHost);
-        udpServer->setRemotePort(remotePort);
-        LoggedIn = wasLoggedIn;
-        Heartbeat = heartbeat;
-        if (timerWasRunning)
-            Timer2->start();
-        return;
     }
     setWindowTitle(CaptionForSender());
     RecordingStartStop(alarmByte);
@@ -445,11 +436,7 @@ void TformServer::SendQuadImageSize()
     RequestedSizeCode = '1';
     const Datagram request = BuildPictureSizeRequest('1', SupervisorPassword);
     std::copy_n(request.data(), request.size(), IoBuffer.begin());
-    if (ConnectedHost == "0")
-        return;
-    udpServer->setRemoteHost(ConnectedHost);
-    udpServer->setRemotePort(static_cast<uint16_t>(ConnectedPort));
-    udpServer->sendBuffer(request.data(), request.size());
+    udpServer->Send(ConnectedCamera(), request);
 }
 
 void TformServer::ShowChannelImage(const QImage& bitmap, int channel)
@@ -487,9 +474,7 @@ void TformServer::SendChannelSelect(uint8_t code)
 {
     const Datagram request = BuildChannelSelectRequest(code, SupervisorPassword);
     std::copy_n(request.data(), request.size(), IoBuffer.begin());
-    if (udpServer->remoteHost().isEmpty())
-        return;
-    udpServer->sendBuffer(request.data(), request.size());
+    udpServer->Send(ConnectedCamera(), request);
 }
 
 }  // namespace viewer::mainwindow

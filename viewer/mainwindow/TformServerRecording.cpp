@@ -14,9 +14,9 @@
 #include "platform/AviCodecs.h"
 #include "platform/Interaction.h"
 #include "platform/PumpedWait.h"
-#include "platform/UdpSocket.h"
 #include "platform/Widgets.h"
 #include "viewer/link/CameraDatagram.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
 #include "viewer/mainwindow/CameraList.h"
 #include "viewer/mainwindow/MainRecording.h"
@@ -71,17 +71,18 @@ bool TformServer::RecordingFilterFragment(uint8_t& alarmByte)
     if (alarmByte == 1 && !AlarmListenerActive)
         alarmByte = 0;
     if (alarmByte == 1 && !AlarmStopPause) {
-        if (!AlarmMode)
-            RequestNextImage();
+        const bool first = !AlarmMode;
         AlarmMode = true;
-        AlarmCameraHost = SenderHost;
-        AlarmCameraPort = SenderPort;
+        AlarmCamera = Sender();
+        if (first)
+            RequestNextImage();
         tbRecord->setChecked(CameraModel == kAlarmModel);
         tbRecord->setEnabled(true);
     }
     if (alarmByte == 1 && AlarmStopPause) {
         alarmByte = 0;
         AlarmMode = false;
+        AlarmCamera = {};
     }
     return true;
 }
@@ -122,9 +123,10 @@ void TformServer::StartRecording()
         if (CameraModel != kAlarmModel)
             dlgMotionWarn->hide();
         const CameraListItem* found = nullptr;
+        const CameraEndpoint sender = Sender();
         for (const CameraListView* list : {lvCam, lvResult})
             for (int i = 0; i < list->RowCount(); ++i)
-                if (list->Row(i)->Address() == SenderHost && list->Row(i)->Port() == SenderPort)
+                if (list->Row(i)->Endpoint() == sender)
                     found = list->Row(i);
         if (found) {
             dlgMotionWarn->labCamName->setText(GetLangString(154) + found->text(CameraListItem::CameraNameColumn));
@@ -135,6 +137,7 @@ void TformServer::StartRecording()
         }
     }
     ConnectedHost = SenderHost;
+    ConnectedPort = SenderPort;
     RecordFile_->Open(RecordFolder, QDateTime::currentDateTime(), UseAviFormat, SizeCode);
     ShowRecordingFailure();
     timerRecord->start();
@@ -166,17 +169,11 @@ void TformServer::CloseRecording()
 
 void TformServer::SendAlarmStop()
 {
-    const Datagram stop = BuildStopAlarmPicturesRequest(SupervisorPassword);
-    // The camera whose alarm pictures are recorded, not whoever sent last.
-    const QString host = AlarmCameraHost.isEmpty() ? SenderHost : AlarmCameraHost;
-    const int port = AlarmCameraHost.isEmpty() ? SenderPort : AlarmCameraPort;
-    try {
-        udpServer1->setRemoteHost(host);
-        udpServer1->setRemotePort(static_cast<uint16_t>(port));
-        udpServer1->sendBuffer(stop.data(), stop.size());
-    } catch (const std::exception&) {
-        // Not acknowledged and not repeated: the camera's own time ends it.
-    }
+    // To the camera whose alarm pictures are followed now, not to whoever
+    // sent last; with none, nobody is told anything. Not acknowledged and
+    // not repeated: the camera's own time ends it otherwise.
+    if (!AlarmCamera.IsEmpty())
+        udpServer1->Send(AlarmCamera, BuildStopAlarmPicturesRequest(SupervisorPassword));
 }
 
 void TformServer::WaitForStop()
@@ -192,7 +189,7 @@ void TformServer::StopRecordingWithCommand()
     const bool wasRecording = IsRecording;
     IsRecording = false;
     StopRequested = false;
-    if (!udpServer->remoteHost().isEmpty() && CameraModel == kAlarmModel)
+    if (ConnectedHost != "0" && CameraModel == kAlarmModel)
         ReplyOnAlarmListener = false;
     else
         Timer2->stop();
@@ -211,6 +208,7 @@ void TformServer::StopRecordingWithCommand()
     Heartbeat = false;
     AlarmListenerActive = false;
     AlarmMode = false;
+    AlarmCamera = {};
     mmFunction->setEnabled(true);
     mmSettings->setEnabled(true);
     mmCamera->setEnabled(true);
@@ -273,12 +271,16 @@ void TformServer::tbRecordClick()
         ManualRecordRequested = true;
         return;
     }
-    if (AlarmListenerActive) {
+    // Releasing the button stops a camera's alarm only while one is
+    // followed; with none, there is nobody to stop and nothing to wait for.
+    if (AlarmListenerActive && !AlarmCamera.IsEmpty()) {
         if (dlgMotionWarn)
             dlgMotionWarn->hide();
         SendAlarmStop();
         SetStatusText(GetLangString(156));
         WaitForStop();
+        // The camera was told to stop: its alarm is followed no more.
+        AlarmCamera = {};
         if (IsRecording || StopRequested) {
             timerRecord->stop();
             Timer2->stop();

@@ -18,14 +18,14 @@
 #include "platform/ImageButton.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
-#include "platform/UdpSocket.h"
 #include "viewer/link/CameraDatagram.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
 #include "viewer/mainwindow/CameraList.h"
 #include "viewer/mainwindow/CameraModel.h"
 #include "viewer/mainwindow/MainWindowGlobals.h"
-#include "viewer/mainwindow/TdlgPassWord.h"
 #include "viewer/mainwindow/SiteFile.h"
+#include "viewer/mainwindow/TdlgPassWord.h"
 #include "viewer/mainwindow/TformServer.h"
 #include "viewer/panels/Docking.h"
 #include "viewer/panels/PanelForms.h"
@@ -33,6 +33,7 @@
 #include "viewer/panels/TForm9903.h"
 #include "viewer/panels/TFormDuskhare.h"
 #include "viewer/panels/TSwitchForm.h"
+#include "viewer/videoserver/TForm4ChannelSetup.h"
 
 namespace viewer::mainwindow {
 
@@ -54,11 +55,9 @@ void setImage(QToolButton* button, int image)
     button->setProperty("ImageIndex", image);
 }
 
-void send(platform::UdpSocket& socket, const QString& host, int port, std::span<const uint8_t> d)
+void send(CameraSocket& socket, const QString& host, int port, std::span<const uint8_t> d)
 {
-    socket.setRemoteHost(host);
-    socket.setRemotePort(static_cast<uint16_t>(port));
-    socket.sendBuffer(d.data(), d.size());
+    socket.Send(CameraEndpoint(host, port), d);
 }
 
 bool isPasswordWanted(uint8_t code)
@@ -100,7 +99,8 @@ uint8_t digit(const QString& text, int i)
 
 void TformServer::SendMultiOutputQuery()
 {
-    send(*udpServer, SenderHost, SenderPort, BuildChannelQuery());
+    // Status replies come from the connected camera alone (ReplyPeers.h).
+    udpServer->Send(ConnectedCamera(), BuildChannelQuery());
 }
 
 void TformServer::SendTriggerOutQuery(const QString& host, int port)
@@ -121,9 +121,8 @@ void TformServer::SetItemNames(const QString& name, int code)
         return;
     const int column = code % 2 == 1 ? CameraListItem::CameraNameColumn : CameraListItem::PublisherNameColumn;
     const QString digit = code <= 2 ? "3" : "1";
-    const QString portText = QString::number(SenderPort);
     for (CameraListView* list : {lvCam, lvResult})
-        list->SetNamesOf(SenderHost, portText, column, name, digit);
+        list->SetNamesOf(Sender(), column, name, digit);
 }
 
 void TformServer::SetCameraStateFlag(const QString& host, int code)
@@ -175,7 +174,7 @@ void TformServer::HandleStatusReply(std::span<const uint8_t> reply, const QStrin
     case CmdReply::MotionState:
         if (head.byte(kSwitchState) == 1) {
             SetCameraStateFlag(host, 5);
-            platform::interaction().showMessage(this, GetLangString(151));
+            ShowMessageOnce(GetLangString(151));
         } else {
             SetCameraStateFlag(host, 6);
         }
@@ -217,7 +216,7 @@ void TformServer::HandleStatusReply(std::span<const uint8_t> reply, const QStrin
             // camera never reported.
             const bool anyDown = std::any_of(ChannelForm->ChannelButtons.begin(), ChannelForm->ChannelButtons.end(),
                                              [](const auto* b) { return b->isChecked(); });
-            if (FourChannelSetupOpen && anyDown)
+            if (FourChannelSetupOpen && anyDown && Form4ChannelSetup && Form4ChannelSetup->isVisible())
                 ChannelForm->Channel1fcImageBtnClick(nullptr);
         }
         break;
@@ -301,8 +300,9 @@ void TformServer::ApplyDeviceInfo(std::span<const uint8_t> reply)
             for (QLineEdit* e : {SwitchForm->RZ62IDEdit, SwitchForm->Device1Edit, SwitchForm->Device2Edit,
                                  SwitchForm->Macro8Edit, SwitchForm->Macro9Edit, SwitchForm->Macro10Edit})
                 e->clear();
-            SwitchForm->PanelHost = udpServer->remoteHost();
-            SwitchForm->PanelPort = QString::number(udpServer->remotePort());
+            // The reply comes from the connected camera (ReplyPeers.h).
+            SwitchForm->PanelHost = ConnectedHost;
+            SwitchForm->PanelPort = QString::number(ConnectedPort);
         }
     }
     if (info.MotionUponTrigger)
@@ -363,7 +363,7 @@ void TformServer::RetryWithPassword(uint8_t code, const QString& host, int port)
     if (PasswordPromptVisible())
         return;
     // Where the refused request went: the panels keep their camera, the
-    // tool bar's commands go where the viewing socket points.
+    // tool bar's commands go to the connected camera.
     QString target;
     int targetPort = 0;
     switch (code) {
@@ -381,12 +381,13 @@ void TformServer::RetryWithPassword(uint8_t code, const QString& host, int port)
         targetPort = SwitchForm->PanelPort.toInt();
         break;
     default:
-        target = udpServer->remoteHost();
-        targetPort = udpServer->remotePort();
+        target = ConnectedHost;
+        targetPort = ConnectedPort;
         break;
     }
     // Only the camera that refused the request may ask for the password.
-    if (target.isEmpty() || port != targetPort || !SameHost(host, target))
+    const CameraEndpoint camera(target, targetPort);
+    if (target.isEmpty() || target == "0" || !(camera == CameraEndpoint(host, port)))
         return;
     if (isPanelRequest(code)) {
         SetStatusText(QString());
@@ -394,7 +395,7 @@ void TformServer::RetryWithPassword(uint8_t code, const QString& host, int port)
         dlgPassWord->labMsg->clear();
     }
     PasswordPromptReason = PasswordReasonSupervisor;
-    const std::optional<QString> entry = ShowPasswordPrompt();
+    const std::optional<QString> entry = ShowPasswordPrompt(camera);
     if (!entry)
         return;
     const Password password = PasswordFromText(*entry);
@@ -496,17 +497,16 @@ void TformServer::HandleGprsReply(std::span<const uint8_t> reply)
     }
     if (head.code() != Gprs::ClosePasswordCode || PasswordPromptVisible())
         return;
-    const QString host = udpServer->remoteHost();
-    const int port = udpServer->remotePort();
     // Only the camera the close request went to may ask for the password.
-    if (host.isEmpty() || SenderPort != port || !SameHost(SenderHost, host))
+    const CameraEndpoint camera = ConnectedCamera();
+    if (camera.IsEmpty() || !(camera == Sender()))
         return;
     PasswordPromptReason = PasswordReasonSupervisor;
-    const std::optional<QString> entry = ShowPasswordPrompt();
+    const std::optional<QString> entry = ShowPasswordPrompt(camera);
     if (!entry)
         return;
     SupervisorPassword = PasswordFromText(*entry);
-    send(*udpServer, host, port, BuildGprsRequest(Gprs::CloseConnection, SupervisorPassword));
+    udpServer->Send(camera, BuildGprsRequest(Gprs::CloseConnection, SupervisorPassword));
 }
 
 }  // namespace viewer::mainwindow

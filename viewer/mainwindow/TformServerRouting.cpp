@@ -11,14 +11,17 @@
 #include "platform/ScreenCursor.h"
 #include "platform/UdpSocket.h"
 #include "viewer/link/CameraDatagram.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
 #include "viewer/mainwindow/AlarmSlots.h"
 #include "viewer/mainwindow/MainWindowGlobals.h"
 #include "viewer/mainwindow/PacketRoute.h"
+#include "viewer/mainwindow/ReplyPeers.h"
 #include "viewer/mainwindow/TdlgPassWord.h"
 #include "viewer/mainwindow/TformServer.h"
 #include "viewer/panels/PanelForms.h"
 #include "viewer/panels/RZ62NameBlock.h"
+#include "viewer/panels/TForm9903.h"
 #include "viewer/panels/TFormTestYUV.h"
 #include "viewer/panels/TSwitchForm.h"
 #include "viewer/recording/RecordingFiles.h"
@@ -36,59 +39,73 @@ constexpr uint8_t kNameBlockClearStatus = 9;
 constexpr uint8_t kNameBlockPromptOnly = 10;
 }  // namespace
 
+PeerSet TformServer::Peers() const
+{
+    PeerSet peers;
+    peers.Connected = ConnectedCamera();
+    peers.Login = Connection.LoginEndpoint();
+    peers.AlarmCamera = AlarmCamera;
+    if (SwitchForm)
+        peers.SwitchPanel = SwitchForm->PanelCamera();
+    if (Form9903)
+        peers.DecoderPanel = CameraEndpoint(Form9903->PanelHost, Form9903->PanelPort);
+    if (SearchRunning_)
+        peers.SearchServer = SearchServer_;
+    peers.DirectoryServers = DirectoryServersAsked;
+    return peers;
+}
+
 void TformServer::udpServerDataReceived(int NumberBytes, const QString& FromIP, int Port)
 {
-    // The picture timer counts from the last datagram of any kind.
-    Timer2->stop();
-    if (LoggedIn || AlarmMode)
-        Timer2->start();
-    if (WaitingForStop)
-        return;
     auto* socket = qobject_cast<platform::UdpSocket*>(sender());
+    const CameraEndpoint from(FromIP, Port);
+    // The picture timer counts from the last datagram of the camera the
+    // pictures are pulled from; nobody else can hold it off.
+    if (from == ConnectedCamera() || (!AlarmCamera.IsEmpty() && from == AlarmCamera)) {
+        Timer2->stop();
+        if (LoggedIn || AlarmMode)
+            Timer2->start();
+    }
     // A datagram longer than the buffer is no camera datagram; unread, it
     // is dropped.
     if (!socket || NumberBytes <= 0 || static_cast<size_t>(NumberBytes) > IoBuffer.size())
         return;
-    if (IgnoreTraffic) {
-        PassToRunningRecording(*socket, FromIP, Port);
+    std::array<uint8_t, MainWindowServices::IoBufferSize> datagram{};
+    const size_t length = socket->readBuffer(datagram.data(), datagram.size());
+    const std::span<const uint8_t> data(datagram.data(), length);
+    // While the main window leaves its camera alone, alarm recordings that
+    // already run still get their pictures: left without them they would
+    // time out and lose the alarm.
+    if (WaitingForStop || IgnoreTraffic) {
+        PassToRunningRecording(data, FromIP, Port);
         return;
     }
-    if (socket == udpServer1) {
-        ReplyOnAlarmListener = true;
-        AlarmListenerActive = true;
-    } else {
-        ReplyOnAlarmListener = false;
-    }
-    IoBuffer.fill(0);
-    const size_t length = socket->readBuffer(IoBuffer.data(), IoBuffer.size());
-    SenderHost = FromIP;
-    SenderPort = Port;
-    // Handlers may run a nested event loop (a prompt) in which later
-    // datagrams overwrite IoBuffer and the sender; this one is kept apart.
-    std::array<uint8_t, MainWindowServices::IoBufferSize> datagram;
-    std::copy_n(IoBuffer.begin(), length, datagram.begin());
-    const std::span<const uint8_t> data(datagram.data(), length);
-
     if (IsAlarmPush(data)) {
         HandleAlarmPush(FromIP, Port);
         return;
     }
     const ReceivePlan plan = PlanReceive(data, AlarmSlots(TriggerSlots).Find(FromIP, Port));
     PassToRecordingWindow(plan.Slot, data);
-    if (plan.ToDispatcher)
-        DispatchReply(data, Port, FromIP);
-    if (plan.ToYData && FormTestYUV)
+    if (plan.ToYData && FormTestYUV && (plan.Slot >= 0 || from == ConnectedCamera()))
         FormTestYUV->AddYPacket(data);
+    const bool onAlarmListener = socket == udpServer1;
+    if (!plan.ToDispatcher || !MayDispatch(Peers(), from, data, onAlarmListener))
+        return;
+    ReplyOnAlarmListener = onAlarmListener;
+    if (onAlarmListener)
+        AlarmListenerActive = true;
+    // Handlers may run a nested event loop (a prompt) in which later
+    // datagrams overwrite IoBuffer and the sender; `datagram` is this one's
+    // own copy.
+    IoBuffer.fill(0);
+    std::copy_n(datagram.begin(), length, IoBuffer.begin());
+    SenderHost = FromIP;
+    SenderPort = Port;
+    DispatchReply(data, Port, FromIP);
 }
 
-// While the main window ignores its own traffic, an alarm recording that
-// is already running still gets its pictures; left without them it would
-// time out and lose the alarm.
-void TformServer::PassToRunningRecording(platform::UdpSocket& socket, const QString& host, int port)
+void TformServer::PassToRunningRecording(std::span<const uint8_t> data, const QString& host, int port)
 {
-    std::array<uint8_t, MainWindowServices::IoBufferSize> datagram{};
-    const size_t length = socket.readBuffer(datagram.data(), datagram.size());
-    const std::span<const uint8_t> data(datagram.data(), length);
     if (IsAlarmPush(data))
         return;
     const ReceivePlan plan = PlanReceive(data, AlarmSlots(TriggerSlots).Find(host, port));
@@ -111,11 +128,8 @@ void TformServer::HandleAlarmPush(const QString& host, int port)
     const AlarmSlots::Claim claim = AlarmSlots(TriggerSlots).ClaimFor(host, port);
     if (claim.Slot >= 0)
         StartAlarmRecording(claim.Slot, host);
-    if (claim.MaxReached && !MaxMessageOpen_) {
-        MaxMessageOpen_ = true;
-        platform::interaction().showMessage(this, "Trigger IP Recording Max!");
-        MaxMessageOpen_ = false;
-    }
+    if (claim.MaxReached)
+        ShowMessageOnce("Trigger IP Recording Max!");
 }
 
 void TformServer::StartAlarmRecording(int slotIndex, const QString& host)
@@ -153,8 +167,9 @@ int TformServer::DispatchReply(std::span<const uint8_t> data, int port, const QS
     const DispatchPlan plan = PlanDispatch(data);
     if (!plan.WholeBlocks)
         return 0;
-    // Entries count only from the directory servers the list was asked of.
-    if (plan.DirectoryEntry && FromAskedDirectoryServer()) {
+    // Entries come only from the directory servers the list was asked of
+    // (ReplyPeers.h).
+    if (plan.DirectoryEntry) {
         const DirectoryEntryHead head = ReadDirectoryEntryHead(data);
         if (++DirectoryEntryCount == head.Total)
             DirectoryListComplete = true;
@@ -197,7 +212,9 @@ void TformServer::HandleRz62NameBlock(std::span<const uint8_t> data)
 
     switch (block[3]) {
     case NameBlock::DataCode:
-        ProcessRZ62NameBlock(this, block);
+        // Names come in whole blocks; a shorter datagram would blank them.
+        if (data.size() >= block.size())
+            ProcessRZ62NameBlock(this, block);
         break;
     case NameBlock::PasswordCode: {
         SetStatusText(GetLangString(8));
@@ -209,7 +226,7 @@ void TformServer::HandleRz62NameBlock(std::span<const uint8_t> data)
             return;
         }
         PasswordPromptReason = CameraModel == 0xA5 ? PasswordReasonSupervisor : PasswordReasonSupervisorTriggerWarning;
-        const std::optional<QString> entry = ShowPasswordPrompt();
+        const std::optional<QString> entry = ShowPasswordPrompt(panel ? panel->PanelCamera() : CameraEndpoint());
         // The panel may have gone while the prompt was open.
         panel = SwitchForm;
         if (!entry) {
@@ -226,11 +243,7 @@ void TformServer::HandleRz62NameBlock(std::span<const uint8_t> data)
         // The block is asked for again as a fresh read carrying the
         // password, not as the received names sent back.
         const Datagram request = BuildNameBlockRequest(NameBlock::Read, panel->PanelPassword, blockNumber);
-        if (!panel->PanelHost.isEmpty()) {
-            udpServer->setRemoteHost(panel->PanelHost);
-            udpServer->setRemotePort(static_cast<uint16_t>(panel->PanelPort.toInt()));
-            udpServer->sendBuffer(request.data(), request.size());
-        }
+        udpServer->Send(panel->PanelCamera(), request);
         panel->RZ62Timer->start();
         SetStatusText(GetLangString(548));
         break;
@@ -254,7 +267,7 @@ void TformServer::HandleRz62NameBlock(std::span<const uint8_t> data)
             return;
         dlgPassWord->labHint->setText(GetLangString(8));
         dlgPassWord->labMsg->clear();
-        ShowPasswordPrompt();
+        ShowPasswordPrompt(CameraEndpoint());
         break;
     default:
         break;

@@ -223,7 +223,7 @@ void TformServer::pmDeleteClick()
 {
     if (ConnectedHost == "0")
         return;
-    SendLogout(ConnectedHost, SenderPort);
+    SendLogout(ConnectedHost, ConnectedPort);
     tbDisconnect->setEnabled(false);
     tbSetup->setEnabled(false);
     tbRecord->setChecked(false);

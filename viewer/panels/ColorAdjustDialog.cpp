@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QHostInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,8 +14,8 @@
 
 #include "common/JpegDecode.h"
 #include "platform/Paths.h"
-#include "platform/UdpSocket.h"
 #include "platform/Widgets.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/MainWindowServices.h"
 
@@ -90,7 +89,7 @@ ColorAdjustDialog::ColorAdjustDialog(QWidget* owner, const char* name)
     form->addWidget(ButtonRow);
     form->addWidget(sbServer);
 
-    udp = new platform::UdpSocket(this);
+    udp = new link::CameraSocket(this);
     Timer2 = new QTimer(this);
     Timer2->setObjectName("Timer2");
     Timer2->setInterval(PictureIntervalMs);
@@ -112,13 +111,7 @@ ColorAdjustDialog::ColorAdjustDialog(QWidget* owner, const char* name)
     // Replies are taken only from the camera the requests go to; anything
     // else on this port could make the dialog sign a write with the
     // supervisor password.
-    if (!m_cameraAddress.setAddress(link::CameraHost)) {
-        for (const QHostAddress& a : QHostInfo::fromName(link::CameraHost).addresses())
-            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-                m_cameraAddress = a;
-                break;
-            }
-    }
+    m_camera = link::CameraEndpoint(link::CameraHost, link::CameraPort);
     udp->setLocalPort(0);
     sbServerDrawPanel();
 }
@@ -137,9 +130,7 @@ void ColorAdjustDialog::Open()
 
 void ColorAdjustDialog::Send(const link::Datagram& datagram)
 {
-    udp->setRemoteHost(link::CameraHost);
-    udp->setRemotePort(static_cast<uint16_t>(link::CameraPort));
-    udp->sendBuffer(datagram.data(), datagram.size());
+    udp->Send(m_camera, datagram);
 }
 
 void ColorAdjustDialog::SendAdjustModeRequest()
@@ -182,8 +173,7 @@ void ColorAdjustDialog::SetStatus(const QString& text)
 
 bool ColorAdjustDialog::FromCamera(const QString& fromIp, int port) const
 {
-    return port == link::CameraPort && !m_cameraAddress.isNull()
-           && QHostAddress(fromIp).isEqual(m_cameraAddress, QHostAddress::TolerantConversion);
+    return link::CameraEndpoint(fromIp, port) == m_camera;
 }
 
 void ColorAdjustDialog::udpDataReceived(int byteCount, const QString& fromIp, int port)
@@ -251,19 +241,19 @@ namespace {
 
 // The prompt's entry, or nothing when it was cancelled or there is no main
 // window to show it.
-std::optional<QString> AskPassword(int reason)
+std::optional<QString> AskPassword(int reason, const link::CameraEndpoint& camera)
 {
     link::PasswordPromptReason = reason;
     if (!link::formServer)
         return std::nullopt;
-    return link::formServer->ShowPasswordPrompt();
+    return link::formServer->ShowPasswordPrompt(camera);
 }
 
 }  // namespace
 
 void ColorAdjustDialog::HandlePasswordRefused()
 {
-    const auto entry = AskPassword(link::PasswordReasonSupervisor);
+    const auto entry = AskPassword(link::PasswordReasonSupervisor, m_camera);
     if (!entry)
         return;
     link::SupervisorPassword = link::PasswordFromText(*entry);
@@ -280,14 +270,14 @@ void ColorAdjustDialog::HandleLoginReply(const link::DatagramHeader& reply)
         break;
     case link::LoginCode::SupervisorWanted:
     case link::LoginCode::SupervisorWantedAlt:
-        if (const auto entry = AskPassword(link::PasswordReasonSupervisor)) {
+        if (const auto entry = AskPassword(link::PasswordReasonSupervisor, m_camera)) {
             link::SupervisorPassword = link::PasswordFromText(*entry);
             Send(link::BuildLoginRequest(link::PasswordKind::Supervisor, link::SupervisorPassword));
         }
         break;
     case link::LoginCode::PublicWanted:
         SetStatus(QString());
-        if (const auto entry = AskPassword(link::PasswordReasonPublic)) {
+        if (const auto entry = AskPassword(link::PasswordReasonPublic, m_camera)) {
             link::PublicPassword = link::PasswordFromText(*entry);
             Send(link::BuildLoginRequest(link::PasswordKind::Public, link::PublicPassword));
         }

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include <QDialog>
-#include <QHostAddress>
 #include <QPixmap>
 
 #include "common/LangFile.h"
 #include "common/RegisterMaps.h"
 #include "viewer/link/CameraDatagram.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/PreviewPictureCollector.h"
 #include "viewer/panels/RegisterPairQueue.h"
 
@@ -25,9 +25,6 @@ class QSlider;
 class QStatusBar;
 class QTimer;
 
-namespace platform {
-class UdpSocket;
-}
 
 namespace viewer::panels {
 
@@ -52,7 +49,7 @@ public:
     QStatusBar* sbServer;
     QLabel* sbServerPanel0;  // heartbeat
     QLabel* sbServerPanel1;  // status text
-    platform::UdpSocket* udp;
+    link::CameraSocket* udp;
     QTimer* Timer2;
     QTimer* timerTestVersion;
     QTimer* timerCheckCmd;
@@ -136,7 +133,8 @@ private:
 
     common::LangFile LangFile_;
     link::PreviewPictureCollector m_pictures;
-    QHostAddress m_cameraAddress;
+    // The camera the dialog adjusts, as the main window handed it over.
+    link::CameraEndpoint m_camera;
     QPixmap m_heartbeatOn;
     QPixmap m_heartbeatOff;
     bool m_leaveSent = false;

@@ -6,8 +6,8 @@
 
 #include "platform/Application.h"
 #include "platform/ImageButton.h"
-#include "platform/UdpSocket.h"
 #include "viewer/link/CameraDatagram.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/MainWindowServices.h"
 #include "viewer/panels/PanelFaces.h"
@@ -89,10 +89,8 @@ void TChannelForm::Channel1fcImageBtnClick(QObject* Sender)
     std::fill_n(server->IoBuffer.begin(), kBlockSize, 0);
     std::copy(command.begin(), command.end(), server->IoBuffer.begin());
     server->HideNoSignal();
-    platform::UdpSocket& socket = server->ViewingSocket();
     // Before any camera is connected there is nobody to tell.
-    if (!socket.remoteHost().isEmpty())
-        socket.sendBuffer(server->IoBuffer.data(), kBlockSize);
+    server->ViewingSocket().Send(server->ConnectedCamera(), std::span(server->IoBuffer).first(kBlockSize));
     // A timer rather than a wait: clicks and replies during the delay run as
     // usual, and a second click only pushes the read back.
     if (Form9903 && Form9903->isVisible())

@@ -9,9 +9,9 @@
 #include "common/Bytes.h"
 #include "platform/Application.h"
 #include "platform/ImageButton.h"
-#include "platform/UdpSocket.h"
 #include "platform/Widgets.h"
 #include "viewer/link/CameraDatagram.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/MainWindowServices.h"
 #include "viewer/panels/Docking.h"
@@ -105,13 +105,8 @@ TForm9903::TForm9903(QWidget* parent) : platform::SkinnedForm(parent)
 
 void TForm9903::sendToPanelCamera(std::span<const uint8_t> request)
 {
-    link::MainWindowServices* server = link::formServer;
-    if (!server || PanelHost.isEmpty() || PanelPort <= 0 || PanelPort > 65535)
-        return;
-    platform::UdpSocket& socket = server->ViewingSocket();
-    socket.setRemoteHost(PanelHost);
-    socket.setRemotePort(static_cast<uint16_t>(PanelPort));
-    socket.sendBuffer(request.data(), request.size());
+    if (link::MainWindowServices* server = link::formServer)
+        server->ViewingSocket().Send(link::CameraEndpoint(PanelHost, PanelPort), request);
 }
 
 void TForm9903::SendReadRegister(uint8_t Register)

@@ -7,9 +7,9 @@
 #include <QSlider>
 
 #include "platform/Application.h"
-#include "platform/UdpSocket.h"
 #include "platform/Widgets.h"
 #include "viewer/link/CameraDatagram.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/MainWindowServices.h"
 
@@ -81,7 +81,7 @@ void TFormDuskhare::SendPtzCommand(PtzCommand Command)
     if (!server)
         return;
     std::copy(request.begin(), request.end(), server->StoredCommand.begin());
-    server->ViewingSocket().sendBuffer(request.data(), request.size());
+    server->ViewingSocket().Send(server->ConnectedCamera(), request);
 }
 
 void TFormDuskhare::ButtonUpClick()

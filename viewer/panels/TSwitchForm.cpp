@@ -15,7 +15,7 @@
 #include "platform/Paths.h"
 #include "platform/PumpedWait.h"
 #include "platform/ScreenCursor.h"
-#include "platform/UdpSocket.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/MainWindowServices.h"
 #include "viewer/panels/PanelEndpoint.h"
@@ -297,22 +297,20 @@ std::array<QLineEdit*, 15> TSwitchForm::NameEdits() const
 
 // ------------------------------------------------------------ sending
 
+link::CameraEndpoint TSwitchForm::PanelCamera() const
+{
+    return link::CameraEndpoint(PanelHost, UsablePort(PanelPort).value_or(0));
+}
+
 bool TSwitchForm::EndpointUsable() const
 {
-    return !PanelHost.isEmpty() && UsablePort(PanelPort).has_value();
+    return PanelCamera().Usable();
 }
 
 bool TSwitchForm::SendToPanelEndpoint(const Datagram& datagram)
 {
     MainWindowServices* server = formServer;
-    const std::optional<uint16_t> port = UsablePort(PanelPort);
-    if (!server || PanelHost.isEmpty() || !port)
-        return false;
-    platform::UdpSocket& socket = server->ViewingSocket();
-    socket.setRemoteHost(PanelHost);
-    socket.setRemotePort(*port);
-    socket.sendBuffer(datagram.data(), datagram.size());
-    return true;
+    return server && server->ViewingSocket().Send(PanelCamera(), datagram);
 }
 
 std::optional<Datagram> TSwitchForm::BuildSwitchCommand(const Password& password, bool tell)

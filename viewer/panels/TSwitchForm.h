@@ -8,6 +8,7 @@
 
 #include "platform/SkinnedForm.h"
 #include "viewer/link/CameraDatagram.h"
+#include "viewer/link/CameraEndpoint.h"
 #include "viewer/panels/SwitchPanelFaces.h"
 
 class QAction;
@@ -109,6 +110,9 @@ public:
     std::array<bool, BlockCount> BlockWritten{};
     QString PanelHost;
     QString PanelPort;
+    // The panel's camera: its host and port text as an endpoint; the port is
+    // 0 (unusable) when the text holds no port number.
+    link::CameraEndpoint PanelCamera() const;
     link::Password PanelPassword{};
     uint8_t SwitchType = 0;
     uint8_t SwitchCode = 0;

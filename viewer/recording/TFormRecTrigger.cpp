@@ -16,8 +16,8 @@
 #include <QTimer>
 
 #include "common/JpegDecode.h"
-#include "platform/UdpSocket.h"
 #include "viewer/link/CameraDatagram.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/MainWindowServices.h"
 #include "viewer/recording/RecordingFiles.h"
 
@@ -119,7 +119,7 @@ TFormRecTrigger::TFormRecTrigger(link::MainWindowServices& services, int slot, c
     TimerWatchDog = timer("TimerWatchDog", SecondMs, &TFormRecTrigger::TimerWatchDogTimer);
     TimerGetNames = timer("TimerGetNames", SecondMs, &TFormRecTrigger::TimerGetNamesTimer);
 
-    NMUDP = new platform::UdpSocket(this);
+    NMUDP = new link::CameraSocket(this);
     NMUDP->setObjectName("NMUDP");
     connect(NMUDP, &platform::UdpSocket::dataReceived, this, &TFormRecTrigger::NMUDPDataReceived);
 }
@@ -285,18 +285,14 @@ void TFormRecTrigger::ShowFailure(const QString& text)
     EditMessage->setToolTip(text);
 }
 
+link::CameraEndpoint TFormRecTrigger::Camera() const
+{
+    return link::CameraEndpoint(CameraAddress, CameraPort);
+}
+
 bool TFormRecTrigger::SendToCamera(const std::array<uint8_t, 32>& datagram)
 {
-    if (CameraAddress == "0" || CameraPort == 0)
-        return false;
-    platform::UdpSocket& socket = m_services.AlarmListener();
-    try {
-        socket.setRemoteHost(CameraAddress);
-        socket.setRemotePort(static_cast<uint16_t>(CameraPort));
-        return socket.sendBuffer(datagram.data(), datagram.size());
-    } catch (const platform::HostLookupError&) {
-        return false;
-    }
+    return m_services.AlarmListener().Send(Camera(), datagram);
 }
 
 void TFormRecTrigger::RequestImage()
@@ -314,21 +310,15 @@ void TFormRecTrigger::SendStopTrigger()
 
 void TFormRecTrigger::RequestCameraNames()
 {
-    if (CameraAddress == "0" || CameraPort == 0)
-        return;
     std::array<uint8_t, 32> query = Request(link::Cmd::NameQuery);
     query[5] = link::Cmd::NameQuery;
-    try {
-        NMUDP->setRemoteHost(CameraAddress);
-        NMUDP->setRemotePort(static_cast<uint16_t>(CameraPort));
-        NMUDP->sendBuffer(query.data(), query.size());
-    } catch (const platform::HostLookupError&) {
-    }
+    NMUDP->Send(Camera(), query);
 }
 
-void TFormRecTrigger::NMUDPDataReceived(int byteCount, const QString&, int)
+void TFormRecTrigger::NMUDPDataReceived(int byteCount, const QString& fromIp, int port)
 {
-    if (m_closing || byteCount != 32)
+    // Only the recorded camera names itself.
+    if (m_closing || byteCount != 32 || !(link::CameraEndpoint(fromIp, port) == Camera()))
         return;
     std::array<uint8_t, 32> d{};
     if (NMUDP->readBuffer(d.data(), d.size()) != d.size())

@@ -10,16 +10,13 @@
 
 #include "platform/LockedFile.h"
 #include "platform/SkinnedForm.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/recording/AlarmPictureCollector.h"
 #include "viewer/recording/RecordFile.h"
 
 class QLabel;
 class QLineEdit;
 class QTimer;
-
-namespace platform {
-class UdpSocket;
-}
 
 namespace viewer::link {
 class MainWindowServices;
@@ -80,7 +77,7 @@ public:
     QTimer* TimerClearFlag;
     QTimer* TimerWatchDog;
     QTimer* TimerGetNames;
-    platform::UdpSocket* NMUDP;
+    link::CameraSocket* NMUDP;
 
     // What the window has done so far, for the main window and tests.
     uint32_t PictureCount() const { return m_pictures; }
@@ -95,6 +92,7 @@ protected:
 
 private:
     void NMUDPDataReceived(int byteCount, const QString& fromIp, int port);
+    link::CameraEndpoint Camera() const;
     bool SendToCamera(const std::array<uint8_t, 32>& datagram);
     void ShowStatus();
     void ShowFailure(const QString& text);

@@ -13,7 +13,7 @@
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
 #include "platform/Resolver.h"
-#include "platform/UdpSocket.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/MainWindowServices.h"
 #include "viewer/setup/InfoServerList.h"
@@ -49,7 +49,7 @@ SetupDialogBase::SetupDialogBase(QWidget* owner, Options options)
     : QDialog(owner), m_options(std::move(options)),
       m_hosts(common::InfoServerHosts::load(platform::programFile("DATA\\Kestro.ini")))
 {
-    udpSetup = new platform::UdpSocket(this);
+    udpSetup = new link::CameraSocket(this);
     timerWait = new QTimer(this);
     timerWait->setInterval(1000);
     sbSetup = new QStatusBar(this);
@@ -77,9 +77,7 @@ SetupDialogBase::SetupDialogBase(QWidget* owner, Options options)
     connect(timerWait, &QTimer::timeout, this, &SetupDialogBase::timerWaitTimer);
     connect(btnExit, &QPushButton::clicked, this, platform::guarded([this] { reject(); }));
 
-    udpSetup->setRemoteHost(link::CameraHost);
-    udpSetup->setRemotePort(static_cast<uint16_t>(link::CameraPort));
-    m_cameraAddress = platform::ResolveHost(link::CameraHost).value_or(QString());
+    m_camera = link::CameraEndpoint(link::CameraHost, link::CameraPort);
     if (!udpSetup->setLocalPort(m_options.localPort))
         messageBox(this, udpSetup->bindError(), GetLangString(368));
 
@@ -118,7 +116,7 @@ bool SetupDialogBase::AcceptsSender(const QString& fromIp, int port, std::span<c
 {
     // Only the camera the dialog talks to may fill its edits: whatever the
     // next Update writes into the camera comes from them.
-    return fromIp == m_cameraAddress && port == udpSetup->remotePort();
+    return link::CameraEndpoint(fromIp, port) == m_camera;
 }
 
 bool SetupDialogBase::DispatchReply(std::span<const uint8_t> datagram)
@@ -129,6 +127,15 @@ bool SetupDialogBase::DispatchReply(std::span<const uint8_t> datagram)
     const uint8_t kind = reply[1];
     if (!m_options.routedKinds.contains(kind))
         return true;
+    if (m_options.onlyAwaitedReplies &&
+        (kind == link::Kind::SetupReply || kind == link::Kind::MailReply || kind == link::Kind::CommandReply)) {
+        const uint8_t code = reply[3];
+        if (!m_awaiting || m_awaiting->kind != kind ||
+            std::find(m_awaiting->codes.begin(), m_awaiting->codes.end(), code) == m_awaiting->codes.end())
+            return true;
+        m_taken = std::move(m_awaiting);
+        m_awaiting.reset();
+    }
     KeepReply(reply);
     switch (kind) {
     case link::Kind::SetupReply: HandleSetupReply(reply); break;
@@ -158,22 +165,38 @@ void SetupDialogBase::KeepReply(const Datagram& reply)
         const Datagram* write = LastSent(link::Kind::SetupRequest);
         if (write && (*write)[2] == link::Setup::WriteNetwork) {
             const auto record = link::NetworkSettingsRecord::decode(*write);
-            if (record.publicPassword && record.supervisorPassword) {
-                link::PublicPassword = *record.publicPassword;
-                link::SupervisorPassword = *record.supervisorPassword;
-            }
+            if (record.publicPassword && record.supervisorPassword)
+                link::AdoptCameraPasswords(m_camera, *record.publicPassword, *record.supervisorPassword);
         }
     }
 }
 
 // ---- Sending and chains ----
 
+void SetupDialogBase::SetCameraPort(int port)
+{
+    link::CameraEndpoint moved(m_camera.Host(), port);
+    if (const std::optional<uint32_t> address = m_camera.Address())
+        moved = moved.WithAddress(*address);
+    m_camera = moved;
+}
+
 void SetupDialogBase::Send(const Datagram& request)
 {
     if (request.size() < 2)
         return;
     m_lastSent[request[1]] = request;
-    udpSetup->sendBuffer(request.data(), request.size());
+    udpSetup->Send(m_camera, request);
+}
+
+void SetupDialogBase::Await(uint8_t kind, std::initializer_list<uint8_t> codes)
+{
+    m_awaiting = Awaiting{kind, codes};
+}
+
+void SetupDialogBase::AwaitAgain()
+{
+    m_awaiting = m_taken;
 }
 
 const Datagram* SetupDialogBase::LastSent(uint8_t kind) const
@@ -246,7 +269,7 @@ bool SetupDialogBase::PasswordRetry(uint8_t requestKind)
     link::MainWindowServices* services = link::formServer;
     if (services == nullptr || services->PasswordPromptVisible())
         return false;
-    const std::optional<QString> entry = services->ShowPasswordPrompt();
+    const std::optional<QString> entry = services->ShowPasswordPrompt(m_camera);
     if (!entry)
         return false;
     link::SupervisorPassword = link::PasswordFromText(*entry);
@@ -361,8 +384,8 @@ bool SetupDialogBase::CheckPasswordPairs()
 void SetupDialogBase::TakeNewPasswords(link::NetworkSettingsRecord& record)
 {
     record.passwordInForce = link::SupervisorPassword;
-    link::PublicPassword = link::PasswordFromText(editPublicPW->text());
-    link::SupervisorPassword = link::PasswordFromText(editSupervisorPW->text());
+    link::AdoptCameraPasswords(m_camera, link::PasswordFromText(editPublicPW->text()),
+                               link::PasswordFromText(editSupervisorPW->text()));
     record.publicPassword = link::PublicPassword;
     record.supervisorPassword = link::SupervisorPassword;
 }

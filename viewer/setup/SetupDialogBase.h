@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <vector>
 
 #include <QDialog>
 #include <QString>
@@ -14,6 +15,7 @@
 #include "common/InfoServerHosts.h"
 #include "common/LangFile.h"
 #include "viewer/link/CameraDatagram.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/SettingsRecords.h"
 #include "viewer/setup/LimitedEdit.h"
 
@@ -23,9 +25,6 @@ class QPushButton;
 class QStatusBar;
 class QTimer;
 
-namespace platform {
-class UdpSocket;
-}
 
 namespace viewer::setup {
 
@@ -49,13 +48,16 @@ public:
         bool refuseCloseWhileBusy = true;
         // How many of the built-in hosts 1 to 4 get region names.
         int regionHosts = 4;
+        // Setup, mail and command replies reach the handlers only as the
+        // answer that the chain waits for (Await).
+        bool onlyAwaitedReplies = false;
     };
 
     SetupDialogBase(QWidget* owner, Options options);
     ~SetupDialogBase() override;
 
     // ---- Components ----
-    platform::UdpSocket* udpSetup;
+    link::CameraSocket* udpSetup;
     QTimer* timerWait;
     QStatusBar* sbSetup;
     QPushButton* btnRead;
@@ -91,8 +93,12 @@ public:
     void editIPExit(QLineEdit* edit);
     QString GetLangString(int number) const;
 
-    // The camera's endpoint as replies must come from it.
-    const QString& cameraAddress() const { return m_cameraAddress; }
+    // The camera the dialog talks to: its requests go there and only its
+    // replies are taken.
+    const link::CameraEndpoint& Camera() const { return m_camera; }
+    // The camera answers at a new port from now on (after an update moved
+    // it there).
+    void SetCameraPort(int port);
     // The lines of the info-server list file, as cbInfoServer offers them.
     InfoServerList& InfoServers();
 
@@ -121,6 +127,13 @@ protected:
     void Send(const link::Datagram& request);
     // The last request of `kind` sent, if any.
     const link::Datagram* LastSent(uint8_t kind) const;
+
+    // The answer the chain waits for now: a reply of `kind` with one of
+    // `codes`. It is taken once; a reply nobody waits for, or a second copy
+    // of one already taken, changes nothing. Later Await calls replace it.
+    void Await(uint8_t kind, std::initializer_list<uint8_t> codes);
+    // Waits again for the answer just taken (its request went out again).
+    void AwaitAgain();
 
     // Begins an update chain: runs CheckInputs() and, when it passes, sets
     // ChainBusy and disables the buttons (unless `keepButtons`). Returns
@@ -185,11 +198,17 @@ private:
     common::LangFile m_lang;
     common::InfoServerHosts m_hosts;
     std::unique_ptr<InfoServerList> m_infoServers;
-    QString m_cameraAddress;
+    link::CameraEndpoint m_camera;
     std::map<uint8_t, link::Datagram> m_lastSent;
     std::optional<link::Datagram> m_lastNetworkReply;
     std::optional<link::Datagram> m_lastGprsReply;
     std::optional<uint16_t> m_readCategory;
+    struct Awaiting {
+        uint8_t kind = 0;
+        std::vector<uint8_t> codes;
+    };
+    std::optional<Awaiting> m_awaiting;
+    std::optional<Awaiting> m_taken;
 };
 
 }  // namespace viewer::setup

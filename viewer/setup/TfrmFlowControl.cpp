@@ -15,9 +15,8 @@
 #include "platform/Application.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
-#include "platform/Resolver.h"
-#include "platform/UdpSocket.h"
 #include "platform/Widgets.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/MainWindowServices.h"
 
@@ -90,7 +89,7 @@ TfrmFlowControl::TfrmFlowControl(QWidget* owner, link::MainWindowServices& servi
     sbServerDrawPanel();
 
     using platform::guarded;
-    udp = new platform::UdpSocket(this);
+    udp = new link::CameraSocket(this);
     connect(udp, &platform::UdpSocket::dataReceived, this, &TfrmFlowControl::udpDataReceived);
     connect(sbFlowControl, &QScrollBar::valueChanged, this, guarded([this](int pos) { sbFlowControlChange(pos); }));
     connect(btnOk, &QPushButton::clicked, this, guarded([this] { accept(); }));
@@ -98,9 +97,7 @@ TfrmFlowControl::TfrmFlowControl(QWidget* owner, link::MainWindowServices& servi
     connect(Timer2, &QTimer::timeout, this, guarded([this] { Timer2Timer(); }));
     connect(timerTestVersion, &QTimer::timeout, this, guarded([this] { timerTestVersionTimer(); }));
 
-    udp->setRemoteHost(link::CameraHost);
-    udp->setRemotePort(static_cast<uint16_t>(link::CameraPort));
-    m_cameraAddress = platform::ResolveHost(link::CameraHost).value_or(QString());
+    m_camera = link::CameraEndpoint(link::CameraHost, link::CameraPort);
     if (!udp->setLocalPort(0))
         sbServerPanel1->setText(udp->bindError());
     LoadLanguage();
@@ -124,7 +121,7 @@ void TfrmFlowControl::LoadLanguage()
 void TfrmFlowControl::Send(const Datagram& datagram)
 {
     if (udp->isBound())
-        udp->sendBuffer(datagram.data(), datagram.size());
+        udp->Send(m_camera, datagram);
 }
 
 // ---- Receiving ----
@@ -138,7 +135,7 @@ void TfrmFlowControl::udpDataReceived(int byteCount, const QString& fromIp, int 
     PacketBuffer.fill(0);
     const size_t length = udp->readBuffer(PacketBuffer.data(), PacketBuffer.size());
     // Only the camera may move the bar or fill the picture.
-    if (fromIp != m_cameraAddress || port != udp->remotePort())
+    if (!(link::CameraEndpoint(fromIp, port) == m_camera))
         return;
     DispatchReply(std::span<const uint8_t>(PacketBuffer.data(), length));
 }
@@ -175,7 +172,7 @@ void TfrmFlowControl::HandleLoginReply(const Datagram& reply)
             break;
         link::PasswordPromptReason = link::PasswordReasonPublic;
         sbServerPanel1->clear();
-        const std::optional<QString> entry = m_services.ShowPasswordPrompt();
+        const std::optional<QString> entry = m_services.ShowPasswordPrompt(m_camera);
         if (!entry)
             break;
         link::PublicPassword = link::PasswordFromText(*entry);
@@ -211,7 +208,7 @@ void TfrmFlowControl::HandleStatusReply(const Datagram& reply)
         if (m_services.PasswordPromptVisible())
             break;
         link::PasswordPromptReason = link::PasswordReasonSupervisor;
-        const std::optional<QString> entry = m_services.ShowPasswordPrompt();
+        const std::optional<QString> entry = m_services.ShowPasswordPrompt(m_camera);
         if (!entry)
             break;
         link::SupervisorPassword = link::PasswordFromText(*entry);

@@ -9,6 +9,7 @@
 
 #include "common/LangFile.h"
 #include "viewer/link/CameraDatagram.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/PreviewPictureCollector.h"
 
 class QLabel;
@@ -17,10 +18,6 @@ class QPushButton;
 class QScrollBar;
 class QStatusBar;
 class QTimer;
-
-namespace platform {
-class UdpSocket;
-}
 
 namespace viewer::link {
 class MainWindowServices;
@@ -49,7 +46,7 @@ public:
     ~TfrmFlowControl() override;
 
     // ---- Components ----
-    platform::UdpSocket* udp;
+    link::CameraSocket* udp;
     QLabel* Image;
     QLabel* labHighSpeed;
     QLabel* labLowSpeed;
@@ -99,7 +96,8 @@ private:
 
     link::MainWindowServices& m_services;
     common::LangFile m_lang;
-    QString m_cameraAddress;
+    // The camera the window talks to.
+    link::CameraEndpoint m_camera;
     link::PreviewPictureCollector m_pictures;
     bool m_headerErrorShown = false;
     bool m_loggedOut = false;

@@ -739,8 +739,8 @@ void TfrmKestro3Setup::SendCameraSettings()
     // The passwords as checked when Update was pressed; the globals take
     // them now, while the write still carries the one in force.
     n.passwordInForce = link::SupervisorPassword;
-    link::PublicPassword = link::PasswordFromText(m_pending->publicPassword);
-    link::SupervisorPassword = link::PasswordFromText(m_pending->supervisorPassword);
+    link::AdoptCameraPasswords(Camera(), link::PasswordFromText(m_pending->publicPassword),
+                               link::PasswordFromText(m_pending->supervisorPassword));
     n.publicPassword = link::PublicPassword;
     n.supervisorPassword = link::SupervisorPassword;
     n.encode(d);
@@ -759,7 +759,7 @@ void TfrmKestro3Setup::FinishUpdate()
     EndChain(GetLangString(48));
     timerWaitReset->stop();
     link::CameraPort = *m_pending->network.port;
-    udpSetup->setRemotePort(*m_pending->network.port);
+    SetCameraPort(*m_pending->network.port);
     m_pending.reset();
 }
 

@@ -31,7 +31,8 @@ TfrmKestroDHCPSetup::TfrmKestroDHCPSetup(QWidget* owner)
                       Options{SetupSocketPort(),
                               {link::Kind::SetupReply, link::Kind::CommandReply, link::Kind::MailReply},
                               false,
-                              2})
+                              2,
+                              true})
 {
     setWindowTitle("DHCP & PPPoE");
     networkForm->insertRow(3, platform::plainLabel(this, "labDNS", GetLangString(312)),

@@ -16,8 +16,8 @@
 #include "platform/Application.h"
 #include "platform/Interaction.h"
 #include "platform/Resolver.h"
-#include "platform/UdpSocket.h"
 #include "platform/Widgets.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/InfoServerHello.h"
 #include "viewer/setup/InfoServerList.h"
@@ -54,7 +54,8 @@ TfrmKestroSetup::TfrmKestroSetup(QWidget* owner)
                               {link::Kind::DirectoryReply, link::Kind::SetupReply, link::Kind::CommandReply,
                                link::Kind::MailReply},
                               true,
-                              2})
+                              2,
+                              true})
 {
     setWindowTitle(GetLangString(283));
     platform::onExit(editIPA, [this] { editIPExit(editIPA); });
@@ -258,11 +259,13 @@ void TfrmKestroSetup::btnReadClick()
 
 void TfrmKestroSetup::RequestMailSettings()
 {
+    Await(link::Kind::MailReply, {link::Mail::DataCode});
     Send(link::BuildMailReadRequest(link::MailSettingsRecord::ShortSize));
 }
 
 void TfrmKestroSetup::RequestStatus()
 {
+    Await(link::Kind::CommandReply, {link::CmdReply::Status});
     Send(link::BuildStatusQuery());
 }
 
@@ -270,6 +273,7 @@ void TfrmKestroSetup::RequestCameraSettings()
 {
     // The first cameras' read leaves bytes 12 and 13 alone; the DHCP
     // cameras' read carries 4 and 1 there.
+    Await(link::Kind::SetupReply, {link::SetupReplyCode::Network, link::SetupReplyCode::NetworkPassword});
     Send(link::BuildSetupRequest(link::Setup::ReadNetwork, link::SupervisorPassword, !m_variant.dhcp));
 }
 
@@ -392,7 +396,10 @@ void TfrmKestroSetup::HandleSetupReply(const Datagram& reply)
         break;
     }
     case link::SetupReplyCode::NetworkPassword:
-        PasswordRetry(link::Kind::SetupRequest);  // on Cancel nothing more is sent
+        // The refused request goes out again and is answered again; on
+        // Cancel nothing more is sent.
+        if (PasswordRetry(link::Kind::SetupRequest))
+            AwaitAgain();
         break;
     case link::SetupReplyCode::NetworkWritten:
         if (ApplyWanted())
@@ -562,6 +569,7 @@ void TfrmKestroSetup::SendMailSettings()
     record.encode(d);
     d[link::MailSettingsRecord::ShortSize - 1] = 0;
     MailSettingsSent();
+    Await(link::Kind::MailReply, {link::Mail::WrittenCode});
     Send(d);
     StartWaitTimer();
 }
@@ -582,11 +590,17 @@ void TfrmKestroSetup::TriggerSettingsStarted()
 
 void TfrmKestroSetup::SendOnOffCommand(uint8_t sub, bool on)
 {
+    // Each switch is answered by its own state reply.
+    const uint8_t answer = sub == link::Cmd::MotionDetection ? link::CmdReply::MotionState
+                           : sub == link::Cmd::TriggerInput  ? link::CmdReply::TriggerInputState
+                                                             : link::CmdReply::TriggerOutputState;
+    Await(link::Kind::CommandReply, {answer});
     Send(link::BuildCommandRequest(sub, {.b = uint8_t(on ? 1 : 0), .password = link::SupervisorPassword}));
 }
 
 void TfrmKestroSetup::SendSensitivity()
 {
+    Await(link::Kind::CommandReply, {link::CmdReply::MotionSensitivity});
     Send(link::BuildMotionSensitivityRequest(*SensitivityLevel(), link::SupervisorPassword));
 }
 
@@ -599,6 +613,7 @@ void TfrmKestroSetup::SendTriggerOutTime()
         EndChain(QString());
         return;
     }
+    Await(link::Kind::CommandReply, {link::CmdReply::TriggerOutputDuration});
     Send(link::BuildTriggerOutputDurationRequest(static_cast<uint8_t>(*seconds), link::SupervisorPassword));
 }
 
@@ -644,20 +659,8 @@ void TfrmKestroSetup::RegisterWithInfoServer()
     }
 
     // The hello leaves through the dialog's own socket, so the answer comes
-    // back to it; the socket then points at the camera again.
-    const Datagram hello = link::BuildInfoServerHello();
-    const QString cameraHost = udpSetup->remoteHost();
-    const uint16_t cameraPort = udpSetup->remotePort();
-    udpSetup->setRemoteHost(m_registeredAddress);
-    udpSetup->setRemotePort(link::InfoServerPort());
-    bool sent = false;
-    try {
-        sent = udpSetup->sendBuffer(hello.data(), hello.size());
-    } catch (const platform::HostLookupError&) {
-        sent = false;
-    }
-    udpSetup->setRemoteHost(cameraHost);
-    udpSetup->setRemotePort(cameraPort);
+    // back to it.
+    const bool sent = udpSetup->Send(InfoServerEndpoint(), link::BuildInfoServerHello());
     if (!sent) {
         RegistrationFailed(50);
         return;
@@ -666,13 +669,18 @@ void TfrmKestroSetup::RegisterWithInfoServer()
     StartWaitTimer();
 }
 
+link::CameraEndpoint TfrmKestroSetup::InfoServerEndpoint() const
+{
+    return link::CameraEndpoint(m_registeredAddress, link::InfoServerPort());
+}
+
 bool TfrmKestroSetup::AcceptsSender(const QString& fromIp, int port, std::span<const uint8_t> datagram) const
 {
     // The hello's answer counts only from the server it went to: anyone
     // else could otherwise push the camera's write on, or put a name of
     // its choice into the list file.
     if (datagram.size() > 1 && datagram[1] == link::Kind::DirectoryReply)
-        return m_helloPending && fromIp == m_registeredAddress && port == link::InfoServerPort();
+        return m_helloPending && link::CameraEndpoint(fromIp, port) == InfoServerEndpoint();
     return SetupDialogBase::AcceptsSender(fromIp, port, datagram);
 }
 
@@ -722,6 +730,7 @@ void TfrmKestroSetup::SendCameraSettings()
     record.encode(d);
     link::WriteFraming(d, static_cast<uint8_t>(link::Block::PadFlag | 4), link::Kind::SetupRequest,
                        link::Setup::WriteNetwork);
+    Await(link::Kind::SetupReply, {link::SetupReplyCode::NetworkWritten, link::SetupReplyCode::NetworkPassword});
     Send(d);
     // The write's answer is waited for like every other step: a silent
     // camera must not leave the dialog busy for good.

@@ -94,6 +94,8 @@ protected:
     void HandleInfoServerReply(const link::Datagram& reply) override;
     bool CheckInputs() override;
     bool ConfirmClose() override;
+    // The info server the hello goes to.
+    link::CameraEndpoint InfoServerEndpoint() const;
     bool AcceptsSender(const QString& fromIp, int port, std::span<const uint8_t> datagram) const override;
 
     bool HasMail() const;

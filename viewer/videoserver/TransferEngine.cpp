@@ -41,7 +41,7 @@ TransferEngine::TransferEngine(TransferView& view, const FormContext& context, T
     : view_(view), context_(context), timings_(timings)
 {
     udpSetup.setLocalPort(0);
-    connect(&udpSetup, &platform::UdpSocket::dataReceived, this, &TransferEngine::udpSetupDataReceived);
+    connect(&udpSetup, &link::CameraSocket::dataReceived, this, &TransferEngine::udpSetupDataReceived);
     CheckGetTimer.setInterval(timings_.tickMs);
     connect(&CheckGetTimer, &QTimer::timeout, this, &TransferEngine::CheckGetTimerTimer);
 }
@@ -248,10 +248,8 @@ void TransferEngine::FinishTransfer()
     SetProgress(ProgressMax);
     view_.LockClockEdits();
     // The server now wants the passwords the acknowledged write gave it.
-    if (networkWriteAcknowledged_ && writtenPasswords_) {
-        PublicPassword = writtenPasswords_->first;
-        SupervisorPassword = writtenPasswords_->second;
-    }
+    if (networkWriteAcknowledged_ && writtenPasswords_)
+        AdoptCameraPasswords(server_, writtenPasswords_->first, writtenPasswords_->second);
     writtenPasswords_.reset();
     networkWriteAcknowledged_ = false;
 }
@@ -273,20 +271,13 @@ void TransferEngine::SendToCurrentCamera(const Datagram& d)
 {
     if (formServer == nullptr)
         return;
-    const QString host = formServer->ConnectedHost;
-    const int port = formServer->ConnectedPort;
-    if (host.isEmpty() || host == "0" || port <= 0 || port > 65535)
-        return;
-    udpSetup.setRemoteHost(host);
-    udpSetup.setRemotePort(static_cast<uint16_t>(port));
-    udpSetup.sendBuffer(d.data(), d.size());
+    server_ = formServer->ConnectedCamera();
+    udpSetup.Send(server_, d);
 }
 
 void TransferEngine::SendToRemote(std::span<const uint8_t> d)
 {
-    if (udpSetup.remoteHost().isEmpty())
-        return;
-    udpSetup.sendBuffer(d.data(), d.size());
+    udpSetup.Send(server_, d);
 }
 
 void TransferEngine::RequestCameraSettings() { SendToCurrentCamera(SetupFrame(Setup::ReadNetwork)); }
@@ -396,7 +387,7 @@ void TransferEngine::udpSetupDataReceived(int byteCount, const QString& fromIp, 
     if (byteCount <= 0 || static_cast<size_t>(byteCount) > kMaxDatagram)
         return;  // unread, so dropped
     // Only the server the requests went to is listened to.
-    if (fromIp != udpSetup.remoteHost() || port != udpSetup.remotePort())
+    if (server_.IsEmpty() || !(CameraEndpoint(fromIp, port) == server_))
         return;
     std::vector<uint8_t> buffer(static_cast<size_t>(byteCount));
     const size_t got = udpSetup.readBuffer(buffer.data(), buffer.size());
@@ -564,7 +555,7 @@ void TransferEngine::PasswordRetry(uint8_t sub)
         return;
     CheckGetTimer.stop();
     QPointer<TransferEngine> self(this);
-    const std::optional<QString> entry = formServer->ShowPasswordPrompt();
+    const std::optional<QString> entry = formServer->ShowPasswordPrompt(server_);
     if (!self)
         return;
     if (!entry) {

@@ -18,8 +18,8 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "platform/UdpSocket.h"
 #include "viewer/link/CameraDatagram.h"
+#include "viewer/link/CameraSocket.h"
 #include "viewer/videoserver/VideoServerControls.h"
 #include "viewer/videoserver/VideoServerForms.h"
 
@@ -72,7 +72,7 @@ public:
     ~TransferEngine() override;
 
     // The dialog's own socket (`udpSetup`).
-    platform::UdpSocket& Socket() { return udpSetup; }
+    link::CameraSocket& Socket() { return udpSetup; }
     const FormContext& Context() const { return context_; }
 
     // Presets the flags and state as showing the dialog does.
@@ -131,7 +131,8 @@ private:
     void StartBusy();
     void EndBusy();
     void EndUpdateOnProblem(const InputProblem& problem);
-    // To the current camera (reads) or to the socket's remote (writes).
+    // To the main window's camera, which becomes the server this dialog
+    // talks to (reads), or to that server (writes).
     void SendToCurrentCamera(const link::Datagram& d);
     void SendToRemote(std::span<const uint8_t> d);
     link::Datagram SetupFrame(uint8_t sub) const;
@@ -139,7 +140,9 @@ private:
     TransferView& view_;
     FormContext context_;
     TransferTimings timings_;
-    platform::UdpSocket udpSetup;
+    link::CameraSocket udpSetup;
+    // The server the requests went to; only its replies are taken.
+    link::CameraEndpoint server_;
     bool busy_ = false;
     // The passwords a network write carried, adopted once it was
     // acknowledged and the server restarted with them.

@@ -16,6 +16,7 @@
 #include "viewer/panels/TForm9903.h"
 #include "viewer/panels/TFormDuskhare.h"
 #include "viewer/panels/TSwitchForm.h"
+#include "viewer/videoserver/TForm4ChannelSetup.h"
 
 using testsupport::Bytes;
 using testsupport::FakeCamera;
@@ -73,11 +74,11 @@ protected:
         toViewingPort(camera, FakeCamera::reply(Kind::CommandReply, 0, code, bytes));
         syncAfter(camera, false);
     }
-    // Where the tool bar's commands go, as the connection leaves it.
+    // The camera the window talks to, as the connection leaves it.
     void aimAt(const FakeCamera& camera)
     {
-        viewer->udpServer->setRemoteHost(QString::fromStdString(camera.address()));
-        viewer->udpServer->setRemotePort(camera.port());
+        viewer->ConnectedHost = QString::fromStdString(camera.address());
+        viewer->ConnectedPort = camera.port();
     }
     bool shown(QToolButton* button) const
     {
@@ -104,6 +105,7 @@ TEST_F(CommandReplies, StatusReplySetsModelButtonsHintsAndStates)
     FakeCamera camera("127.0.0.2");
     CameraListItem* bookmark = addRow(w.lvCam, camera);
     CameraListItem* result = addRow(w.lvResult, camera);
+    aimAt(camera);
 
     // A video server with four outputs: extra buttons and the output query.
     reply(camera, CmdReply::Status, {{12, 5}, {13, 1}, {7, 1}, {8, 0}, {9, 1}});
@@ -251,6 +253,7 @@ TEST_F(CommandReplies, RepliesUpdateButtonsFlagsStatusAndPanels)
     TformServer& w = start();
     FakeCamera camera("127.0.0.2");
     CameraListItem* row = addRow(w.lvCam, camera);
+    aimAt(camera);
 
     reply(camera, CmdReply::TriggerOutputState, {{6, 1}});
     EXPECT_EQ(row->Stat.TriggerOutput, 1);
@@ -338,14 +341,23 @@ TEST_F(CommandReplies, ChannelStatePressesTheButtonOfTheCode)
     }
     EXPECT_TRUE(camera.received().empty());
 
-    // With the four-channel setup open the selector tells the camera, unless
-    // the code pressed no button.
+    // The four-channel setup's flag alone sends nothing: its dialog is not
+    // on the screen to follow.
     w.FourChannelSetupOpen = true;
+    reply(camera, CmdReply::Channel, {{15, 3}});
+    EXPECT_TRUE(camera.received().empty());
+    // With the dialog open the selector tells the camera, unless the code
+    // pressed no button.
+    viewer::videoserver::TForm4ChannelSetup dialog(&w);
+    w.Form4ChannelSetup = &dialog;
+    dialog.show();
     reply(camera, CmdReply::Channel, {{15, 9}});
     reply(camera, CmdReply::Channel, {{15, 3}});
     ASSERT_TRUE(camera.waitForRequests(1, Kind::CommandRequest, Cmd::ChannelSelect, 5000));
-    EXPECT_EQ(camera.received().size(), 1u);
-    EXPECT_EQ(camera.received().front().byte(15), 3);
+    const auto selects = camera.received(Kind::CommandRequest, Cmd::ChannelSelect);
+    EXPECT_EQ(selects.size(), 1u);
+    EXPECT_EQ(selects.front().byte(15), 3);
+    w.Form4ChannelSetup = nullptr;
 }
 
 TEST_F(CommandReplies, NoSignalShowsTheBlackPictureAndLiveAgainHidesTheLabel)

@@ -156,8 +156,9 @@ TEST_F(Connection, APasswordGoesOnlyToTheCameraThatAskedForIt)
                              if (!bystanderSent) {
                                  bystanderSent = true;
                                  toViewingPort(bystander, datagram(0x21, 0x91));
+                                 syncAfter(bystander, false);
                              }
-                             return w.SenderHost == "127.0.0.3";
+                             return true;
                          }));
         chooseAndLogIn(w.lvCam, row);
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.LoggedIn; }, 5000)) << int(c.code);
@@ -259,7 +260,7 @@ TEST_F(Connection, ChoosingAnotherCameraLogsOutOfTheFirstAtItsOwnPort)
 
     // The last datagram came from elsewhere.
     toViewingPort(chatter, datagram(0x21, 0x91));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.SenderHost == "127.0.0.4"; }, 5000));
+    syncAfter(chatter, false);
     click(w.lvCam, secondRow);
     ASSERT_TRUE(first.waitForRequests(1, Kind::LogoutRequest, {}, 5000));
     EXPECT_EQ(first.received(Kind::LogoutRequest).front().data, datagram(0x21, 0x4A, {{18, 2}}));

@@ -107,6 +107,7 @@ TEST_F(Launchers, SetupAsksForDeviceInformationThenOpensTheDialogAndReconnects)
     w.ConnectedHost = QString::fromStdString(camera.address());
     w.ConnectedPort = camera.port();
     w.Connection.Connecting = true;
+    CameraPasswords::Grant(w.ConnectedCamera(), SupervisorPassword);
     CameraModel = 0xA2;
 
     Seen seen;
@@ -224,8 +225,7 @@ TEST_F(Launchers, AnAlarmCameraGetsItsDialogWithoutASelection)
     TformServer& w = startLoggedIn();
     CameraModel = 0xA5;
     w.AlarmListenerActive = true;
-    w.AlarmCameraHost = "127.0.0.9";
-    w.AlarmCameraPort = 4567;
+    w.AlarmCamera = viewer::link::CameraEndpoint("127.0.0.9", 4567);
     // Whoever sent last is not the camera the dialog is for.
     w.SenderHost = "127.0.0.8";
     w.SenderPort = 1234;

@@ -70,8 +70,6 @@ protected:
         w.ProgramFolder = env.programDir();
         w.ConnectedHost = "127.0.0.1";
         w.ConnectedPort = port;
-        w.udpServer->setRemoteHost("127.0.0.1");
-        w.udpServer->setRemotePort(uint16_t(port));
         return w;
     }
 };
@@ -107,7 +105,7 @@ TEST_F(LivePicture, PicturesFlowOneByOneAndTheBoxShowsWhatTheDecoderMakesOfThem)
     EXPECT_EQ(camera.received(Kind::CommandRequest, Cmd::NextPicture).size(), size_t(last) + 1);
 }
 
-TEST_F(LivePicture, AFragmentFromAnotherCameraIsAnsweredWithALogoutAndThePicturesGoOn)
+TEST_F(LivePicture, AFragmentFromAnotherCameraIsDroppedUnansweredAndThePicturesGoOn)
 {
     LivePictureSource source;
     FakeCamera camera;
@@ -116,11 +114,18 @@ TEST_F(LivePicture, AFragmentFromAnotherCameraIsAnsweredWithALogoutAndThePicture
     FakeCamera stranger("127.0.0.2");
     ASSERT_TRUE(QTest::qWaitFor([&] { return source.LastFrameId() >= 2; }, 10000));
 
-    const auto fragment = testsupport::CameraPictureDatagrams('A', 99, 1);
-    toViewingPort(stranger, Bytes(fragment[0].begin(), fragment[0].end()));
-    ASSERT_TRUE(stranger.waitForRequests(1, Kind::LogoutRequest, {}, 5000));
-    EXPECT_EQ(stranger.received().size(), 1u);
+    // Whole pictures, with and without the alarm byte: a host the viewer
+    // never chose gets nothing back, not even a logout.
+    for (uint8_t alarm : {0, 1}) {
+        for (const QByteArray& f : testsupport::SplitIntoFragments(testsupport::EncodeCameraPicture('A', 99),
+                                                                   {.FrameId = 99, .AlarmByte = alarm}))
+            toViewingPort(stranger, Bytes(f.begin(), f.end()));
+    }
+    syncAfter(stranger, false);
+    QTest::qWait(100);
+    EXPECT_TRUE(stranger.received().empty());
     EXPECT_EQ(w.ConnectedHost, "127.0.0.1");
+    EXPECT_FALSE(w.AlarmMode);
     const uint32_t before = source.LastFrameId();
     EXPECT_TRUE(QTest::qWaitFor([&] { return source.LastFrameId() >= before + 3; }, 10000));
     EXPECT_TRUE(w.LoggedIn);
@@ -160,7 +165,7 @@ TEST_F(LivePicture, MissingHeaderIsReportedOnceAndTheLoopGoesOn)
     std::filesystem::remove(env.programDir() / "JpgHeader.dat");
     env.script.answer(platform::Answer::Ok);
     FakeCamera watcher;  // where the next-picture requests go
-    w.udpServer->setRemotePort(watcher.port());
+    w.ConnectedPort = watcher.port();
     for (uint32_t id = 1; id <= 3; ++id)
         deliver(testsupport::CameraPictureDatagrams('A', id, 0), "127.0.0.1", 4000);
     ASSERT_EQ(env.script.messages().size(), 1);
@@ -180,7 +185,7 @@ TEST_F(LivePicture, AnUndecodablePictureIsDroppedAndTheNextIsAskedFor)
 {
     TformServer& w = startOffline();
     FakeCamera watcher;
-    w.udpServer->setRemotePort(watcher.port());
+    w.ConnectedPort = watcher.port();
     auto damaged = testsupport::CameraPictureDatagrams('A', 1, 0);
     damaged[1].replace(12, 4, QByteArray("\xFF\xD9\xFF\xD9", 4));
     deliver(damaged, "127.0.0.1", 4000);
@@ -287,7 +292,6 @@ TEST_F(LivePicture, TheFourChannelViewFillsItsPanelsAndStepsThroughTheChannels)
 {
     TformServer& w = startOffline();
     FakeCamera server;
-    w.udpServer->setRemotePort(server.port());
     w.ConnectedPort = server.port();
     w.FourChannelServer = true;
     w.show();

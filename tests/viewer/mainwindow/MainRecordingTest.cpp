@@ -15,6 +15,7 @@
 #include "common/JpegDecode.h"
 #include "common/JpegHeaders.h"
 #include "platform/AviCodecs.h"
+#include "platform/FolderWidgets.h"
 #include "tests/support/AviProbe.h"
 #include "tests/support/CameraPictures.h"
 #include "tests/support/TempDir.h"
@@ -22,11 +23,10 @@
 #include "viewer/link/Globals.h"
 #include "viewer/mainwindow/MainRecording.h"
 #include "viewer/mainwindow/TdlgMotionWarn.h"
-#include "platform/FolderWidgets.h"
 #include "viewer/recording/ImageDataFile.h"
+#include "viewer/recording/RecordingSource.h"
 #include "viewer/recording/TdlgSelectDir.h"
 #include "viewer/recording/TfrmWarnDivX.h"
-#include "viewer/recording/RecordingSource.h"
 
 using viewer::mainwindow::MainRecordingFile;
 using viewer::mainwindow::TformServer;
@@ -132,8 +132,6 @@ protected:
         fs::create_directories(records);
         w.ConnectedHost = "127.0.0.1";
         w.ConnectedPort = camera.localPort();
-        w.udpServer->setRemoteHost("127.0.0.1");
-        w.udpServer->setRemotePort(camera.localPort());
         return w;
     }
     void deliverPicture(uint8_t alarmByte, uint32_t id, char sizeCode = 'A')
@@ -201,6 +199,8 @@ TEST_F(MainRecording, CameraAlarmRecordsForTheTimeThenSendsTheStopToTheAlarmCame
     TformServer& w = startOffline();
     w.RecordingTime = 10;
     viewer::link::SupervisorPassword = viewer::link::PasswordFromText("secret12");
+    // The password was given for the camera whose alarm this is.
+    viewer::link::CameraPasswords::Grant(w.ConnectedCamera(), viewer::link::SupervisorPassword);
     w.AlarmListenerActive = true;
     deliverPicture(1, 1);
     EXPECT_TRUE(w.IsRecording);

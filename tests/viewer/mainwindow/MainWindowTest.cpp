@@ -25,11 +25,11 @@
 #include "viewer/link/Globals.h"
 #include "viewer/mainwindow/CameraList.h"
 #include "viewer/mainwindow/LocalPorts.h"
-#include "viewer/mainwindow/TdlgPassWord.h"
 #include "viewer/mainwindow/MainWindowGlobals.h"
+#include "viewer/mainwindow/TdlgPassWord.h"
 #include "viewer/mainwindow/TformServer.h"
-#include "viewer/panels/PanelForms.h"
 #include "viewer/mainwindow/TfrmPort.h"
+#include "viewer/panels/PanelForms.h"
 #include "viewer/panels/TChannelForm.h"
 #include "viewer/panels/TForm9903.h"
 #include "viewer/panels/TFormAbout.h"
@@ -370,12 +370,12 @@ TEST_F(MainWindow, ClosingWhileLoggedInLogsOutThenReleasesTheMarkers)
 {
     FakeCamera camera;
     TformServer& w = start();
-    w.LoggedIn = true;
-    w.udpServer->setRemoteHost(QString::fromStdString(camera.address()));
-    w.udpServer->setRemotePort(camera.port());
     const uint16_t second = FreeUdpPort();
     env.script.modal(choosePort(second));
     w.mmSetPortClick();  // leaves the first port's marker held
+    w.LoggedIn = true;
+    w.ConnectedHost = QString::fromStdString(camera.address());
+    w.ConnectedPort = camera.port();
 
     EXPECT_TRUE(w.close());
     ASSERT_TRUE(camera.waitForRequests(1, Kind::LogoutRequest, {}, 5000));
@@ -472,19 +472,27 @@ TEST_F(MainWindow, TheReceiveHandlerDropsOverlongDatagramsAndZeroesTheBufferFirs
 {
     TformServer& w = start();
     QUdpSocket camera;
-    const auto sendAndWait = [&](const QByteArray& datagram) {
+    QUdpSocket stranger;
+    ASSERT_TRUE(camera.bind(QHostAddress::LocalHost, 0));
+    w.ConnectedHost = "127.0.0.1";
+    w.ConnectedPort = camera.localPort();
+    const auto sendAndWait = [&](QUdpSocket& from, const QByteArray& datagram) {
         w.IoBuffer.fill(0xEE);
-        camera.writeDatagram(datagram, QHostAddress::LocalHost, w.udpServer->localPort());
+        from.writeDatagram(datagram, QHostAddress::LocalHost, w.udpServer->localPort());
         // Delivery is one queued event per datagram.
         QTest::qWait(50);
         for (int i = 0; i < 100 && w.IoBuffer[0] == 0xEE; ++i)
             QTest::qWait(10);
     };
-    sendAndWait(QByteArray(993, 0x21));
+    QByteArray reply(32, 0x21);
+    reply[1] = char(0x91);
+    sendAndWait(camera, QByteArray(993, 0x21));
     EXPECT_EQ(w.IoBuffer[0], 0xEE);  // never read
     EXPECT_EQ(w.IoBuffer[992 - 1], 0xEE);
+    sendAndWait(stranger, reply);
+    EXPECT_EQ(w.IoBuffer[0], 0xEE);  // nobody the window talks to
 
-    sendAndWait(QByteArray(32, 0x21));
+    sendAndWait(camera, reply);
     EXPECT_EQ(w.IoBuffer[31], 0x21);
     EXPECT_EQ(w.IoBuffer[32], 0);  // nothing of the earlier fill stays
     EXPECT_EQ(w.IoBuffer[991], 0);

@@ -62,8 +62,10 @@ TEST_F(ReceiveRouting, AnAlarmPushOpensARecordingForEachNewCamera)
     EXPECT_TRUE(std::filesystem::exists(w.TriggerSlots[0].FilePath));
     EXPECT_EQ(window(0)->FilePath(), w.TriggerSlots[0].FilePath);
     EXPECT_EQ(w.AlarmSoundCountdown, 7);
-    EXPECT_TRUE(w.ReplyOnAlarmListener);
-    EXPECT_TRUE(w.AlarmListenerActive);
+    // The push concerns its recording alone: the main window's picture
+    // requests and record button go on as before.
+    EXPECT_FALSE(w.ReplyOnAlarmListener);
+    EXPECT_FALSE(w.AlarmListenerActive);
 
     // Another push of the same camera opens nothing; another camera's push
     // in the same second gets a file of its own.
@@ -74,11 +76,6 @@ TEST_F(ReceiveRouting, AnAlarmPushOpensARecordingForEachNewCamera)
     EXPECT_EQ(w.TriggerSlots[1].CameraAddress, "127.0.0.3");
     EXPECT_FALSE(w.TriggerSlots[2].InUse);
     EXPECT_EQ(alarmFiles(), 2u);
-
-    // Traffic on the viewing socket clears the alarm-listener mark only.
-    toViewingPort(first, datagram(0x21, 0x91));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.ReplyOnAlarmListener; }, 5000));
-    EXPECT_TRUE(w.AlarmListenerActive);
 
     // A finished recording frees its slot for the camera's next alarm.
     window(0)->close();
@@ -170,15 +167,23 @@ TEST_F(ReceiveRouting, AlarmChannelTrafficReachesOnlyTheSendersRecording)
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.LoggedIn; }, 5000));
 }
 
-TEST_F(ReceiveRouting, IgnoredOrOverlongTrafficIsDroppedButStillRestartsThePictureTimer)
+TEST_F(ReceiveRouting, IgnoredOrOverlongTrafficIsDroppedAndOnlyTheCamerasOwnRestartsThePictureTimer)
 {
     TformServer& w = start();
     FakeCamera camera("127.0.0.2");
+    FakeCamera stranger("127.0.0.3");
+    w.ConnectedHost = QString::fromStdString(camera.address());
+    w.ConnectedPort = camera.port();
     w.LoggedIn = true;
     w.Timer2->setInterval(60000);
     w.IgnoreTraffic = true;
-    push(camera);
+    // Anyone else's datagrams cannot hold the picture time-out off.
+    push(stranger);
+    syncAfter(stranger, true);
+    EXPECT_FALSE(w.Timer2->isActive());
+    toViewingPort(camera, datagram(0x21, 0x91));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.Timer2->isActive(); }, 5000));
+    EXPECT_FALSE(w.TriggerSlots[0].InUse);
     w.IgnoreTraffic = false;
 
     // 993 bytes that begin as a push.
@@ -193,7 +198,7 @@ TEST_F(ReceiveRouting, IgnoredOrOverlongTrafficIsDroppedButStillRestartsThePictu
     w.LoggedIn = false;
     w.WaitingForStop = true;
     push(camera);
-    QTest::qWait(100);
+    syncAfter(camera, true);
     EXPECT_FALSE(w.Timer2->isActive());  // neither logged in nor recording
     EXPECT_FALSE(w.TriggerSlots[0].InUse);
 }
@@ -222,6 +227,13 @@ protected:
         delete SwitchForm;
         SwitchForm = nullptr;
     }
+    // The panel's camera, as the device information of the connected
+    // camera sets it.
+    static void pointPanelAt(const FakeCamera& camera)
+    {
+        SwitchForm->PanelHost = QString::fromStdString(camera.address());
+        SwitchForm->PanelPort = QString::number(camera.port());
+    }
     static Bytes block(uint8_t code, uint8_t number)
     {
         Bytes b = datagram(0x27, 0xB1, {{3, code}, {214, number}}, 224);
@@ -235,6 +247,7 @@ TEST_F(NameBlocks, AWrittenBlockIsMarkedOnlyWhenItsNumberIsAPanelBlock)
 {
     TformServer& w = start();
     FakeCamera camera("127.0.0.2");
+    pointPanelAt(camera);
     SwitchForm->BlockWritten.fill(false);
     SwitchForm->NameBlockBusy = true;
     toViewingPort(camera, block(4, 1));
@@ -257,8 +270,7 @@ TEST_F(NameBlocks, APasswordWantedAsksAndReadsTheBlockAgainWithIt)
 {
     start();
     FakeCamera camera("127.0.0.2");
-    SwitchForm->PanelHost = QString::fromStdString(camera.address());
-    SwitchForm->PanelPort = QString::number(camera.port());
+    pointPanelAt(camera);
     env.script.modal(enterPassword("sesame"));
     toViewingPort(camera, block(2, 2));
     ASSERT_TRUE(camera.waitForRequests(1, Kind::NameBlockRequest, {}, 5000));
@@ -280,6 +292,7 @@ TEST_F(NameBlocks, AskingForThePasswordAgainWhileThePromptIsOpenDoesNothing)
 {
     start();
     FakeCamera camera("127.0.0.2");
+    pointPanelAt(camera);
     bool secondSent = false;
     env.script.modal(
         [](QDialog* d) { d->reject(); },

@@ -153,7 +153,7 @@ TEST_F(Sites, DeleteNeedsAChosenCameraAndNeverTouchesTheResults)
     EXPECT_EQ(w.lvCam->RowCount(), 2);
 
     w.ConnectedHost = q(b.address());
-    w.SenderPort = b.port();
+    w.ConnectedPort = b.port();
     w.lvResult->addTopLevelItem(new CameraListItem("127.0.0.7", "1500"));
     select(w.lvResult, 0);
     w.lvCamKeyUp(Qt::Key_Delete, 1);

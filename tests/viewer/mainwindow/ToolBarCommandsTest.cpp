@@ -48,8 +48,10 @@ protected:
         SupervisorPassword = MakePassword("secret");
         CameraModel = model;
         w.LoggedIn = true;
-        w.udpServer->setRemoteHost(QString::fromStdString(camera.address()));
-        w.udpServer->setRemotePort(camera.port());
+        w.ConnectedHost = QString::fromStdString(camera.address());
+        w.ConnectedPort = camera.port();
+        // The password was given for this camera.
+        CameraPasswords::Grant(w.ConnectedCamera(), SupervisorPassword);
         // Every button on show, as the camera's report would leave them, so
         // that clicks reach them.
         for (QAction* a : w.ToolBar1->actions())
@@ -194,8 +196,9 @@ TEST_F(ToolBarCommands, SwitchCommandsFollowTheirTable)
     FakeCamera camera("127.0.0.2");
     FakeCamera aimed("127.0.0.3");
     TformServer& w = startWith(aimed, 0xA5);
-    // The host is given; the port is the viewing socket's current one.
-    w.udpServer->setRemotePort(camera.port());
+    // The host is given; the port is the connected camera's.
+    w.ConnectedPort = camera.port();
+    CameraPasswords::Grant(CameraEndpoint(QString::fromStdString(camera.address()), camera.port()), SupervisorPassword);
     for (int kind = 1; kind <= 8; ++kind)
         w.SendSwitchCommand(QString::fromStdString(camera.address()), kind);
     EXPECT_EQ(receivedBy(camera, 7),
@@ -249,19 +252,22 @@ TEST_F(ToolBarCommands, OnlyTheAlarmCameraIsAskedForPicturesThroughTheAlarmListe
 {
     FakeCamera alarmCamera("127.0.0.2");
     FakeCamera lastSender("127.0.0.3");
-    TformServer& w = startWith(lastSender, 0xA5);
+    FakeCamera connected("127.0.0.4");
+    TformServer& w = startWith(connected, 0xA5);
     w.ReplyOnAlarmListener = true;
     w.SenderHost = QString::fromStdString(lastSender.address());
     w.SenderPort = lastSender.port();
-    // No alarm camera recorded yet: nobody is asked.
+    // No alarm followed: the connected camera is asked, as always.
     w.RequestNextImage();
-    w.AlarmCameraHost = QString::fromStdString(alarmCamera.address());
-    w.AlarmCameraPort = alarmCamera.port();
+    ASSERT_TRUE(connected.waitForRequests(1, Kind::CommandRequest, Cmd::NextPicture, 5000));
+    EXPECT_EQ(connected.received()[0].fromPort, w.udpServer->localPort());
+    w.AlarmCamera = CameraEndpoint(QString::fromStdString(alarmCamera.address()), alarmCamera.port());
     w.RequestNextImage();
     ASSERT_TRUE(alarmCamera.waitForRequests(1, Kind::CommandRequest, Cmd::NextPicture, 5000));
     EXPECT_EQ(alarmCamera.received()[0].fromPort, w.udpServer1->localPort());
     EXPECT_EQ(alarmCamera.received()[0].data, BuildNextPictureRequest());
     EXPECT_TRUE(lastSender.received().empty());
+    EXPECT_EQ(connected.received().size(), 1u);
 }
 
 }  // namespace

@@ -72,17 +72,29 @@ protected:
     // server it asked.
     void treatAsDirectoryServer(const FakeCamera& from)
     {
-        viewer->DirectoryServersAsked[1] = {QString::fromStdString(from.address()), from.port()};
+        viewer->DirectoryServersAsked[1] =
+            viewer::link::CameraEndpoint(QString::fromStdString(from.address()), from.port());
     }
-    // Datagrams of one sender to one socket arrive in order: a directory
-    // entry sent after others tells when those have been handled.
+    // Datagrams of one sender to one socket are handled in order, each as
+    // the socket announces it: once a marker sent after the others has been
+    // announced, the viewer's handler has seen every one before it, whoever
+    // sent them and whatever it made of them.
     void syncAfter(FakeCamera& from, bool alarmListener)
     {
-        treatAsDirectoryServer(from);
-        const int before = viewer->DirectoryEntryCount;
-        const Bytes marker = datagram(0x22, 0x05, {{2, 9}}, 64);
+        viewer::link::CameraSocket* socket = alarmListener ? viewer->udpServer1 : viewer->udpServer;
+        const QString ip = QString::fromStdString(from.address());
+        static const Bytes marker{'s', 'y', 'n', 'c', '!'};
+        bool seen = false;
+        const QMetaObject::Connection watch = QObject::connect(
+            socket, &platform::UdpSocket::dataReceived, [&](int count, const QString& fromIp, int port) {
+                Bytes got(static_cast<size_t>(count));
+                if (fromIp == ip && port == from.port() && socket->readBuffer(got.data(), got.size()) == marker.size() &&
+                    got == marker)
+                    seen = true;
+            });
         alarmListener ? toAlarmListener(from, marker) : toViewingPort(from, marker);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return viewer->DirectoryEntryCount > before; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 5000));
+        QObject::disconnect(watch);
     }
 
     viewer::mainwindow::CameraListItem* addRow(viewer::mainwindow::CameraListView* list, const FakeCamera& camera)

@@ -25,6 +25,7 @@ TEST_F(ChannelSelector, ButtonsSendTheirCodesWithTheSupervisorPassword)
 {
     connectViewingSocket();
     SupervisorPassword = Password{'s', 'u', 'p', 'e', 'r', 0, 0, 0};
+    CameraPasswords::Grant(server.ConnectedCamera(), SupervisorPassword);
     server.noSignal->show();
     for (auto* button : ChannelForm->ChannelButtons)
         EXPECT_FALSE(button->isChecked());
@@ -133,6 +134,7 @@ TEST_F(PtzPanel, EachButtonSendsItsCommandWrappedWithThePassword)
     };
     connectViewingSocket();
     SupervisorPassword = MakePassword("pt");
+    CameraPasswords::Grant(server.ConnectedCamera(), SupervisorPassword);
     for (const auto& c : cases) {
         FormDuskhare->TrackBar1->setValue(c.speed);
         (FormDuskhare->*c.button)->click();

@@ -83,8 +83,8 @@ protected:
         common::WriteJpegHeaderFiles(env.programDir());
         CameraHost = QString::fromStdString(camera.address());
         CameraPort = camera.port();
-        SupervisorPassword = MakePassword("super");
-        PublicPassword = MakePassword("pub");
+        // Passwords the user gave for this camera earlier.
+        AdoptCameraPasswords(CameraEndpoint(CameraHost, CameraPort), MakePassword("pub"), MakePassword("super"));
         PasswordPromptReason = 0;
     }
     ~ColorAdjust() override

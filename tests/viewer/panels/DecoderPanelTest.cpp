@@ -81,14 +81,15 @@ TEST_F(DecoderPanel, SaturationRepliesOddRegistersAndShortRepliesMoveNothing)
 
 TEST_F(DecoderPanel, SliderChangesWriteAtOnceToThePanelCamera)
 {
-    // The viewing socket points elsewhere; each request re-aims it.
-    server.viewingSocket.setRemoteHost("127.0.0.1");
-    server.viewingSocket.setRemotePort(9);
+    // The main window shows another camera; the panel's requests go to its
+    // own.
+    server.ConnectedHost = "127.0.0.1";
+    server.ConnectedPort = 9;
     aimDecoderPanel();
     SupervisorPassword = MakePassword("super");
+    CameraPasswords::Grant(CameraEndpoint(cameraHost(), camera.port()), SupervisorPassword);
     Form9903->tbBrightness->setValue(30);
     EXPECT_EQ(Form9903->labelBrightness->text(), "30");
-    EXPECT_EQ(server.viewingSocket.remotePort(), camera.port());
     Form9903->tbContrast->setValue(37);
     Form9903->tbHue->setValue(100);
     fence();
@@ -249,6 +250,7 @@ TEST_F(DecoderPanel, TheLastWriteGoesOutAgainWithTheNewPassword)
     Form9903->tbHue->setValue(100);
     EXPECT_EQ(Form9903->LastWrite, (RegisterWrite{0x15, 0x7F}));
     SupervisorPassword = MakePassword("12345678");
+    CameraPasswords::Grant(CameraEndpoint(cameraHost(), camera.port()), SupervisorPassword);
     Form9903->SendLastWriteAgain();
     fence();
     EXPECT_EQ(bank.writes(), (std::vector<RegisterWrite>{{0x15, 0x7F}, {0x15, 0x7F}}));

@@ -11,15 +11,15 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "common/Convert.h"
 #include "platform/ImageButton.h"
 #include "platform/Marker.h"
+#include "platform/ScreenCursor.h"
 #include "platform/UdpSocket.h"
 #include "tests/support/FakeCamera.h"
 #include "tests/viewer/TestMainWindowServices.h"
 #include "tests/viewer/ViewerTestEnvironment.h"
-#include "common/Convert.h"
 #include "viewer/link/Globals.h"
-#include "platform/ScreenCursor.h"
 #include "viewer/panels/PanelForms.h"
 #include "viewer/panels/RZ62NameBlock.h"
 #include "viewer/panels/TChannelForm.h"
@@ -95,6 +95,7 @@ TEST_F(Panels, NameBlockRequestCarriesThePanelPasswordAndTheBlockNumber)
 {
     pointPanelAtCamera();
     SwitchForm->PanelPassword = Password{'p', 'a', 's', 's', 'w', 'o', 'r', 'd'};
+    CameraPasswords::Grant(SwitchForm->PanelCamera(), SwitchForm->PanelPassword);
     SwitchForm->RequestNameBlock(2);
     EXPECT_TRUE(SwitchForm->NameBlockBusy);
     EXPECT_FALSE(SwitchForm->BlockReceived[2]);

@@ -52,11 +52,12 @@ protected:
 
     QString cameraHost() const { return QString::fromStdString(camera.address()); }
 
-    // The main window connected to the camera: its viewing socket aims there.
+    // The main window connected to the camera: the panels' commands go
+    // there.
     void connectViewingSocket()
     {
-        server.viewingSocket.setRemoteHost(cameraHost());
-        server.viewingSocket.setRemotePort(camera.port());
+        server.ConnectedHost = cameraHost();
+        server.ConnectedPort = camera.port();
     }
     // What the main window's colour-adjust command does before it shows
     // the decoder panel.
@@ -71,10 +72,9 @@ protected:
     // loopback arrive in order, and a status query is never answered here.
     void fence()
     {
-        connectViewingSocket();
         const auto query = viewer::link::BuildStatusQuery();
         const size_t before = camera.received(viewer::link::Kind::CommandRequest, viewer::link::Cmd::StatusQuery).size();
-        server.viewingSocket.sendBuffer(query.data(), query.size());
+        server.viewingSocket.Send(viewer::link::CameraEndpoint(cameraHost(), camera.port()), query);
         ASSERT_TRUE(camera.waitForRequests(before + 1, viewer::link::Kind::CommandRequest,
                                            viewer::link::Cmd::StatusQuery, 5000));
     }

@@ -62,9 +62,7 @@ protected:
     {
         const auto query = BuildStatusQuery();
         const size_t before = camera.received(Kind::CommandRequest, Cmd::StatusQuery).size();
-        server.viewingSocket.setRemoteHost(QString::fromStdString(camera.address()));
-        server.viewingSocket.setRemotePort(camera.port());
-        server.viewingSocket.sendBuffer(query.data(), query.size());
+        server.viewingSocket.Send(CameraEndpoint(QString::fromStdString(camera.address()), camera.port()), query);
         ASSERT_TRUE(camera.waitForRequests(before + 1, Kind::CommandRequest, Cmd::StatusQuery, 5000));
     }
     std::vector<testsupport::ReceivedDatagram> switchFrames() const
@@ -134,6 +132,7 @@ TEST_F(SwitchPanel, CommandButtonsSendTheControllerFrame)
         {"0507", 0, "Macro10", {0x05, 0x07, 0x20, 0x0A}},
     };
     panel->PanelPassword = MakePassword("secret");
+    CameraPasswords::Grant(panel->PanelCamera(), panel->PanelPassword);
     server.IoBuffer.fill(0xEE);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -246,6 +245,7 @@ TEST_F(SwitchPanel, ReadingTheBlocksFillsThePanel)
     controller.setBlock(1, {0x12, 0x34}, {"Six", "Seven", "Eight", "Nine", "Ten"});
     controller.setBlock(2, {0x12, 0x34}, {"Open all", "Close all", "Night", "Day", "\xC4rger"});
     panel->PanelPassword = MakePassword("pw");
+    CameraPasswords::Grant(panel->PanelCamera(), panel->PanelPassword);
     readAllBlocks();
     EXPECT_FALSE(panel->NameBlockBusy);
     EXPECT_EQ(panel->RZ62IDEdit->text(), "1234");

@@ -28,6 +28,7 @@ protected:
         CameraPort = fake.camera().port();
         PublicPassword = MakePassword("pub");
         SupervisorPassword = MakePassword("");
+        CameraPasswords::Grant(CameraEndpoint(CameraHost, CameraPort), PublicPassword);
         common::WriteJpegHeaderFiles(env.programDir());
     }
 
@@ -95,7 +96,7 @@ TEST_F(FlowControlTest, LateUsableReplyStillEnablesTheBar)
     ASSERT_TRUE(waitFor([&] { return window.timerTestVersion->isActive(); }));
     window.timerTestVersionTimer();
     fake.setVersion(3, 2);
-    window.udp->sendBuffer(BuildStatusQuery().data(), 32);
+    window.udp->Send(CameraEndpoint(CameraHost, CameraPort), BuildStatusQuery());
     ASSERT_TRUE(waitFor([&] { return window.btnOk->isEnabled(); }));
     EXPECT_TRUE(window.sbFlowControl->isEnabled());
     EXPECT_EQ(window.sbServerPanel1->text(), T(282));

@@ -396,11 +396,12 @@ TEST_F(SetupDialogTest, DatagramDuringThePromptLeavesTheRetryAlone)
     class HoldingServices : public testsupport::TestMainWindowServices {
     public:
         std::function<void()> whileOpen;
-        std::optional<QString> ShowPasswordPrompt() override
+        std::optional<QString> ShowPasswordPrompt(const CameraEndpoint& camera) override
         {
             promptVisible = true;
             whileOpen();
             promptVisible = false;
+            CameraPasswords::Grant(camera, PasswordFromText("secret12"));
             return QString("secret12");
         }
     };

@@ -240,7 +240,7 @@ TEST_F(Kestro3SetupTest, ChangesThatMoveTheCameraEndInTheApplyRequestAndTheResta
         EXPECT_TRUE(dialog->btnExit->isEnabled() && dialog->btnRead->isEnabled() && dialog->btnUpdate->isEnabled());
         const int expectedPort = QString(c.what) == "port" ? newPort : camera.port();
         EXPECT_EQ(CameraPort, expectedPort);
-        EXPECT_EQ(dialog->udpSetup->remotePort(), expectedPort);
+        EXPECT_EQ(dialog->Camera().Port(), expectedPort);
     }
 }
 
@@ -558,6 +558,7 @@ TEST_F(Kestro3SetupTest, ChangedUpdateCarriesItsBytes)
     setup.setSettings(cs);
     validSchedule();
     SupervisorPassword = MakePassword("old");
+    CameraPasswords::Grant(CameraEndpoint(CameraHost, CameraPort), SupervisorPassword);
     auto dialog = readDialog();
     dialog->OptionalDeviceHint = dialog->TriggerSourceHint = false;
     dialog->cboxMotionDetect->click();

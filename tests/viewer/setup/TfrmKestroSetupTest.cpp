@@ -584,3 +584,66 @@ TEST_F(KestroSetupTest, DhcpDialogReportsATakenPortAndClosesEvenDuringAnUpdate)
     dialog->close();
     EXPECT_FALSE(dialog->isVisible());
 }
+
+namespace {
+
+Bytes answer(size_t length, uint8_t kind, uint8_t code)
+{
+    Bytes d(length, 0);
+    d[0] = static_cast<uint8_t>(Block::PadFlag | (length / kBlockSize));
+    d[1] = kind;
+    d[3] = code;
+    d[length - 1] = 1;
+    return d;
+}
+
+// What the camera's acknowledgements would start: the trigger commands, the
+// network write and its apply request.
+size_t chainRequests(const FakeCamera& camera)
+{
+    return camera.received(Kind::CommandRequest, Cmd::MotionDetection).size() +
+           camera.received(Kind::CommandRequest, Cmd::TriggerOutputDuration).size() +
+           camera.received(Kind::SetupRequest, Setup::WriteNetwork).size() +
+           camera.received(Kind::SetupRequest, Setup::Apply).size();
+}
+
+template <class Dialog>
+void acknowledgementsNobodyAskedForMoveNothing(FakeCamera& camera, std::unique_ptr<Dialog> dialog)
+{
+    const auto fromCamera = [&](const Bytes& d) { camera.sendTo("127.0.0.1", dialog->udpSetup->localPort(), d); };
+    // An idle dialog: the camera's own answers to nothing start nothing.
+    for (const Bytes& stray :
+         {answer(160, Kind::MailReply, Mail::WrittenCode), answer(128, Kind::SetupReply, SetupReplyCode::NetworkWritten),
+          answer(32, Kind::CommandReply, CmdReply::MotionState), answer(32, Kind::CommandReply, CmdReply::TriggerInputState),
+          answer(32, Kind::CommandReply, CmdReply::TriggerOutputState),
+          answer(32, Kind::CommandReply, CmdReply::TriggerOutputDuration)})
+        fromCamera(stray);
+    platform::pumpFor(300);
+    EXPECT_EQ(chainRequests(camera), 0u);
+    EXPECT_FALSE(dialog->ChainBusy);
+
+    // A copy of the acknowledgement the running chain waits for moves it on
+    // once: one chain, one write of each.
+    dialog->btnUpdate->click();
+    fromCamera(answer(160, Kind::MailReply, Mail::WrittenCode));
+    ASSERT_TRUE(waitFor([&] { return !camera.received(Kind::SetupRequest, Setup::WriteNetwork).empty(); }));
+    fromCamera(answer(128, Kind::SetupReply, SetupReplyCode::NetworkWritten));
+    ASSERT_TRUE(waitFor([&] { return !dialog->ChainBusy; }));
+    platform::pumpFor(300);
+    EXPECT_EQ(camera.received(Kind::CommandRequest, Cmd::MotionDetection).size(), 1u);
+    EXPECT_EQ(camera.received(Kind::CommandRequest, Cmd::TriggerOutputDuration).size(), 1u);
+    EXPECT_EQ(camera.received(Kind::SetupRequest, Setup::WriteNetwork).size(), 1u);
+    EXPECT_LE(camera.received(Kind::SetupRequest, Setup::Apply).size(), 1u);
+}
+
+}  // namespace
+
+TEST_F(KestroSetupTest, AcknowledgementsNobodyAskedForMoveNoChain)
+{
+    acknowledgementsNobodyAskedForMoveNothing(camera, readDialog<TfrmKestroSetup>());
+}
+
+TEST_F(KestroSetupTest, AcknowledgementsNobodyAskedForMoveNoDhcpChain)
+{
+    acknowledgementsNobodyAskedForMoveNothing(camera, readDialog<TfrmKestroDHCPSetup>());
+}

@@ -21,9 +21,9 @@
 #include "tests/support/FakeVideoServer.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/support/TempDir.h"
+#include "tests/viewer/TestMainWindowServices.h"
 #include "tests/viewer/videoserver/ServerDialogFixture.h"
 #include "tests/viewer/videoserver/ShippedLanguage.h"
-#include "tests/viewer/TestMainWindowServices.h"
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/link/Globals.h"
 #include "viewer/panels/TChannelForm.h"
@@ -151,8 +151,6 @@ TEST_F(FourChannelSetupTest, VideoPagesSwitchTheServerInputThroughTheChannelSele
         selector.SetChannelDown(i);
         selector.Channel1fcImageBtnClick(nullptr);
     };
-    services.viewingSocket.setRemoteHost(QString::fromStdString(camera.address()));
-    services.viewingSocket.setRemotePort(camera.port());
     TForm4ChannelSetup& d = openRead();
 
     struct Case {

@@ -124,6 +124,7 @@ void expectOnlyFraming(const ReceivedDatagram& d, std::initializer_list<size_t> 
 TEST_F(TransferEngineTest, FourChannelReadSendsEveryReadAtOnceAndFinishesOnTheFirstTick)
 {
     SupervisorPassword = MakePassword("pw");
+    CameraPasswords::Grant(services.ConnectedCamera(), SupervisorPassword);
     TransferEngine& e = make(Variant::FourChannel);
     e.Read();
     EXPECT_TRUE(e.Busy());
@@ -218,6 +219,7 @@ TEST_F(TransferEngineTest, DuskhareReadsMailOnlyForLetterB)
 TEST_F(TransferEngineTest, UpdateWritesInItsChainAppliesAndWaitsForTheRestart)
 {
     SupervisorPassword = MakePassword("old");
+    CameraPasswords::Grant(services.ConnectedCamera(), SupervisorPassword);
     view.controls.macUnlocked = true;
     TransferEngine& e = make(Variant::FourChannel, false, {kNoTicks, 300});
     readFirst(e);

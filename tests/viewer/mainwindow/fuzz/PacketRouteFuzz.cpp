@@ -1,6 +1,7 @@
 // Fuzz target for the main window's routing decisions over a received
-// datagram: the first byte picks the sender's alarm slot, the rest is the
-// datagram (cut at the buffer's 992 bytes as the receive handler reads it).
+// datagram: the first byte picks the sender's alarm slot and, with the
+// sender among the peers, the peer check; the rest is the datagram (cut at
+// the buffer's 992 bytes as the receive handler reads it).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "viewer/mainwindow/AlarmSlots.h"
 #include "viewer/mainwindow/PacketRoute.h"
+#include "viewer/mainwindow/ReplyPeers.h"
 
 using namespace viewer::mainwindow;
 
@@ -26,7 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     const ReceivePlan plan = PlanReceive(datagram, senderSlot);
-    if (plan.ToDispatcher) {
+    PeerSet peers;
+    peers.Connected = viewer::link::CameraEndpoint("127.0.0.2", 80);
+    peers.Login = peers.Connected;
+    if (data[0] & 0x10)
+        peers.AlarmCamera = viewer::link::CameraEndpoint("127.0.0.3", 80);
+    const viewer::link::CameraEndpoint sender(data[0] & 0x20 ? "127.0.0.2" : "127.0.0.3", 80);
+    if (plan.ToDispatcher && MayDispatch(peers, sender, datagram, (data[0] & 0x40) != 0)) {
         const DispatchPlan dispatch = PlanDispatch(datagram);
         if (dispatch.DirectoryEntry)
             (void)ReadDirectoryEntryHead(datagram);

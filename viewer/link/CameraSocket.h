@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "platform/UdpSocket.h"
+#include "viewer/link/CameraDatagram.h"
+#include "viewer/link/CameraEndpoint.h"
+
+namespace viewer::link {
+
+// Which camera each password the user typed belongs to. A password comes
+// from a prompt that a camera's refusal opened, or from a setup dialog that
+// gave a camera new passwords; it is granted to that camera, and only a
+// datagram to that camera may carry it.
+namespace CameraPasswords {
+
+void Grant(const CameraEndpoint& camera, const Password& password);
+// An empty (all-zero) password belongs to every camera.
+bool BelongsTo(const Password& password, const CameraEndpoint& camera);
+// Forgets every grant (for tests).
+void ForgetAll();
+
+// Where a request of `kind` carries its password, or nothing when it
+// carries none.
+std::optional<size_t> PasswordOffset(uint8_t kind);
+
+}  // namespace CameraPasswords
+
+// The viewer's datagram socket. Every datagram the viewer sends leaves
+// through Send(), which names its destination: where the socket sent last
+// never decides where the next datagram goes. Send() is also the one place
+// that keeps passwords at home: a request whose password field holds a
+// password that does not belong to the destination goes out with that field
+// zeroed, so the camera asks for its own password instead.
+class CameraSocket : public platform::UdpSocket {
+    Q_OBJECT
+public:
+    using platform::UdpSocket::UdpSocket;
+
+    // False when `to` has no known address or no usable port (nothing is
+    // sent), or when the system refuses the datagram.
+    bool Send(const CameraEndpoint& to, std::span<const uint8_t> datagram);
+};
+
+}  // namespace viewer::link
