@@ -4,31 +4,35 @@
 
 namespace viewer::link {
 
+std::optional<uint8_t> ParseIpv4Part(QStringView text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    uint32_t part = 0;
+    for (QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        part = part * 10 + static_cast<uint32_t>(c.unicode() - u'0');
+        if (part > 255)
+            return std::nullopt;
+    }
+    return static_cast<uint8_t>(part);
+}
+
 std::optional<uint32_t> ParseIpv4(QStringView text)
 {
     uint32_t address = 0;
-    int parts = 0;
-    qsizetype i = 0;
-    while (parts < 4) {
-        uint32_t part = 0;
-        qsizetype digits = 0;
-        for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i, ++digits) {
-            part = part * 10 + static_cast<uint32_t>(text[i].unicode() - u'0');
-            if (part > 255)
-                return std::nullopt;
-        }
-        if (digits == 0)
+    qsizetype from = 0;
+    for (int part = 0; part < 4; ++part) {
+        qsizetype end = part < 3 ? text.indexOf(u'.', from) : text.size();
+        if (end < 0)
             return std::nullopt;
-        address = address << 8 | part;
-        ++parts;
-        if (parts < 4) {
-            if (i >= text.size() || text[i] != u'.')
-                return std::nullopt;
-            ++i;
-        }
+        const std::optional<uint8_t> value = ParseIpv4Part(text.mid(from, end - from));
+        if (!value)
+            return std::nullopt;
+        address = address << 8 | *value;
+        from = end + 1;
     }
-    if (i != text.size())
-        return std::nullopt;
     return address;
 }
 

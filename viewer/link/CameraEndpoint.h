@@ -15,6 +15,9 @@ namespace viewer::link {
 // empty parts and a fifth part make the text no address. The result holds
 // the first part in its top byte.
 std::optional<uint32_t> ParseIpv4(QStringView text);
+// One part of such an address on its own (the setup dialogs' octet edits):
+// decimal digits only, 0 to 255.
+std::optional<uint8_t> ParseIpv4Part(QStringView text);
 
 // The address as dotted text without leading zeros ("192.168.1.10").
 QString Ipv4Text(uint32_t address);

@@ -100,3 +100,12 @@ TEST(HostNames, NamesTheSystemWouldReadAsAddressesAndReservedNamesAreNotFound)
     QTest::qWait(50);
     EXPECT_FALSE(called);
 }
+
+TEST(ParseIpv4, APartAloneIsReadTheSameWay)
+{
+    EXPECT_EQ(ParseIpv4Part(u"0"), 0);
+    EXPECT_EQ(ParseIpv4Part(u"010"), 10);
+    EXPECT_EQ(ParseIpv4Part(u"255"), 255);
+    for (const char16_t* bad : {u"", u"256", u"-1", u"+1", u" 1", u"1 ", u"1.", u"x"})
+        EXPECT_FALSE(ParseIpv4Part(bad).has_value());
+}
