@@ -6,6 +6,8 @@ namespace {
 constexpr int kBusySlotsForMax = 3;
 }  // namespace
 
+// Both sides are the socket's dotted sender text, which is canonical
+// already: a plain comparison is the address comparison.
 int AlarmSlots::Find(const QString& host, int port) const
 {
     for (size_t i = 0; i < m_slots.size(); ++i)

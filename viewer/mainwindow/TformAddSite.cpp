@@ -13,30 +13,9 @@
 #include "platform/Interaction.h"
 #include "platform/Widgets.h"
 #include "common/Convert.h"
+#include "viewer/link/CameraEndpoint.h"
 
 namespace viewer::mainwindow {
-
-namespace {
-
-bool isPart(const QString& part)
-{
-    const std::optional<int> value = common::TryStrToInt(part);
-    return value && *value >= 0 && *value <= 255;
-}
-
-}  // namespace
-
-bool IsDottedQuad(const QString& text)
-{
-    QString rest = text;
-    for (int i = 0; i < 3; ++i) {
-        const qsizetype dot = rest.indexOf(u'.');
-        if (dot < 0 || !isPart(rest.left(dot)))
-            return false;
-        rest = rest.mid(dot + 1);
-    }
-    return isPart(rest);
-}
 
 TformAddSite::TformAddSite(QWidget* owner) : QDialog(owner)
 {
@@ -123,7 +102,7 @@ void TformAddSite::editIPExit()
     InputValid = true;
     if (editIP->text().isEmpty())
         return;
-    if (!IsDottedQuad(editIP->text())) {
+    if (!link::ParseIpv4(editIP->text())) {
         InputValid = false;
         platform::interaction().messageBox(this, LangFile_.GetLangString(29),
                                            LangFile_.GetLangString(368));

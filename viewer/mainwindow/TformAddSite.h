@@ -45,7 +45,4 @@ private:
     common::LangFile LangFile_;
 };
 
-// Four decimal parts of 0..255 separated by ".".
-bool IsDottedQuad(const QString& text);
-
 }  // namespace viewer::mainwindow

@@ -587,7 +587,7 @@ void TformServer::cbSearchMethodChange()
     const bool byCategory = cbSearchMethod->currentText() == GetLangString(375);
     editSearch->setVisible(!byCategory);
     cbCategoryItem->setVisible(byCategory);
-    btnSearch->setEnabled(true);
+    btnSearch->setEnabled(!SearchLookupRunning_);
 }
 
 // The bookmark file, the directory client, the name polling and the

@@ -545,6 +545,11 @@ private:
     void SetUpSitesAndDirectory();
     void SetUpDirectoryClient();
     void RequestDirectory(int which);
+    // Asks `which` directory server (its address known) for the list and
+    // waits for it.
+    void SendDirectoryRequest(int which, const link::CameraEndpoint& server);
+    // Greets the info server of a search (its address known).
+    void SendHello(const link::CameraEndpoint& server);
     void CloseRecording();
     void CloseRecordingWindows();
 
@@ -585,6 +590,13 @@ private:
     // Asks for a password for the login that `host`:`port` refused and, on
     // OK, logs in there again with it.
     void RetryLoginWithPassword(link::PasswordKind kind, const QString& host, int port);
+    // Whether a datagram can go to `camera` now. A camera known by name is
+    // looked up first (without waiting) and `then` runs once it is found;
+    // one that cannot be used says why in the status text.
+    bool ReadyToSend(const link::CameraEndpoint& camera, std::function<void()> then);
+    // Looks a camera's host name up while the lists are out of reach.
+    void LookUpCamera(const QString& name, std::function<void()> then);
+    void ShowNameNotFound(const QString& name);
     // The row of either list that the connect step works on.
     CameraListItem* ChosenRow(int senderTag) const;
     void SetConnectedMark(const QString& host, uint8_t mark);
@@ -631,6 +643,10 @@ private:
     // A search runs from its hello to its result or time-out; its replies
     // count only from the address the hello went to.
     bool SearchRunning_ = false;
+    // The search's info server is being looked up.
+    bool SearchLookupRunning_ = false;
+    // A chosen camera's host name is being looked up.
+    bool CameraLookupRunning_ = false;
     link::CameraEndpoint SearchServer_;
 };
 

@@ -10,9 +10,11 @@
 #include <QToolButton>
 
 #include "platform/Interaction.h"
+#include "platform/ScreenCursor.h"
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
+#include "viewer/link/HostNames.h"
 #include "viewer/mainwindow/CameraList.h"
 #include "viewer/mainwindow/TformServer.h"
 #include "viewer/panels/PanelForms.h"
@@ -47,7 +49,15 @@ void send(CameraSocket& socket, const QString& host, int port, const Datagram& d
 
 void TformServer::SendNameQuery(const QString& host, int port)
 {
-    send(*udpServer, host, port, BuildNameQuery());
+    const CameraEndpoint camera(host, port);
+    // A row known by name is looked up meanwhile: a later poll asks it once
+    // its address is known, and every poll counts as a try.
+    if (camera.IsName() && !camera.Address())
+        HostNames::LookUp(host, this, [this, host](std::optional<uint32_t> address) {
+            if (!address)
+                ShowNameNotFound(host);
+        });
+    udpServer->Send(camera, BuildNameQuery());
 }
 
 void TformServer::SendStatusQuery(const QString& host, int port)
@@ -131,6 +141,13 @@ void TformServer::lvCamClick(int senderTag)
     CameraListItem* row = ChosenRow(senderTag);
     if (!row)
         return;
+    // A camera known by name is looked up first; the connect step runs
+    // again once its address is known, if the row is still the one chosen.
+    if (!ReadyToSend(row->Endpoint(), [this, senderTag, row] {
+            if (ChosenRow(senderTag) == row)
+                lvCamClick(senderTag);
+        }))
+        return;
     PublicPassword.fill(0);
     SupervisorPassword.fill(0);
     const QString host = row->Address();
@@ -204,11 +221,63 @@ void TformServer::pmConnectClick(int senderTag)
         platform::interaction().messageBox(this, GetLangString(160), GetLangString(369));
         return;
     }
+    if (!ReadyToSend(row->Endpoint(), [this, senderTag, row] {
+            if (ChosenRow(senderTag) == row)
+                pmConnectClick(senderTag);
+        }))
+        return;
     ConnectedHost = row->Address();
     ConnectedPort = row->Port();
     SetStatusText(GetLangString(161) + ConnectedHost);
     Connection.Begin();
     timerMsg->start();
+}
+
+bool TformServer::ReadyToSend(const CameraEndpoint& camera, std::function<void()> then)
+{
+    // One lookup at a time: its answer runs the step that waits for it.
+    if (CameraLookupRunning_)
+        return false;
+    if (camera.Usable())
+        return true;
+    if (!camera.PortUsable())
+        SetStatusText(QStringLiteral("The port %1 of %2 cannot be used: a port is a number from 1 to 65535.")
+                          .arg(camera.Port())
+                          .arg(camera.Host()));
+    else if (!camera.IsName())
+        SetStatusText(QStringLiteral("This camera has no address."));
+    else
+        LookUpCamera(camera.Host(), std::move(then));
+    return false;
+}
+
+void TformServer::LookUpCamera(const QString& name, std::function<void()> then)
+{
+    // Nothing that would start a connection again can be used meanwhile.
+    for (QWidget* list : {static_cast<QWidget*>(lvCam), static_cast<QWidget*>(lvResult)})
+        list->setEnabled(false);
+    mmConnect->setEnabled(false);
+    platform::SetHourglassCursor();
+    SetStatusText(QStringLiteral("Looking up %1 ...").arg(name));
+    CameraLookupRunning_ = true;
+    HostNames::LookUp(name, this, [this, name, then = std::move(then)](std::optional<uint32_t> address) {
+        CameraLookupRunning_ = false;
+        for (QWidget* list : {static_cast<QWidget*>(lvCam), static_cast<QWidget*>(lvResult)})
+            list->setEnabled(true);
+        mmConnect->setEnabled(true);
+        platform::SetNormalCursor();
+        if (!address) {
+            ShowNameNotFound(name);
+            return;
+        }
+        SetStatusText(QString());
+        then();
+    });
+}
+
+void TformServer::ShowNameNotFound(const QString& name)
+{
+    SetStatusText(QStringLiteral("The camera address %1 cannot be found.").arg(name));
 }
 
 // ---------------------------------------------------------------- timers

@@ -19,10 +19,11 @@
 #include "platform/Application.h"
 #include "platform/Interaction.h"
 #include "platform/PumpedWait.h"
-#include "platform/Resolver.h"
+#include "platform/ScreenCursor.h"
 #include "viewer/link/CameraSocket.h"
 #include "viewer/link/DirectoryMessages.h"
 #include "viewer/link/Globals.h"
+#include "viewer/link/HostNames.h"
 #include "viewer/link/InfoServerHello.h"
 #include "viewer/mainwindow/CameraList.h"
 #include "viewer/mainwindow/NamePolling.h"
@@ -112,8 +113,8 @@ void TformServer::RequestDirectoryB()
 
 void TformServer::RequestDirectory(int which)
 {
-    // A page change or the refresh timer inside the wait of a running
-    // request would empty the list that request is filling.
+    // A page change or the refresh timer during a running request (its
+    // lookup or its wait) would empty the list that request is filling.
     if (DirectoryRequestWaiting_)
         return;
     DirectoryServerList = DirectoryServers::Load(ViewerSettings::FilePath(ProgramFolder));
@@ -125,21 +126,34 @@ void TformServer::RequestDirectory(int which)
         labNoDirectory->show();
         return;
     }
-    const std::optional<QString> address = platform::ResolveHost(server.Host);
-    if (!address) {
-        labNoDirectory->setText(QStringLiteral("The directory server ") + server.Host +
-                                QStringLiteral(" cannot be found."));
-        labNoDirectory->show();
+    DirectoryRequestWaiting_ = true;
+    const CameraEndpoint endpoint(server.Host, server.Port);
+    if (endpoint.Usable()) {
+        SendDirectoryRequest(which, endpoint);
         return;
     }
+    // Looked up without waiting: the window stays usable meanwhile.
+    HostNames::LookUp(server.Host, this, [this, which, server](std::optional<uint32_t> address) {
+        if (!address) {
+            DirectoryRequestWaiting_ = false;
+            labNoDirectory->setText(QStringLiteral("The directory server ") + server.Host +
+                                    QStringLiteral(" cannot be found."));
+            labNoDirectory->show();
+            return;
+        }
+        SendDirectoryRequest(which, CameraEndpoint(server.Host, server.Port).WithAddress(*address));
+    });
+}
+
+void TformServer::SendDirectoryRequest(int which, const CameraEndpoint& server)
+{
     labNoDirectory->hide();
-    DirectoryServersAsked[static_cast<size_t>(which)] = CameraEndpoint(*address, server.Port);
-    udpServer->Send(DirectoryServersAsked[static_cast<size_t>(which)], BuildDirectoryListRequest());
+    DirectoryServersAsked[static_cast<size_t>(which)] = server;
+    udpServer->Send(server, BuildDirectoryListRequest());
     lvInfoserver->clear();
     cbServerIP->clear();
     DirectoryEntryCount = 0;
     DirectoryListComplete = false;
-    DirectoryRequestWaiting_ = true;
     platform::pumpUntil([this] { return DirectoryListComplete; }, kDirectoryWaitMs);
     DirectoryRequestWaiting_ = false;
 }
@@ -183,6 +197,10 @@ void TformServer::TimerGetonlineinfoserverTimer()
 
 void TformServer::btnSearchClick()
 {
+    // Enter in the search fields as well as the button: one search at a
+    // time while its server is looked up.
+    if (SearchLookupRunning_)
+        return;
     Polling_->RestartResults();
     if (cbServerIP->currentText().isEmpty()) {
         platform::interaction().showMessage(this, GetLangString(170));
@@ -197,13 +215,32 @@ void TformServer::btnSearchClick()
         Polling_->ForgetRow(lvResult->Row(i));
     lvResult->clear();
     SearchServerHost = LookupDirectoryIp(cbServerIP->currentText());
-    const std::optional<QString> address = platform::ResolveHost(SearchServerHost);
-    if (!address) {
-        platform::interaction().showMessage(this, QStringLiteral("Host Lookup Canceled"));
+    const CameraEndpoint server(SearchServerHost, InfoServerPort());
+    if (server.Usable()) {
+        SendHello(server);
         return;
     }
+    // The search waits for its server's address with its button out of
+    // reach, so a second click cannot start a second search.
+    SearchLookupRunning_ = true;
+    btnSearch->setEnabled(false);
+    platform::SetHourglassCursor();
+    HostNames::LookUp(SearchServerHost, this, [this, server](std::optional<uint32_t> address) {
+        SearchLookupRunning_ = false;
+        btnSearch->setEnabled(true);
+        platform::SetNormalCursor();
+        if (!address) {
+            platform::interaction().showMessage(this, QStringLiteral("Host Lookup Canceled"));
+            return;
+        }
+        SendHello(server.WithAddress(*address));
+    });
+}
+
+void TformServer::SendHello(const CameraEndpoint& server)
+{
     // Replies count only from the address the hello goes to.
-    SearchServer_ = CameraEndpoint(*address, InfoServerPort());
+    SearchServer_ = server;
     SearchRunning_ = true;
     udpServer->Send(SearchServer_, BuildInfoServerHello());
     SearchCountdown = kSearchCountdown;

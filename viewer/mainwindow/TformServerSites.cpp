@@ -35,10 +35,13 @@ constexpr int kAskingText = 548;
 constexpr int kNoAnswerText = 152;
 constexpr int kEmptyNameText = 549;
 
+// The same camera in whatever written form: "127.0.0.010" and port "0080"
+// are 127.0.0.10 at port 80.
 bool HasRow(const CameraListView* list, const QString& address, const QString& portText)
 {
+    const CameraEndpoint camera(address, common::TryStrToInt(portText).value_or(0));
     for (int i = 0; i < list->RowCount(); ++i)
-        if (const CameraListItem* row = list->Row(i); row && row->Address() == address && row->PortText() == portText)
+        if (const CameraListItem* row = list->Row(i); row && row->Endpoint() == camera)
             return true;
     return false;
 }

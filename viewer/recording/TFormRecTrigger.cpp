@@ -8,7 +8,6 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFrame>
-#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -50,11 +49,9 @@ QImage RecTriggerFace()
 std::array<uint8_t, 4> Octets(const QString& dotted)
 {
     std::array<uint8_t, 4> octets{};
-    bool ok = false;
-    const quint32 value = QHostAddress(dotted).toIPv4Address(&ok);
-    if (ok) {
+    if (const std::optional<uint32_t> value = link::ParseIpv4(dotted)) {
         for (size_t i = 0; i < 4; ++i)
-            octets[i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+            octets[i] = static_cast<uint8_t>(*value >> (24 - 8 * i));
     }
     return octets;
 }

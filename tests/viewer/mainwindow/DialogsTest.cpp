@@ -28,19 +28,32 @@ protected:
 
 // ---------------------------------------------------------------- add site
 
-TEST(AddSiteAddress, FourPartsOfZeroTo255)
+TEST_F(Dialogs, AddSiteTakesFourDecimalPartsOfZeroTo255AsTyped)
 {
     const struct {
         const char* text;
         bool valid;
     } cases[] = {
         {"0.0.0.0", true},         {"255.255.255.255", true}, {"192.168.0.100", true},
-        {"1.2.3.256", false},      {"1.2.3", false},          {"1.2.3.4.5", false},
-        {"1.2.3.-1", false},       {"1..3.4", false},         {"1.2.3.", false},
-        {"a.b.c.d", false},        {"1.2.3.4 ", false},       {"...", false},
+        {"192.168.000.099", true}, {"0177.0.0.1", true},      {"1.2.3.256", false},
+        {"1.2.3", false},          {"1.2.3.4.5", false},      {"1.2.3.-1", false},
+        {"-0.1.2.3", false},       {"+1.2.3.4", false},       {"1..3.4", false},
+        {"1.2.3.", false},         {"a.b.c.d", false},        {"1.2.3.4 ", false},
+        {" 1.2.3.4", false},       {"...", false},            {"camera.example.net", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(IsDottedQuad(c.text), c.valid) << c.text;
+    for (const auto& c : cases) {
+        TformAddSite dialog(nullptr);
+        dialog.editIP->setText(c.text);
+        if (!c.valid)
+            env.script.answer(Answer::Ok);
+        dialog.editIPExit();
+        EXPECT_EQ(dialog.InputValid, c.valid) << c.text;
+        // Kept as typed, or emptied.
+        EXPECT_EQ(dialog.editIP->text(), c.valid ? QString(c.text) : QString()) << c.text;
+    }
+    EXPECT_EQ(env.script.messages(), QStringList(std::count_if(std::begin(cases), std::end(cases),
+                                                               [](const auto& c) { return !c.valid; }),
+                                                 T(29)));
 }
 
 TEST_F(Dialogs, AddSiteTakesItsTextsFromTheLanguageFile)

@@ -114,8 +114,12 @@ TEST_F(Sites, AddSitePutsANewCameraOnTopAsksItsNamesAndSaves)
     typeSite(q(added.address()), QString::number(added.port()));
     w.mmAddSiteClick();
     EXPECT_EQ(w.lvCam->RowCount(), 2);
-    // The port is compared as typed.
-    typeSite(q(added.address()), "0" + QString::number(added.port()));
+    // Nor in another written form of the same camera.
+    typeSite("127.000.0.03", "0" + QString::number(added.port()));
+    w.mmAddSiteClick();
+    EXPECT_EQ(w.lvCam->RowCount(), 2);
+    // Another port of the same address is another camera.
+    typeSite(q(added.address()), QString::number(added.port() == 1000 ? 1001 : 1000));
     w.mmAddSiteClick();
     EXPECT_EQ(w.lvCam->RowCount(), 3);
     EXPECT_TRUE(env.script.messages().isEmpty());
