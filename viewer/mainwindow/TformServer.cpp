@@ -722,7 +722,10 @@ void TformServer::SetStatusText(const QString& text)
 
 void TformServer::RepaintStatusBar()
 {
-    sbServer->repaint();
+    // The lamps are panels of their own: repainting the bar alone leaves
+    // them as they were drawn last.
+    sbHeartbeatPanel->update();
+    sbStatePanel->update();
 }
 
 void TformServer::mmSetPortClick()

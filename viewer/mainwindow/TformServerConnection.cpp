@@ -133,6 +133,10 @@ void TformServer::SetConnectedMark(const QString& host, uint8_t mark)
 
 void TformServer::lvCamClick(int senderTag)
 {
+    // Another camera is shown in one channel: the four-channel view, its
+    // menu and its timers belong to the server chosen before.
+    if (FourChannelView)
+        miOneChannelClick();
     miViewModelForVormis->setEnabled(false);
     if (AlarmMode) {
         ClearListSelection();

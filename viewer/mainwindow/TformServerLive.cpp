@@ -405,6 +405,10 @@ void TformServer::miOneChannelClick()
         return;
     }
     timerChangeChannel->stop();
+    // The size cycle belongs to the four-channel view: left before the
+    // server took size "1", it would go on asking (and asking for the
+    // password) for good.
+    timerChgImgSize->stop();
     Image->show();
     Image3->show();
     PaintBox2->show();
@@ -422,7 +426,9 @@ void TformServer::miOneChannelClick()
 
 void TformServer::StartQuadSizeCycle()
 {
-    if (FourChannelServer && FourChannelView && SizeCode == '@')
+    // As the channel timer: every fragment restarting it would keep it from
+    // firing.
+    if (FourChannelServer && FourChannelView && SizeCode == '@' && !timerChgImgSize->isActive())
         timerChgImgSize->start();
 }
 
@@ -445,7 +451,10 @@ void TformServer::ShowChannelImage(const QImage& bitmap, int channel)
         Image->setPixmap(toPixmap(bitmap));
         return;
     }
-    timerChangeChannel->start();
+    // Started once, not restarted: every picture restarting it would keep
+    // it from ever firing while the server answers within its interval.
+    if (!timerChangeChannel->isActive())
+        timerChangeChannel->start();
     const std::array<QLabel*, 4> boxes{imgChannelOne, imgChannelTwo, imgChannelThree, imgChannelFour};
     if (FrameChannelPending && channel >= 1 && channel <= 4)
         boxes[size_t(channel - 1)]->setPixmap(toPixmap(bitmap));

@@ -183,6 +183,7 @@ void TformServer::HandleStatusReply(std::span<const uint8_t> reply, const QStrin
         const bool on = head.byte(kSwitchState) == 1;
         SetCameraStateFlag(host, on ? 3 : 4);
         TriggerOutIconState = on ? 1 : 2;
+        RepaintStatusBar();
         break;
     }
     case CmdReply::DeviceInfo:

@@ -103,14 +103,19 @@ void TformServer::BuildStatusBar()
     sbHeartbeatPanel->setFixedWidth(kIconPanelWidth);
     StatusPanels_[1] = new QLabel(sbServer);
     StatusPanels_[1]->setTextFormat(Qt::PlainText);
-    StatusPanels_[1]->setFixedWidth(kStatusTextPanelWidth);
+    // The text panel takes its layout's width where the window has room
+    // for it beside the three lamps, and gives way to them where it has
+    // not: the lamps are never cut off.
+    StatusPanels_[1]->setMinimumWidth(0);
+    StatusPanels_[1]->setMaximumWidth(kStatusTextPanelWidth);
+    StatusPanels_[1]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     StatusPanels_[1]->setMouseTracking(true);
     sbStatePanel = new DrawnPanel(sbServer, [this](QPainter& p, const QRect& r) { sbServerDrawPanel(p, 2, r); });
     sbStatePanel->setObjectName("sbStatePanel");
-    sbStatePanel->setMinimumWidth(kIconPanelWidth);
+    sbStatePanel->setFixedWidth(3 * kIconPanelWidth);
     sbServer->addWidget(sbHeartbeatPanel);
-    sbServer->addWidget(StatusPanels_[1]);
-    sbServer->addWidget(sbStatePanel, 1);
+    sbServer->addWidget(StatusPanels_[1], 1);
+    sbServer->addWidget(sbStatePanel);
     sbServer->setMinimumHeight(StatusIconSize + 6);
 
     auto* mouse = new StatusBarMouse(*this);

@@ -1,5 +1,7 @@
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -335,3 +337,58 @@ TEST_F(LivePicture, TheFourChannelViewFillsItsPanelsAndStepsThroughTheChannels)
     EXPECT_TRUE(w.tbNormal->isEnabled());
     EXPECT_EQ(w.height(), height + 20);
 }
+
+namespace {
+
+TEST_F(LivePicture, TheFourChannelViewStepsOnWhilePicturesComeFasterThanItsTimer)
+{
+    TformServer& w = startOffline();
+    FakeCamera server;
+    w.ConnectedPort = server.port();
+    w.FourChannelServer = true;
+    w.show();
+    w.miFourChannel->trigger();
+    // A picture every 20 ms, each stamped with the channel it shows: the
+    // 50 ms channel timer must still fire.
+    testsupport::StampFields stamp;
+    stamp.ChannelByte = 0;
+    QSignalSpy ticks(w.timerChangeChannel, &QTimer::timeout);
+    for (uint32_t id = 1; id <= 15; ++id) {
+        deliver(testsupport::CameraPictureDatagrams('B', id, 0, testsupport::MakeStamp(stamp)), "127.0.0.1", 4000);
+        QTest::qWait(20);
+    }
+    EXPECT_GT(ticks.count(), 0);
+    EXPECT_TRUE(server.waitForRequests(1, Kind::CommandRequest, Cmd::ChannelSelect, 1000));
+}
+
+TEST_F(LivePicture, LeavingTheFourChannelViewStopsItsTimersAndChoosingACameraLeavesIt)
+{
+    TformServer& w = startOffline();
+    w.FourChannelServer = true;
+    w.show();
+    w.miViewModelForVormis->setEnabled(true);
+    w.miFourChannel->trigger();
+    // A full-size picture starts the size cycle before the server took size "1".
+    deliver(testsupport::CameraPictureDatagrams('@', 1, 0), "127.0.0.1", 4000);
+    ASSERT_TRUE(w.timerChgImgSize->isActive());
+    w.miOneChannel->trigger();
+    EXPECT_FALSE(w.timerChgImgSize->isActive());
+    EXPECT_FALSE(w.timerChangeChannel->isActive());
+
+    // Choosing a camera in the list returns to one channel first.
+    w.miFourChannel->trigger();
+    deliver(testsupport::CameraPictureDatagrams('@', 2, 0), "127.0.0.1", 4000);
+    FakeCamera other("127.0.0.2");
+    CameraListItem* row = addRow(w.lvCam, other);
+    click(w.lvCam, row);
+    EXPECT_FALSE(w.FourChannelView);
+    EXPECT_TRUE(w.miOneChannel->isChecked());
+    EXPECT_TRUE(w.Image->isVisible());
+    EXPECT_FALSE(w.pnlViewPanel->isVisible());
+    EXPECT_TRUE(w.tbNormal->isEnabled());
+    EXPECT_FALSE(w.timerChgImgSize->isActive());
+    EXPECT_FALSE(w.timerChangeChannel->isActive());
+    EXPECT_FALSE(w.miViewModelForVormis->isEnabled());
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QTest>
 #include <QCoreApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -227,3 +228,45 @@ TEST_F(StatusBar, SixDoubleClicksResetTheSwitchPanelNamesWhenAnRZ62IsAttached)
 }
 
 }  // namespace
+
+TEST_F(StatusBar, TheThreeLampsFitTheBarInEveryLayout)
+{
+    for (bool extra : {false, true}) {
+        viewer->ExtraToolButtons = extra;
+        for (char size : {'0', '1', '2', '@', 'A', 'B'}) {
+            for (bool normal : {true, false}) {
+                viewer->SizeCode = size;
+                normal ? viewer->tbNormalClick() : viewer->tbDoubleClick();
+                QCoreApplication::processEvents();
+                const QRect lamps = viewer->sbStatePanel->geometry();
+                EXPECT_GE(lamps.width(), 3 * 20) << size << normal << extra;
+                EXPECT_LE(lamps.right(), viewer->sbServer->contentsRect().right()) << size << normal << extra;
+            }
+        }
+    }
+}
+
+TEST_F(StatusBar, ALampRepaintsAsSoonAsItsStateChanges)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    QCoreApplication::processEvents();
+    viewer->sbStatePanel->installEventFilter(&counter);
+    // The camera reports its trigger output on: the third lamp lights.
+    viewer::link::Datagram reply(32, 0);
+    reply[0] = 0x21;
+    reply[1] = viewer::link::Kind::CommandReply;
+    reply[3] = viewer::link::CmdReply::TriggerOutputState;
+    reply[6] = 1;
+    reply[31] = 1;
+    viewer->HandleStatusReply(reply, "127.0.0.1", 80);
+    ASSERT_EQ(viewer->TriggerOutIconState, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000));
+    EXPECT_TRUE(showsIcon(viewer->sbStatePanel->grab().toImage(), {40, 3}, {1, 12}));
+}
