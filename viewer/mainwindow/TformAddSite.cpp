@@ -72,6 +72,8 @@ bool TformAddSite::eventFilter(QObject* watched, QEvent* event)
         // (Enter, Escape, Tab) are not characters here.
         const auto* key = static_cast<QKeyEvent*>(event);
         switch (key->key()) {
+        // Delete types 0x7F under X11: it edits, as Backspace does.
+        case Qt::Key_Delete:
         case Qt::Key_Backspace:
         case Qt::Key_Return:
         case Qt::Key_Enter:

@@ -468,9 +468,11 @@ void TformServer::FormCreate()
     // Which viewer this is decides the alarm listener's port, and whether a
     // stored viewing port is used at all.
     TakeInstanceMarker();
+    // The settings first: an alarm push handled during the directory
+    // request below records into the record folder they name.
+    ReadSettings();
     OpenAlarmListener();
     RequestDirectoryB();
-    ReadSettings();
     OpenViewingSocket();
     StartNamePolling();
     // Qt paints every widget double-buffered already.
@@ -552,7 +554,9 @@ void TformServer::ReadSettings()
     auto select = [](QComboBox* combo, int index) {
         combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
     };
-    select(cbServerIP, s.InfoServer);
+    // The info server is chosen once the directory list has come.
+    SavedInfoServerIndex_ = s.InfoServer;
+    KeepInfoServerChoice();
     select(cbSearchMethod, s.SearchBy);
     if (s.SearchBy != 0)
         editSearch->setText(QString::fromStdString(s.SearchItemText));

@@ -441,6 +441,8 @@ public:
     void PageControl1Change();
     // The directory servers as configured, and the addresses they were
     // asked at, which their entries must come from.
+    // Puts the info server chosen back after the list changed.
+    void KeepInfoServerChoice();
     std::array<DirectoryEndpoint, 2> DirectoryServerList;
     std::array<link::CameraEndpoint, 2> DirectoryServersAsked;
     QString SearchServerHost;
@@ -645,6 +647,11 @@ private:
     bool SearchRunning_ = false;
     // The search's info server is being looked up.
     bool SearchLookupRunning_ = false;
+    // The info server the user chose (by its listed name), and the index
+    // saved by the last run, until the first list is long enough for it.
+    QString InfoServerChoice_;
+    int SavedInfoServerIndex_ = -1;
+    bool KeepingInfoServerChoice_ = false;
     // A chosen camera's host name is being looked up.
     bool CameraLookupRunning_ = false;
     link::CameraEndpoint SearchServer_;

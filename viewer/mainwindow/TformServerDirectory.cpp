@@ -97,6 +97,26 @@ void TformServer::SetUpDirectoryClient()
     cbCategoryItem->installEventFilter(
         new EnterKeyFilter(cbCategoryItem, platform::guarded([this] { btnSearchClick(); })));
     connect(PageControl1, &QTabWidget::currentChanged, this, platform::guarded([this] { PageControl1Change(); }));
+    connect(cbServerIP, &QComboBox::currentIndexChanged, this, [this] {
+        if (KeepingInfoServerChoice_)
+            return;
+        InfoServerChoice_ = cbServerIP->currentText();
+        SavedInfoServerIndex_ = -1;
+    });
+}
+
+void TformServer::KeepInfoServerChoice()
+{
+    // The list is filled anew by every directory request, and a list that
+    // gets its first item selects it by itself: the choice is put back, by
+    // name, or none when that server is no longer listed.
+    KeepingInfoServerChoice_ = true;
+    if (SavedInfoServerIndex_ >= 0 && SavedInfoServerIndex_ < cbServerIP->count()) {
+        InfoServerChoice_ = cbServerIP->itemText(SavedInfoServerIndex_);
+        SavedInfoServerIndex_ = -1;
+    }
+    cbServerIP->setCurrentIndex(InfoServerChoice_.isEmpty() ? -1 : cbServerIP->findText(InfoServerChoice_));
+    KeepingInfoServerChoice_ = false;
 }
 
 // ------------------------------------------------------- the directory list
@@ -151,10 +171,14 @@ void TformServer::SendDirectoryRequest(int which, const CameraEndpoint& server)
     DirectoryServersAsked[static_cast<size_t>(which)] = server;
     udpServer->Send(server, BuildDirectoryListRequest());
     lvInfoserver->clear();
+    KeepingInfoServerChoice_ = true;
     cbServerIP->clear();
+    KeepingInfoServerChoice_ = false;
     DirectoryEntryCount = 0;
     DirectoryListComplete = false;
     platform::pumpUntil([this] { return DirectoryListComplete; }, kDirectoryWaitMs);
+    // A choice saved from an earlier run counts for the first list only.
+    SavedInfoServerIndex_ = -1;
     DirectoryRequestWaiting_ = false;
 }
 
@@ -168,7 +192,9 @@ void TformServer::AddDirectoryEntry(std::span<const uint8_t> data, const QString
     row->setText(DomainColumn, entry->DomainName);
     row->setText(AddressColumn, address);
     row->setText(PortColumn, entry->PortText());
+    KeepingInfoServerChoice_ = true;
     cbServerIP->addItem(entry->InfoSite);
+    KeepInfoServerChoice();
 }
 
 QString TformServer::LookupDirectoryIp(const QString& infoSite) const
@@ -321,6 +347,9 @@ void TformServer::PageControl1Change()
     tbRecord->setEnabled(false);
     tbSetup->setEnabled(false);
     tbRecord->setChecked(false);
+    // A manual recording ends with the page: left asked for, it would start
+    // again by itself with the next picture.
+    ManualRecordRequested = false;
     ClearListSelection();
     Timer2->stop();
     timerCheckInfo->stop();

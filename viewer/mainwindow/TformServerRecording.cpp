@@ -387,6 +387,12 @@ void TformServer::tbJpegClick()
 {
     if (!LoggedIn)
         return;
+    // Before the first picture there is nothing to save: an empty file
+    // would pass for a snapshot.
+    if (FrameBitmap.isNull()) {
+        platform::interaction().showMessage(this, QStringLiteral("There is no picture to save yet."));
+        return;
+    }
     QByteArray jpeg;
     {
         QBuffer buffer(&jpeg);

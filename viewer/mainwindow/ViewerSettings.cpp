@@ -56,7 +56,9 @@ ViewerSettings ViewerSettings::Read(const std::filesystem::path& programFolder, 
 
     const std::filesystem::path defaultWave = platform::resolveUnder(programFolder, "Data\\Alert.wav");
     s.AlarmSoundFile = ini.readString(kSetup, "Wave File", defaultWave.string());
-    s.AlarmPlayTime = readInRange(ini, kSetup, "Wave Time", 0, 0, 10000000);
+    // Any play time the alarm-sound dialog takes, which is any count of
+    // seconds; 10000000 is its "repeat".
+    s.AlarmPlayTime = readInRange(ini, kSetup, "Wave Time", 0, 0, INT_MAX);
     s.UseAviFormat = ini.readInteger(kSetup, "Use AVI", 0) != 0;
 
     s.InfoServer = ini.readInteger(kInfoServerSetup, "Info Server", 0);

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 
 #include "tests/viewer/ViewerTestEnvironment.h"
@@ -132,6 +133,11 @@ TEST_F(Dialogs, AddSitePortTakesOnlyDigitsAndAtMostFour)
     EXPECT_EQ(dialog.editPort->text(), "1234");
     QTest::keyClick(dialog.editPort, Qt::Key_Backspace);
     EXPECT_EQ(dialog.editPort->text(), "123");
+    // Delete as X11 types it: the key with the text 0x7F.
+    QTest::keyClick(dialog.editPort, Qt::Key_Home);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F)));
+    QCoreApplication::sendEvent(dialog.editPort, &del);
+    EXPECT_EQ(dialog.editPort->text(), "23");
 }
 
 TEST_F(Dialogs, ALongerPortFromTheCallerIsShownWholeAndRefused)

@@ -73,7 +73,9 @@ TEST_F(Settings, UnusableValuesGiveTheDefaults)
         {"Recording Time", "99999999999", 30, &ViewerSettings::RecordingTime},
         {"Recording Time", "45", 45, &ViewerSettings::RecordingTime},
         {"Wave Time", "-1", 0, &ViewerSettings::AlarmPlayTime},
-        {"Wave Time", "10000001", 0, &ViewerSettings::AlarmPlayTime},
+        // Whatever the alarm-sound dialog takes comes back as it was saved.
+        {"Wave Time", "10000001", 10000001, &ViewerSettings::AlarmPlayTime},
+        {"Wave Time", "2147483647", 2147483647, &ViewerSettings::AlarmPlayTime},
         {"Wave Time", "10000000", 10000000, &ViewerSettings::AlarmPlayTime},
     };
     for (const Case& c : cases) {
