@@ -332,11 +332,9 @@ TEST_F(Commands, ConfigureOpensTheModelsAdjustmentWindowWithTheMainWindowHidden)
             EXPECT_TRUE(hiddenMeanwhile);
             EXPECT_EQ(writes('_'), (std::vector<Bytes>{{1}, {0}}));
         } else {
-            // With no window between them, the flush of the transmit buffer
-            // may catch the first command still on its way.
-            const auto sent = writes('_');
-            ASSERT_FALSE(sent.empty());
-            EXPECT_EQ(sent.back(), Bytes{0});
+            // No window between them: the flush right after the first
+            // command must not drop it on its way.
+            EXPECT_EQ(writes('_'), (std::vector<Bytes>{{1}, {0}}));
             EXPECT_EQ(script.prompts().size(), promptsBefore);
         }
         EXPECT_FALSE(window->isHidden());
