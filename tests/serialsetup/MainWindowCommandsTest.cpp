@@ -135,6 +135,12 @@ TEST_F(Commands, UpdateRefusesAFieldItCannotSendAndNamesIt)
              w.editMACAddr[4]->setText("G1");
              return w.editMACAddr[4];
          }, "MAC Address"},
+        {"MAC letter the counter cannot step", [](TformMain& w) {
+             StatusBarDoubleClicks = 10;
+             w.sbMainDblClick();
+             w.editMACAddr[5]->setText("0A");
+             return w.editMACAddr[5];
+         }, "MAC Address"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -265,6 +271,17 @@ TEST_F(Commands, ABaudChoiceWritesTheRateAndReopensOnlyWhenTheCameraTookIt)
     camera->clearLog();
     window->bGetParametersClick();
     EXPECT_EQ(window->StatusText(), "Read Successfully.");
+}
+
+TEST_F(Commands, AFailedWriteOfTheShownBaudEntryKeepsIt)
+{
+    ASSERT_EQ(window->cbBaudRate->currentIndex(), 11);  // as the read found it
+    camera->addFaults({SerialFault::Silent});
+    emit window->cbBaudRate->activated(11);
+    EXPECT_EQ(window->StatusText(), "UpdateCom Port Baud RateFailed !");
+    EXPECT_EQ(window->cbBaudRate->currentIndex(), 11);
+    window->bSetParametersClick();
+    EXPECT_EQ(writes('{').back(), Bytes{11});
 }
 
 TEST_F(Commands, TheTriggerOutputButtonWritesItsStateEachClick)
