@@ -1,5 +1,6 @@
 #include "serialsetup/SerialPreview.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QCloseEvent>
@@ -154,7 +155,7 @@ void SerialPreviewWindow::ComPortTriggerAvail(int count)
     }
     if (RegisterAccessBusy)
         return;
-    std::vector<uint8_t> bytes(size_t(std::max(count, 0)));
+    std::vector<uint8_t> bytes(std::min(size_t(std::max(count, 0)), m_collector.room()));
     m_port.GetBlock(bytes);
     switch (m_collector.collect(bytes)) {
     case FrameCollector::Step::NeedMore:

@@ -69,6 +69,8 @@ public:
 
     // Set when the window has closed and given the data event back.
     bool closed() const { return m_closed; }
+    // Bytes the frame collector holds for the next data event.
+    size_t QueuedBytes() const { return m_collector.queued(); }
 
 public slots:
     void reject() override;

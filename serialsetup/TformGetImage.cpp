@@ -277,7 +277,7 @@ void TformGetImage::ComPortTriggerAvail(int count)
     DataSeen = true;
     if (m_quietWait)
         m_quietWait->dataSeen();
-    std::vector<uint8_t> bytes(size_t(std::max(0, count)));
+    std::vector<uint8_t> bytes(std::min(size_t(std::max(0, count)), m_collector.room()));
     m_port.GetBlock(bytes);
     FrameCollector::Step step = m_collector.collect(bytes);
     // A run too long for any frame counts as a frame that cannot be shown;

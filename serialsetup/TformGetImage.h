@@ -77,6 +77,9 @@ public:
     // The channel codes of CH1 .. CH4.
     static constexpr std::array<uint8_t, 4> ChannelCodes = {2, 3, 0, 1};
 
+    // Bytes the frame collector holds for the next data event.
+    size_t QueuedBytes() const { return m_collector.queued(); }
+
     void done(int result) override;
 
 protected:

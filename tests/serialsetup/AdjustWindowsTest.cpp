@@ -26,6 +26,7 @@ using serialsetup::TformAdjTW9903;
 using testsupport::RegisterReads;
 using testsupport::RegisterWrites;
 using Pairs = std::vector<std::pair<uint8_t, uint8_t>>;
+using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t kChannelItem = 0x83;
 
@@ -304,6 +305,26 @@ TEST_F(AdjustWindow, ChannelSwitchWritesTheInputAndReadsTheRegistersAgain)
     EXPECT_EQ(RegisterReads(*camera).size(), 5u);
     EXPECT_TRUE(tw->bExit->isEnabled());
     ASSERT_TRUE(previewShows(*tw, 1));
+}
+
+TEST_F(AdjustWindow, EndMarkersAloneQueueNoMoreThanThePortHolds)
+{
+    prepare(4, {}, false);  // the preview's requests go unanswered
+    tw = std::make_unique<TformAdjTW9903>(window.get(), window->ApdComPort1);
+    tw->show();
+    Bytes markers;
+    for (size_t i = 0; i < platform::ComPort::kBufferSize / 4; ++i)
+        markers.insert(markers.end(), {'+', '-', '*', '/'});
+    size_t most = 0;
+    for (int i = 0; i < 3; ++i) {
+        camera->send(markers);
+        platform::pumpUntil([&] {
+            most = std::max(most, tw->QueuedBytes());
+            return false;
+        }, 100);
+    }
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, size_t(platform::ComPort::kBufferSize));
 }
 
 TEST_F(AdjustWindow, PreviewSurvivesBadFramesAndUnansweredRequests)

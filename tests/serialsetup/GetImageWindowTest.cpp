@@ -245,6 +245,26 @@ TEST_F(GetImageWindow, ExitStopsTheCameraBeforeItsPauseAndHandsTheDataEventBack)
     EXPECT_EQ(window->ApdComPort1.InBuffUsed(), 0);
 }
 
+TEST_F(GetImageWindow, EndMarkersAloneQueueNoMoreThanThePortHolds)
+{
+    std::vector<uint8_t> markers;
+    for (size_t i = 0; i < platform::ComPort::kBufferSize / 4; ++i)
+        markers.insert(markers.end(), {'+', '-', '*', '/'});
+    withViewer([&](TformGetImage& v) {
+        v.cbSequenceRev->setChecked(false);
+        size_t most = 0;
+        for (int i = 0; i < 4; ++i) {
+            camera->send(markers);
+            platform::pumpUntil([&] {
+                most = std::max(most, v.QueuedBytes());
+                return false;
+            }, 100);
+        }
+        EXPECT_GT(v.FramesRead, 4);
+        EXPECT_LE(most, size_t(platform::ComPort::kBufferSize));
+    });
+}
+
 TEST_F(GetImageWindow, ALineThatNeverGoesQuietClosesTheWindowAfterItsBound)
 {
     std::atomic<bool> chatter{true};
