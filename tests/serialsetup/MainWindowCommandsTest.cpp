@@ -304,8 +304,11 @@ TEST_F(Commands, ThePictureViewerRunsInImageModeAndHandsTheDataEventBack)
         auto* viewer = dynamic_cast<TformGetImage*>(d);
         ASSERT_NE(viewer, nullptr);
         EXPECT_EQ(writes('_'), (std::vector<Bytes>{{1}}));
+        // The camera sends in order: once the end marker it sends now ends a
+        // frame, the image mode's acknowledgement has come and gone.
+        camera->send({'+', '-', '*', '/'});
+        ASSERT_TRUE(platform::pumpUntil([&] { return viewer->FramesRead == 1; }, 2000));
         // The viewer's data event counts what it collects in panel 2.
-        platform::pumpFor(100);
         const int before = viewer->PanelText(2).toInt();
         camera->send({1, 2, 3});
         platform::pumpUntil([&] { return viewer->PanelText(2).toInt() >= before + 3; }, 2000);
