@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 
 #include <QDialog>
 #include <QSize>
@@ -105,9 +106,13 @@ private:
     bool m_closing = false;
     bool m_closed = false;
     bool m_closeQueued = false;
+    bool m_opening = false;        // the reads of showing run
+    bool m_closeWhenOpen = false;  // a close came during them
     FrameCollector m_collector;
     QSize m_pictureSize;
     std::array<uint8_t, 256> m_held{};
+    bool m_writing = false;
+    std::deque<common::RegisterWrites> m_waitingWrites;
 };
 
 }  // namespace serialsetup
