@@ -238,7 +238,11 @@ void ComPort::FlushInBuffer()
 
 void ComPort::FlushOutBuffer()
 {
-    if (isOpen())
+    // What a put handed to the system goes out: flushing the system's queue
+    // would drop a command the line has not sent yet (on a pseudo-terminal,
+    // whatever the other side has not read). Only bytes a held line kept
+    // here are dropped.
+    if (isOpen() && m_serial->bytesToWrite() > 0)
         m_serial->clear(QSerialPort::Output);
     m_serial->clearError();
 }

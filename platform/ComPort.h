@@ -81,6 +81,8 @@ public:
     uint8_t GetChar();
     void GetBlock(std::span<uint8_t> out);
     void FlushInBuffer();
+    // Drops output this port still holds (a line held by flow control);
+    // bytes already handed to the system still reach the line.
     void FlushOutBuffer();
 
     // The data event, with the number of bytes waiting. Returns the handler

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
+
+#include "platform/ComPort.h"
 
 namespace serialsetup {
 
@@ -29,6 +32,14 @@ public:
     };
 
     FrameCollector();
+
+    // The queue holds at most what the port's buffer holds: a window takes
+    // no more than room() bytes from the port, and the rest waits there (the
+    // line's flow control then holds the camera). A camera sending end
+    // markers alone would otherwise grow it by a data event's bytes for each
+    // marker taken.
+    static constexpr size_t kQueueLimit = size_t(platform::ComPort::kBufferSize);
+    size_t room() const { return kQueueLimit - std::min(kQueueLimit, queued()); }
 
     // Queues the bytes of one data event.
     void append(std::span<const uint8_t> bytes);

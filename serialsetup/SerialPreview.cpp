@@ -1,5 +1,6 @@
 #include "serialsetup/SerialPreview.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QCloseEvent>
@@ -112,7 +113,15 @@ void SerialPreviewWindow::FormShow()
     m_port.FlushOutBuffer();
     m_saved = m_port.setOnTriggerAvail([this](int count) { ComPortTriggerAvail(count); });
     m_triggerTaken = true;
+    m_opening = true;
     showing();
+    m_opening = false;
+    if (m_closeWhenOpen) {
+        // The modal loop starts only once showing has returned: a window
+        // that closed before it would leave the loop running for ever.
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        return;
+    }
     timerReSend.start();
 }
 
@@ -154,7 +163,7 @@ void SerialPreviewWindow::ComPortTriggerAvail(int count)
     }
     if (RegisterAccessBusy)
         return;
-    std::vector<uint8_t> bytes(size_t(std::max(count, 0)));
+    std::vector<uint8_t> bytes(std::min(size_t(std::max(count, 0)), m_collector.room()));
     m_port.GetBlock(bytes);
     switch (m_collector.collect(bytes)) {
     case FrameCollector::Step::NeedMore:
@@ -197,6 +206,9 @@ void SerialPreviewWindow::frameCompleted()
 
 bool SerialPreviewWindow::ReadRegister(uint8_t reg)
 {
+    // Once the window is to close, the camera is asked nothing more.
+    if (StopRequested)
+        return false;
     Command = {kRegisterCode, reg, m_held[reg]};
     return serialsetup::ReadRegister(m_port, reg, m_held[reg]);
 }
@@ -210,8 +222,32 @@ void SerialPreviewWindow::WriteRegister(uint8_t reg, uint8_t value)
 
 void SerialPreviewWindow::WriteRegisters(const common::RegisterWrites& writes)
 {
+    // Each write pauses with the event loop running, so a control moved
+    // meanwhile comes back here. Its writes wait for the run under way, and
+    // a later change of the same registers takes their place: every
+    // position goes out whole, and the last one wins.
+    if (m_writing) {
+        const auto sameRegisters = [&](const common::RegisterWrites& waiting) {
+            return std::equal(waiting.begin(), waiting.end(), writes.begin(), writes.end(),
+                              [](const auto& a, const auto& b) { return a.Register == b.Register; });
+        };
+        std::erase_if(m_waitingWrites, sameRegisters);
+        m_waitingWrites.push_back(writes);
+        return;
+    }
+    m_writing = true;
+    struct Done {
+        bool& writing;
+        ~Done() { writing = false; }
+    } done{m_writing};
     for (const auto& w : writes)
         WriteRegister(w.Register, w.Value);
+    while (!m_waitingWrites.empty()) {
+        const common::RegisterWrites next = std::move(m_waitingWrites.front());
+        m_waitingWrites.pop_front();
+        for (const auto& w : next)
+            WriteRegister(w.Register, w.Value);
+    }
 }
 
 void SerialPreviewWindow::WaitMs(int ms)
@@ -241,7 +277,10 @@ void SerialPreviewWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    if (m_closing) {
+    // Every way of closing ends as Exit does.
+    StopRequested = true;
+    if (m_closing || m_opening) {
+        m_closeWhenOpen = m_closeWhenOpen || m_opening;
         event->ignore();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 
 #include <QDialog>
 #include <QSize>
@@ -69,6 +70,8 @@ public:
 
     // Set when the window has closed and given the data event back.
     bool closed() const { return m_closed; }
+    // Bytes the frame collector holds for the next data event.
+    size_t QueuedBytes() const { return m_collector.queued(); }
 
 public slots:
     void reject() override;
@@ -103,9 +106,13 @@ private:
     bool m_closing = false;
     bool m_closed = false;
     bool m_closeQueued = false;
+    bool m_opening = false;        // the reads of showing run
+    bool m_closeWhenOpen = false;  // a close came during them
     FrameCollector m_collector;
     QSize m_pictureSize;
     std::array<uint8_t, 256> m_held{};
+    bool m_writing = false;
+    std::deque<common::RegisterWrites> m_waitingWrites;
 };
 
 }  // namespace serialsetup

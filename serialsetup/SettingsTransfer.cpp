@@ -236,11 +236,13 @@ void applyRead(TformMain& f, int row, Span d)
         return;
     }
     case kRowSecurityAlways:
-        if (d[0] != 0)
-            f.rb24HoursSecurity->setChecked(true);
+        // Both ways: a camera guarding daily after one guarding always
+        // must not keep the earlier choice, which the next update would
+        // write back.
+        (d[0] != 0 ? f.rb24HoursSecurity : f.rbDailySecurity)->setChecked(true);
         return;
     case kRowManualTriggerOut: f.sbTO->setChecked(d[0] != 0); return;
-    case kRowBaudRate: f.cbBaudRate->setCurrentIndex(d[0] < f.cbBaudRate->count() ? d[0] : -1); return;
+    case kRowBaudRate: f.SelectBaudRate(d[0] < f.cbBaudRate->count() ? d[0] : -1); return;
     default: return;
     }
 }
@@ -565,6 +567,12 @@ std::optional<FieldProblem> CheckWriteFields(const TformMain& f)
             if (!n || *n > 0xFF)
                 return problem(e, f.labelMACAddr, e->text());
         }
+        // After the update the counter steps bytes D-F as decimal pairs: a
+        // letter there would stop it only once the camera is written and
+        // rebooted, and the next camera would get the same address.
+        for (size_t i = 3; i < 6; ++i)
+            if (!decimalNumber(f.editMACAddr[i]->text()))
+                return problem(f.editMACAddr[i], f.labelMACAddr, f.editMACAddr[i]->text());
         if (f.MacExhaustedAt && *f.MacExhaustedAt == std::array<QString, 3>{f.editMACAddr[3]->text(),
                                                                             f.editMACAddr[4]->text(),
                                                                             f.editMACAddr[5]->text()})

@@ -28,6 +28,7 @@ const std::map<int, const char*>& table()
         {1301, "Continuous Read"},
         {1302, "&Start"},
         {1303, "E&xit"},
+        {1304, "No Answer !"},
         {1305, "Number of Images Read : "},
 
         // Main window: pages and Primary Setup.

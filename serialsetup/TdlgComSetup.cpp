@@ -130,7 +130,7 @@ void TdlgComSetup::bOkClick()
                 done(QDialog::Rejected);
                 return;
             }
-            if (index == 0) {
+            if (index == 0 && !CancelRequested) {
                 // Ending silently would leave a user with no idea why the
                 // program went away.
                 m_noRateAnswered = true;

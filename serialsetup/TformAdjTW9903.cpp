@@ -191,6 +191,9 @@ void TformAdjTW9903::sbCHClick(QPushButton* sender)
     RegisterAccessBusy = true;
     bExit->setEnabled(false);
     bUsingDefault->setEnabled(false);
+    // One switch at a time: its waits handle clicks.
+    for (QPushButton* b : sbCH)
+        b->setEnabled(false);
     timerReSend.stop();
     StopRequest(port(), false);
     WaitMs(kChannelSwitchPauseMs);
@@ -207,6 +210,8 @@ void TformAdjTW9903::sbCHClick(QPushButton* sender)
     }
     ReadAllRegisters();
     timerReSend.start();
+    for (QPushButton* b : sbCH)
+        b->setEnabled(true);
     bUsingDefault->setEnabled(true);
     bExit->setEnabled(true);
     RegisterAccessBusy = false;

@@ -33,6 +33,8 @@ namespace {
 constexpr QSize kClientSize{753, 504};
 constexpr QSize kPictureAreaSize{641, 481};
 constexpr int kExitPauseMs = 500;
+// Shown in the empty status panel when a request goes unanswered.
+constexpr int kNoAnswerText = 1304;
 // Lets a stop request take effect before the channel changes.
 constexpr int kMessageRounds = 100;
 
@@ -60,6 +62,12 @@ TformGetImage::TformGetImage(QWidget* owner, platform::ComPort& port)
     m_lampTimer = new QTimer(this);
     m_lampTimer->setSingleShot(true);
     connect(m_lampTimer, &QTimer::timeout, this, [this] { updateLamps(); });
+    // A camera that is not in image mode answers no request: after as long
+    // as an acknowledgement may take without a byte, the window says so
+    // instead of waiting silently.
+    m_answerTimer = new QTimer(this);
+    m_answerTimer->setSingleShot(true);
+    connect(m_answerTimer, &QTimer::timeout, this, [this] { setPanel(1, LoadStr(kNoAnswerText)); });
 }
 
 TformGetImage::~TformGetImage()
@@ -267,6 +275,7 @@ void TformGetImage::bGetImageClick()
     setPanel(2, QStringLiteral("0"));
     m_port.PutString(PictureRequest(RequestCode));
     m_collector.startFrame();
+    m_answerTimer->start(kReplyTicks * platform::ComPort::tickMs());
 }
 
 void TformGetImage::ComPortTriggerAvail(int count)
@@ -277,7 +286,11 @@ void TformGetImage::ComPortTriggerAvail(int count)
     DataSeen = true;
     if (m_quietWait)
         m_quietWait->dataSeen();
-    std::vector<uint8_t> bytes(size_t(std::max(0, count)));
+    if (m_answerTimer->isActive())
+        m_answerTimer->start();
+    if (!PanelText(1).isEmpty())
+        setPanel(1, QString());
+    std::vector<uint8_t> bytes(std::min(size_t(std::max(0, count)), m_collector.room()));
     m_port.GetBlock(bytes);
     FrameCollector::Step step = m_collector.collect(bytes);
     // A run too long for any frame counts as a frame that cannot be shown;
@@ -296,6 +309,7 @@ void TformGetImage::ComPortTriggerAvail(int count)
 
 void TformGetImage::frameCompleted(bool complete)
 {
+    m_answerTimer->stop();
     setPanel(2, QString::number(complete ? m_collector.length() : int(m_collector.dropped())));
     if (complete && !StopRequested)
         showFrame();
@@ -330,6 +344,11 @@ void TformGetImage::sbCHClick(int button)
 {
     if (!m_main || button < 0 || button >= 4)
         return;
+    // The buttons show the channel the camera acknowledged, not the click;
+    // and a switch runs alone: its waits handle clicks.
+    pressChannelButton(m_main->VideoChannel);
+    setChannelButtonsEnabled(false);
+    m_answerTimer->stop();
     SwitchingChannel = true;
     StopRequested = true;
     StopRequest(m_port, true);
@@ -339,28 +358,47 @@ void TformGetImage::sbCHClick(int button)
     m_collector.dropQueued();
     const uint8_t remembered = m_main->VideoChannel;
     m_main->VideoChannel = ChannelCodes[size_t(button)];
-    if (TransferVideoChannel(*m_main, kWrite)) {
-        sbCH[size_t(button)]->setChecked(true);
-    } else {
+    if (!TransferVideoChannel(*m_main, kWrite))
         m_main->VideoChannel = remembered;
-        pressChannelButton(remembered);
-    }
+    pressChannelButton(m_main->VideoChannel);
     processMessages(kMessageRounds);
     m_port.FlushInBuffer();
     m_port.FlushOutBuffer();
     m_collector.dropQueued();
     bGetImageClick();
     SwitchingChannel = false;
+    setChannelButtonsEnabled(true);
+}
+
+void TformGetImage::setChannelButtonsEnabled(bool enabled)
+{
+    for (QToolButton* b : sbCH)
+        b->setEnabled(enabled);
 }
 
 void TformGetImage::bExitClick()
 {
+    StopBeforeClosing();
+    close();
+}
+
+void TformGetImage::reject()
+{
+    // Escape and the window's close come here: they end as Exit does.
+    StopBeforeClosing();
+    QDialog::reject();
+}
+
+void TformGetImage::StopBeforeClosing()
+{
+    if (m_stopSent)
+        return;
+    m_stopSent = true;
     StopRequested = true;
     StopRequest(m_port, true);
     // The stop has reached the line (every put is drained); the pause lets
     // the camera end what it was sending.
     Sleep(kExitPauseMs);
-    close();
 }
 
 void TformGetImage::done(int result)
@@ -376,6 +414,7 @@ void TformGetImage::done(int result)
 void TformGetImage::FormClose()
 {
     cbSequenceRev->setChecked(false);
+    m_answerTimer->stop();
     // Wait for a quiet line so no late frame lands in the owner's handler;
     // only the port's events run meanwhile. A line that never goes quiet is
     // given up on and its input flushed.

@@ -77,7 +77,11 @@ public:
     // The channel codes of CH1 .. CH4.
     static constexpr std::array<uint8_t, 4> ChannelCodes = {2, 3, 0, 1};
 
+    // Bytes the frame collector holds for the next data event.
+    size_t QueuedBytes() const { return m_collector.queued(); }
+
     void done(int result) override;
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -89,6 +93,9 @@ private:
     void frameCompleted(bool complete);
     void showFrame();
     void pressChannelButton(uint8_t code);
+    void setChannelButtonsEnabled(bool enabled);
+    // Exit's stop and pause, once, whichever way the window closes.
+    void StopBeforeClosing();
     void updateLamps();
     void setPanel(int panel, const QString& text);
 
@@ -98,9 +105,11 @@ private:
     bool m_handlerTaken = false;
     bool m_shown = false;
     bool m_closing = false;
+    bool m_stopSent = false;
     FrameCollector m_collector;
     ActivityLamps m_lamps;
     QTimer* m_lampTimer = nullptr;
+    QTimer* m_answerTimer = nullptr;
     QuietLineWait* m_quietWait = nullptr;
     QMetaObject::Connection m_sentLink;
     QMetaObject::Connection m_receivedLink;

@@ -239,6 +239,10 @@ public:
     // `fromUser`: asks first; Update reboots without asking.
     void bSystemResetClick(bool fromUser);
     void cbBaudRateChange();
+    // The program's own choice in the baud list (a read, the defaults); a
+    // user's choice that the camera does not take returns to the entry shown
+    // before it.
+    void SelectBaudRate(int index);
     void sbTOClick();
     void miGetImageClick();
     void bAdjustImageClick();
@@ -300,9 +304,7 @@ private:
     bool CheckWriteFieldsOrSay();
 
     bool m_destroyed = false;
-    int m_baudNow = -1;
-    int m_baudBefore = -1;
-    bool m_baudJustChanged = false;
+    int m_baudShown = -1;
     int m_exitCode = 0;
 };
 

@@ -2,6 +2,7 @@
 // Reboot, the baud list, the trigger output button, the child windows, About
 // and shut-down.
 #include <cstdio>
+#include <utility>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -65,13 +66,8 @@ void TformMain::ConnectCommands()
     connect(miExit, &QAction::triggered, this, [this] { miExitClick(); });
     connect(bExit, &QPushButton::clicked, this, [this] { miExitClick(); });
     connect(sbTO, &QToolButton::clicked, this, [this] { sbTOClick(); });
-    // Only a user's choice changes the camera's rate; the program's own
-    // selections go through currentIndexChanged alone.
-    connect(cbBaudRate, &QComboBox::currentIndexChanged, this, [this](int index) {
-        m_baudBefore = m_baudNow;
-        m_baudNow = index;
-        m_baudJustChanged = true;
-    });
+    // Only a user's choice changes the camera's rate: the program's own
+    // selections do not raise `activated`.
     connect(cbBaudRate, &QComboBox::activated, this, [this] { cbBaudRateChange(); });
 }
 
@@ -211,11 +207,18 @@ void TformMain::bSystemResetClick(bool fromUser)
         Sleep);
 }
 
+void TformMain::SelectBaudRate(int index)
+{
+    m_baudShown = index;
+    cbBaudRate->setCurrentIndex(index);
+}
+
 void TformMain::cbBaudRateChange()
 {
     const int index = cbBaudRate->currentIndex();
-    const int previous = m_baudJustChanged ? m_baudBefore : index;
-    m_baudJustChanged = false;
+    // The entry the list showed before this choice; the same one when the
+    // user chose the entry it showed.
+    const int previous = std::exchange(m_baudShown, index);
     if (FormReady == 0 || TransferBusy)
         return;
     TransferBusy = true;
@@ -223,7 +226,7 @@ void TformMain::cbBaudRateChange()
     if (!TransferBaudRate(*this, kWrite)) {
         // The camera kept its rate: so do the port and the list; the failure
         // text stays.
-        cbBaudRate->setCurrentIndex(previous);
+        SelectBaudRate(previous);
         return;
     }
     if (index < 0)

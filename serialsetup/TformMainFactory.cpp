@@ -130,7 +130,7 @@ void TformMain::ApplyFactoryDefaults()
     editMACAddr[1]->setText(QStringLiteral("A7"));
     editMACAddr[2]->setText(QStringLiteral("5C"));
     const int baud = file.integer("Baud Rate", 11);
-    cbBaudRate->setCurrentIndex(baud >= 0 && baud < cbBaudRate->count() ? baud : -1);
+    SelectBaudRate(baud >= 0 && baud < cbBaudRate->count() ? baud : -1);
     cbInformPC->setChecked(file.flag("Inform PC Enable", false));
 }
 

@@ -88,6 +88,22 @@ TEST_F(ComPortTest, PutsReachTheLineBeforeAPlainSleepOrAClose)
     EXPECT_EQ(line.read(8, 2000), bytesOf(std::string_view("AT+Rc\0\0\r", 8)));
 }
 
+TEST_F(ComPortTest, AFlushOfTheOutputLosesNothingAlreadyPut)
+{
+    // The camera has not read yet: more than its side of the line holds
+    // waits in the line itself, where a flush of the output would drop it.
+    port.open();
+    Bytes sent(5000);
+    for (size_t i = 0; i < sent.size(); ++i)
+        sent[i] = uint8_t(i * 13 + i / 256);
+    port.PutBlock(sent);
+    port.FlushOutBuffer();
+    port.FlushInBuffer();
+    const Bytes got = line.read(sent.size(), 2000);
+    EXPECT_EQ(got.size(), sent.size());
+    EXPECT_TRUE(got == sent);
+}
+
 TEST_F(ComPortTest, InputThatWaitedWhileClosedIsDroppedByTheOpen)
 {
     port.open();

@@ -8,8 +8,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QApplication>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
 
 #include "platform/PumpedWait.h"
@@ -26,6 +28,7 @@ using serialsetup::TformAdjTW9903;
 using testsupport::RegisterReads;
 using testsupport::RegisterWrites;
 using Pairs = std::vector<std::pair<uint8_t, uint8_t>>;
+using Bytes = std::vector<uint8_t>;
 
 constexpr uint8_t kChannelItem = 0x83;
 
@@ -263,6 +266,37 @@ TEST_F(AdjustWindow, ControlsMovedDuringTheReadBackWriteNothing)
     EXPECT_TRUE(RegisterWrites(*camera).empty());
 }
 
+TEST_F(AdjustWindow, AControlMovedDuringAWriteIsWrittenWholeAfterItAndTheLastMoveWins)
+{
+    const struct {
+        const char* what;
+        std::function<void()> open;
+        std::function<QSlider*()> slider;
+        std::vector<int> positions;  // the first move, then the moves during its writes
+        Pairs writes;
+    } rows[] = {
+        {"decoder saturation", [&] { openTW(); }, [&] { return tw->tbSaturation; }, {100, 60, 41},
+         {{0x13, 0xFF}, {0x14, 0xDA}, {0x13, 0x7E}, {0x14, 0x59}}},
+        {"sensor backlight", [&] { openOV(); }, [&] { return ov->Backlight.Slider; }, {1, 0},
+         {{0x68, 0xE0}, {0x29, 0x08}, {0x28, 0x22}, {0x68, 0xC0}, {0x29, 0x00}, {0x28, 0x20}}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        r.open();
+        QSlider* s = r.slider();
+        const auto move = [&] {
+            // Runs in the pause after the first register write.
+            QTimer::singleShot(0, s, [&] {
+                for (size_t i = 1; i < r.positions.size(); ++i)
+                    s->setValue(r.positions[i]);
+            });
+            s->setValue(r.positions[0]);
+        };
+        EXPECT_EQ(writesOf(move, r.writes.size()), r.writes);
+        EXPECT_EQ(s->value(), r.positions.back());
+    }
+}
+
 TEST_F(AdjustWindow, ChannelSwitchWritesTheInputAndReadsTheRegistersAgain)
 {
     prepare(4, {{0x10, 0xFF}});
@@ -306,6 +340,53 @@ TEST_F(AdjustWindow, ChannelSwitchWritesTheInputAndReadsTheRegistersAgain)
     ASSERT_TRUE(previewShows(*tw, 1));
 }
 
+TEST_F(AdjustWindow, AChannelSwitchRunsAloneAndTheButtonsFollowTheCamera)
+{
+    prepare(4, {});
+    window->VideoChannel = 2;  // CH1
+    tw = std::make_unique<TformAdjTW9903>(window.get(), window->ApdComPort1);
+    tw->show();
+    camera->clearLog();
+    bool oldShownMeanwhile = false;
+    bool clickableMeanwhile = true;
+    // Runs in the switch's first wait.
+    QTimer::singleShot(0, tw.get(), [&] {
+        oldShownMeanwhile = tw->sbCH[0]->isChecked() && !tw->sbCH[3]->isChecked();
+        clickableMeanwhile = tw->sbCH[2]->isEnabled();
+        tw->sbCH[2]->click();  // CH3
+    });
+    tw->sbCH[3]->click();  // CH4: channel 1
+    settle();
+    EXPECT_TRUE(oldShownMeanwhile) << "the pressed button waits for the camera";
+    EXPECT_FALSE(clickableMeanwhile);
+    EXPECT_EQ(writes(kChannelItem), (std::vector<Bytes>{{1}}));
+    EXPECT_EQ(camera->item(kChannelItem), Bytes{1});
+    EXPECT_EQ(window->VideoChannel, 1);
+    EXPECT_TRUE(tw->sbCH[3]->isChecked());
+    EXPECT_FALSE(tw->sbCH[0]->isChecked());
+    EXPECT_TRUE(tw->sbCH[2]->isEnabled());
+}
+
+TEST_F(AdjustWindow, EndMarkersAloneQueueNoMoreThanThePortHolds)
+{
+    prepare(4, {}, false);  // the preview's requests go unanswered
+    tw = std::make_unique<TformAdjTW9903>(window.get(), window->ApdComPort1);
+    tw->show();
+    Bytes markers;
+    for (size_t i = 0; i < platform::ComPort::kBufferSize / 4; ++i)
+        markers.insert(markers.end(), {'+', '-', '*', '/'});
+    size_t most = 0;
+    for (int i = 0; i < 3; ++i) {
+        camera->send(markers);
+        platform::pumpUntil([&] {
+            most = std::max(most, tw->QueuedBytes());
+            return false;
+        }, 100);
+    }
+    EXPECT_GT(most, 0u);
+    EXPECT_LE(most, size_t(platform::ComPort::kBufferSize));
+}
+
 TEST_F(AdjustWindow, PreviewSurvivesBadFramesAndUnansweredRequests)
 {
     prepare(4, {});
@@ -324,14 +405,32 @@ TEST_F(AdjustWindow, PreviewSurvivesBadFramesAndUnansweredRequests)
     EXPECT_EQ(ov->FramesShown, 0);
 }
 
-TEST_F(AdjustWindow, ExitClosesOnceTheLineIsQuietAndGivesTheDataEventBack)
+struct ClosePath {
+    const char* name;
+    void (*close)(serialsetup::SerialPreviewWindow&);
+};
+
+void PrintTo(const ClosePath& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class AdjustClosing : public AdjustWindow, public ::testing::WithParamInterface<ClosePath> {};
+
+TEST_P(AdjustClosing, EndsAsExitDoesOnceTheLineIsQuietAndGivesTheDataEventBack)
 {
     openTW();
     ASSERT_TRUE(previewShows(*tw, 1));
-    tw->bExitClick();
+    camera->clearLog();
+    GetParam().close(*tw);
     EXPECT_TRUE(tw->closed());
     EXPECT_FALSE(tw->isVisible());
     EXPECT_FALSE(tw->timerReSend.isActive());
+    settle();
+    bool stopped = false;
+    for (const auto& r : camera->requests())
+        stopped = stopped || r.kind() == 'S';
+    EXPECT_TRUE(stopped) << "the frame under way brought the stop";
     camera->clearLog();
     platform::pumpFor(400);
     EXPECT_EQ(pictureRequests(), 0);
@@ -339,6 +438,54 @@ TEST_F(AdjustWindow, ExitClosesOnceTheLineIsQuietAndGivesTheDataEventBack)
     camera->send({4, 5});
     EXPECT_TRUE(platform::pumpUntil([&] { return window->ApdComPort1.InBuffUsed() == 0; }, 2000));
 }
+
+TEST_P(AdjustClosing, DuringTheOpeningReadsEndsTheModalLoop)
+{
+    prepare(1, {}, false);
+    camera->addFaults({testsupport::SerialFault::None,    // image mode on
+                       testsupport::SerialFault::Late});  // the first register read
+    testsupport::ScopedInteraction realLoop(nullptr);
+    const auto openWindow = []() -> serialsetup::SerialPreviewWindow* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* adjust = qobject_cast<serialsetup::SerialPreviewWindow*>(w); adjust && adjust->isVisible())
+                return adjust;
+        return nullptr;
+    };
+    QTimer reading;
+    QObject::connect(&reading, &QTimer::timeout, [&] {
+        if (auto* adjust = openWindow(); adjust && adjust->RegisterAccessBusy) {
+            reading.stop();
+            GetParam().close(*adjust);
+        }
+    });
+    reading.start(2);
+    // Ends a modal loop that would run on for ever.
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        ADD_FAILURE() << "the modal loop ran on after the window closed";
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* adjust = qobject_cast<serialsetup::SerialPreviewWindow*>(w)) {
+                // Only a visible dialog's end ends its loop.
+                adjust->show();
+                adjust->done(QDialog::Rejected);
+            }
+    });
+    watchdog.start(10000);
+    window->bAdjustImageClick();
+    EXPECT_FALSE(reading.isActive());
+    EXPECT_LT(RegisterReads(*camera).size(), 14u) << "no read after the close";
+    EXPECT_EQ(writes('_'), (std::vector<Bytes>{{1}, {0}}));
+    EXPECT_FALSE(window->isHidden());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, AdjustClosing,
+    ::testing::Values(ClosePath{"Exit", [](serialsetup::SerialPreviewWindow& w) { w.bExit->click(); }},
+                      ClosePath{"Escape",
+                                [](serialsetup::SerialPreviewWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+                      ClosePath{"CloseEvent", [](serialsetup::SerialPreviewWindow& w) { w.close(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdjustWindow, CloseGivesUpOnALineThatNeverGoesQuiet)
 {

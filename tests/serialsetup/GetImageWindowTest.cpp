@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "serialsetup/DeviceItems.h"
@@ -211,7 +213,19 @@ TEST_F(GetImageWindow, LampsFollowTheLineAndGoDarkWhenIdle)
     });
 }
 
-TEST_F(GetImageWindow, ExitStopsTheCameraBeforeItsPauseAndHandsTheDataEventBack)
+struct ClosePath {
+    const char* name;
+    void (*close)(TformGetImage&);
+};
+
+void PrintTo(const ClosePath& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class GetImageClosing : public GetImageWindow, public ::testing::WithParamInterface<ClosePath> {};
+
+TEST_P(GetImageClosing, StopsTheCameraBeforeItsPauseAndHandsTheDataEventBack)
 {
     // A slow line: the frame is still arriving when Exit is pressed.
     camera->setRate(57600);
@@ -233,7 +247,7 @@ TEST_F(GetImageWindow, ExitStopsTheCameraBeforeItsPauseAndHandsTheDataEventBack)
         };
         v.bGetImage->click();
         ASSERT_TRUE(platform::pumpUntil([&] { return v.PanelText(2).toInt() > 1000; }, 5000));
-        v.bExit->click();
+        GetParam().close(v);
         EXPECT_FALSE(v.isVisible());
         EXPECT_EQ(v.FramesRead, 0);
     });
@@ -243,6 +257,50 @@ TEST_F(GetImageWindow, ExitStopsTheCameraBeforeItsPauseAndHandsTheDataEventBack)
     camera->send({4, 5});
     platform::pumpFor(100);
     EXPECT_EQ(window->ApdComPort1.InBuffUsed(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, GetImageClosing,
+    ::testing::Values(ClosePath{"Exit", [](TformGetImage& v) { v.bExit->click(); }},
+                      ClosePath{"Escape", [](TformGetImage& v) { QTest::keyClick(&v, Qt::Key_Escape); }},
+                      ClosePath{"CloseEvent", [](TformGetImage& v) { v.close(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GetImageWindow, ARequestTheCameraDoesNotAnswerIsSaidToGoUnanswered)
+{
+    withViewer([&](TformGetImage& v) {
+        v.cbSequenceRev->setChecked(false);
+        camera->setRate(57600);  // the request is noise to it
+        v.bGetImage->click();
+        EXPECT_TRUE(platform::pumpUntil([&] { return !v.PanelText(1).isEmpty(); }, 10000));
+        EXPECT_EQ(v.PanelText(1), "No Answer !");
+        EXPECT_EQ(v.FramesRead, 0);
+
+        camera->setRate(115200);
+        v.bGetImage->click();
+        ASSERT_TRUE(waitForFrames(v, 1));
+        EXPECT_EQ(v.PanelText(1), "");
+    });
+}
+
+TEST_F(GetImageWindow, EndMarkersAloneQueueNoMoreThanThePortHolds)
+{
+    std::vector<uint8_t> markers;
+    for (size_t i = 0; i < platform::ComPort::kBufferSize / 4; ++i)
+        markers.insert(markers.end(), {'+', '-', '*', '/'});
+    withViewer([&](TformGetImage& v) {
+        v.cbSequenceRev->setChecked(false);
+        size_t most = 0;
+        for (int i = 0; i < 4; ++i) {
+            camera->send(markers);
+            platform::pumpUntil([&] {
+                most = std::max(most, v.QueuedBytes());
+                return false;
+            }, 100);
+        }
+        EXPECT_GT(v.FramesRead, 4);
+        EXPECT_LE(most, size_t(platform::ComPort::kBufferSize));
+    });
 }
 
 TEST_F(GetImageWindow, ALineThatNeverGoesQuietClosesTheWindowAfterItsBound)
@@ -292,5 +350,32 @@ TEST_F(GetImageWindowModel5, ChannelSwitchWritesTheChannelAndSkipsTheFirstFrameA
         EXPECT_EQ(window->VideoChannel, 1);
         EXPECT_TRUE(v.sbCH[3]->isChecked());
         ASSERT_TRUE(waitForFrames(v, 4)) << "picture requests go on";
+    });
+}
+
+TEST_F(GetImageWindowModel5, ASwitchRunsAloneAndTheButtonsFollowTheCamera)
+{
+    ASSERT_TRUE(serialsetup::IdentifyDevice(*window));
+    window->VideoChannel = 3;  // CH2
+    withViewer([&](TformGetImage& v) {
+        v.cbSequenceRev->setChecked(false);
+        camera->clearLog();
+        bool oldShownMeanwhile = false;
+        bool clickableMeanwhile = true;
+        // Runs in the switch's first wait.
+        QTimer::singleShot(0, &v, [&] {
+            oldShownMeanwhile = v.sbCH[1]->isChecked() && !v.sbCH[3]->isChecked();
+            clickableMeanwhile = v.sbCH[2]->isEnabled();
+            v.sbCH[2]->click();  // CH3
+        });
+        v.sbCH[3]->click();  // CH4: channel 1
+        settle();
+        EXPECT_TRUE(oldShownMeanwhile) << "the pressed button waits for the camera";
+        EXPECT_FALSE(clickableMeanwhile);
+        EXPECT_EQ(writes(channelItemCode()), (std::vector<std::vector<uint8_t>>{{1}}));
+        EXPECT_EQ(camera->item(channelItemCode()), std::vector<uint8_t>{1});
+        EXPECT_EQ(window->VideoChannel, 1);
+        EXPECT_TRUE(v.sbCH[3]->isChecked());
+        EXPECT_TRUE(v.sbCH[2]->isEnabled());
     });
 }

@@ -135,6 +135,12 @@ TEST_F(Commands, UpdateRefusesAFieldItCannotSendAndNamesIt)
              w.editMACAddr[4]->setText("G1");
              return w.editMACAddr[4];
          }, "MAC Address"},
+        {"MAC letter the counter cannot step", [](TformMain& w) {
+             StatusBarDoubleClicks = 10;
+             w.sbMainDblClick();
+             w.editMACAddr[5]->setText("0A");
+             return w.editMACAddr[5];
+         }, "MAC Address"},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
@@ -267,6 +273,17 @@ TEST_F(Commands, ABaudChoiceWritesTheRateAndReopensOnlyWhenTheCameraTookIt)
     EXPECT_EQ(window->StatusText(), "Read Successfully.");
 }
 
+TEST_F(Commands, AFailedWriteOfTheShownBaudEntryKeepsIt)
+{
+    ASSERT_EQ(window->cbBaudRate->currentIndex(), 11);  // as the read found it
+    camera->addFaults({SerialFault::Silent});
+    emit window->cbBaudRate->activated(11);
+    EXPECT_EQ(window->StatusText(), "UpdateCom Port Baud RateFailed !");
+    EXPECT_EQ(window->cbBaudRate->currentIndex(), 11);
+    window->bSetParametersClick();
+    EXPECT_EQ(writes('{').back(), Bytes{11});
+}
+
 TEST_F(Commands, TheTriggerOutputButtonWritesItsStateEachClick)
 {
     window->sbTO->setChecked(false);
@@ -287,8 +304,11 @@ TEST_F(Commands, ThePictureViewerRunsInImageModeAndHandsTheDataEventBack)
         auto* viewer = dynamic_cast<TformGetImage*>(d);
         ASSERT_NE(viewer, nullptr);
         EXPECT_EQ(writes('_'), (std::vector<Bytes>{{1}}));
+        // The camera sends in order: once the end marker it sends now ends a
+        // frame, the image mode's acknowledgement has come and gone.
+        camera->send({'+', '-', '*', '/'});
+        ASSERT_TRUE(platform::pumpUntil([&] { return viewer->FramesRead == 1; }, 2000));
         // The viewer's data event counts what it collects in panel 2.
-        platform::pumpFor(100);
         const int before = viewer->PanelText(2).toInt();
         camera->send({1, 2, 3});
         platform::pumpUntil([&] { return viewer->PanelText(2).toInt() >= before + 3; }, 2000);
@@ -332,11 +352,9 @@ TEST_F(Commands, ConfigureOpensTheModelsAdjustmentWindowWithTheMainWindowHidden)
             EXPECT_TRUE(hiddenMeanwhile);
             EXPECT_EQ(writes('_'), (std::vector<Bytes>{{1}, {0}}));
         } else {
-            // With no window between them, the flush of the transmit buffer
-            // may catch the first command still on its way.
-            const auto sent = writes('_');
-            ASSERT_FALSE(sent.empty());
-            EXPECT_EQ(sent.back(), Bytes{0});
+            // No window between them: the flush right after the first
+            // command must not drop it on its way.
+            EXPECT_EQ(writes('_'), (std::vector<Bytes>{{1}, {0}}));
             EXPECT_EQ(script.prompts().size(), promptsBefore);
         }
         EXPECT_FALSE(window->isHidden());

@@ -168,6 +168,20 @@ TEST_F(SettingsTransfer, ReadFillsTheControlsAndAWriteSendsTheSameBytesBack)
     EXPECT_TRUE(written('k').empty());  // outside the service mode
 }
 
+TEST_F(SettingsTransfer, EachReadSetsTheGuardToWhatTheCameraHolds)
+{
+    ASSERT_TRUE(IdentifyDevice(*window));
+    for (const uint8_t always : {1, 0, 1, 0}) {
+        SCOPED_TRACE(int(always));
+        camera->setItem('y', {always});
+        ASSERT_TRUE(TransferItem(*window, kRowSecurityAlways, kRead));
+        EXPECT_EQ(window->rb24HoursSecurity->isChecked(), always != 0);
+        EXPECT_EQ(window->rbDailySecurity->isChecked(), always == 0);
+        ASSERT_TRUE(TransferItem(*window, kRowSecurityAlways, kWrite));
+        EXPECT_EQ(written('y'), Bytes{always});
+    }
+}
+
 TEST_F(SettingsTransfer, CategoryWithNothingEverReadGoesOutAsAllOnes)
 {
     ASSERT_TRUE(IdentifyDevice(*window));

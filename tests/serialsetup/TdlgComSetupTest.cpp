@@ -182,23 +182,47 @@ TEST_F(PortDialog, CancelBeforeOkClosesWithoutOpeningThePort)
     EXPECT_TRUE(heard(*cam).empty());
 }
 
-TEST_F(PortDialog, CancelDuringAProbeActsOnlyOnceThatProbeFailed)
+struct CancelCase {
+    const char* name;
+    int cameraRate;
+    int cancelDuring;         // the probe whose wait the click comes in
+    std::vector<int> probed;  // every probe the camera heard as noise
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os)
 {
-    auto cam = camera(9600);
+    *os << c.name;
+}
+
+class CancelDuringAProbe : public PortDialog, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelDuringAProbe, ActsOnlyOnceThatProbeFailedAndEndsAsACancel)
+{
+    const CancelCase& c = GetParam();
+    auto cam = camera(c.cameraRate);
     start({cam->path()});
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         const auto noise = cam->noiseRates();
-        if (!noise.empty() && noise.back() == 19200)
+        if (!noise.empty() && noise.back() == c.cancelDuring)
             dialog->bCancel->click();
     });
     poll.start(2);
     dialog->bOk->click();
-    EXPECT_EQ(cam->noiseRates(), (std::vector<int>{115200, 57600, 38400, 28800, 19200}));
+    EXPECT_EQ(cam->noiseRates(), c.probed);
     EXPECT_NE(dialog->result(), QDialog::Accepted);
-    EXPECT_FALSE(dialog->noRateAnswered());
+    EXPECT_FALSE(dialog->noRateAnswered()) << "a cancel, not a failure";
     EXPECT_TRUE(platform::terminating());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Probes, CancelDuringAProbe,
+    ::testing::Values(CancelCase{"At19200", 9600, 19200, {115200, 57600, 38400, 28800, 19200}},
+                      CancelCase{"AtTheLastRate",
+                                 230400,
+                                 300,
+                                 {115200, 57600, 38400, 28800, 19200, 14400, 9600, 4800, 2400, 1200, 600, 300}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PortDialog, CancelDuringAProbeThatSucceedsStillEndsWithOk)
 {

@@ -47,6 +47,8 @@ protected:
         window->ApdComPort1.open();
         serialsetup::TformMain* w = window.get();
         w->ApdComPort1.setOnTriggerAvail([w](int n) { w->ApdComPort1TriggerAvail(n); });
+        bytesPut = 0;
+        QObject::connect(&w->ApdComPort1, &platform::ComPort::bytesSent, [this](int n) { bytesPut += size_t(n); });
         window->DrainMs = 0;
         window->FirstShowDone = true;
         window->Sleep = [this](int ms) {
@@ -75,9 +77,11 @@ protected:
             out += char(r.code());
         return out;
     }
-    // Lets the last request written reach the camera's log.
+    // Lets the last request written reach the camera's log, however long the
+    // camera's thread waits for a turn, and its answers go out.
     void settle()
     {
+        platform::pumpUntil([&] { return camera->bytesHeard() >= bytesPut; }, 5000);
         size_t seen = SIZE_MAX;
         for (int i = 0; i < 40 && camera->requests().size() != seen; ++i) {
             seen = camera->requests().size();
@@ -107,4 +111,5 @@ protected:
     std::unique_ptr<serialsetup::TformMain> window;
     std::vector<int> sleeps;
     QStringList statusAtSleep;
+    size_t bytesPut = 0;  // by the window's port
 };

@@ -163,6 +163,12 @@ std::vector<SerialRequest> FakeSerialCamera::requests() const
     return m_requests;
 }
 
+size_t FakeSerialCamera::bytesHeard() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_heard;
+}
+
 std::vector<int> FakeSerialCamera::noiseRates() const
 {
     std::lock_guard lock(m_mutex);
@@ -247,8 +253,10 @@ void FakeSerialCamera::run()
         if (fds[0].revents & POLLIN) {
             uint8_t buf[4096];
             const ssize_t n = ::read(m_line.master(), buf, sizeof buf);
-            if (n > 0)
+            if (n > 0) {
                 arrived(buf, size_t(n));
+                m_heard += size_t(n);
+            }
         }
     }
 }

@@ -78,6 +78,9 @@ public:
     void send(std::vector<uint8_t> bytes);
 
     std::vector<SerialRequest> requests() const;
+    // Every byte read from the line so far, noise included; a request is in
+    // the log by the time its bytes count here. The log's clearing leaves it.
+    size_t bytesHeard() const;
     // Bursts of bytes that came at a wrong rate or while rebooting, by rate.
     std::vector<int> noiseRates() const;
     void clearLog();
@@ -137,6 +140,7 @@ private:
     std::vector<uint8_t> m_output;
     std::vector<SerialRequest> m_requests;
     std::vector<int> m_noise;
+    size_t m_heard = 0;
     std::function<void(const std::string&)> m_logger;
     RequestHook m_hook;
     Clock::time_point m_start = Clock::now();
