@@ -202,3 +202,49 @@ TEST_F(Directory, ShowingTheSearchPagePausesTheConnectionAndFetchesAMissingList)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Directory, TheChosenInfoServerSurvivesEachRefreshWhileItIsListed)
+{
+    // The last run chose the second entry.
+    env.writeSettings("[Setup]\nPort=" + std::to_string(env.viewingPort) + "\n[Info Server Setup]\nInfo Server=1\n");
+    TformServer& w = start();
+    EXPECT_EQ(w.cbServerIP->currentText(), "South");
+
+    // The first server does not list it: nothing is chosen rather than its
+    // first entry.
+    w.TimerGetonlineinfoserverTimer();
+    ASSERT_EQ(w.cbServerIP->count(), 1);
+    EXPECT_EQ(w.cbServerIP->currentIndex(), -1);
+    w.TimerGetonlineinfoserverTimer();
+    ASSERT_EQ(w.cbServerIP->count(), 2);
+    EXPECT_EQ(w.cbServerIP->currentText(), "South");
+
+    // What the user chooses is kept the same way, and saved at exit.
+    w.cbServerIP->setCurrentIndex(0);
+    w.TimerGetonlineinfoserverTimer();
+    w.TimerGetonlineinfoserverTimer();
+    EXPECT_EQ(w.cbServerIP->currentText(), "North");
+    viewer.reset();
+    EXPECT_NE(env.readSettings().find("Info Server=0"), std::string::npos);
+}
+
+TEST_F(Directory, AnAlarmPushDuringTheStartUpRequestRecordsIntoTheRecordFolder)
+{
+    const std::filesystem::path records = env.dir.path() / "records";
+    std::filesystem::create_directories(records);
+    env.writeSettings("[Setup]\nPort=" + std::to_string(env.viewingPort) + "\nFile Dir=" + records.string() + "\n");
+    // The camera's alarm reaches the viewer while it waits for the list.
+    FakeCamera alarmed("127.0.0.9");
+    const uint16_t alarmPort = env.alarmPort;
+    second.socket().on(Kind::DirectoryRequest, 9, [&](const testsupport::ReceivedDatagram&) {
+        alarmed.sendAlarmPush("127.0.0.1", alarmPort);
+        return std::vector<testsupport::Bytes>{};
+    });
+    TformServer& w = start();
+    ASSERT_TRUE(w.TriggerSlots[0].InUse);
+    EXPECT_EQ(w.TriggerSlots[0].FilePath.parent_path(), records);
+}
+
+}  // namespace

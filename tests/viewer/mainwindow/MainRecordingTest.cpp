@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QUdpSocket>
@@ -194,6 +195,24 @@ TEST_F(MainRecording, RecordDownStoresEveryWholePictureAndReleaseClosesOnTheNext
         EXPECT_FALSE(isStop(d));
 }
 
+TEST_F(MainRecording, ChangingThePageEndsAManualRecordingForGood)
+{
+    TformServer& w = startOffline();
+    w.tbRecord->setEnabled(true);
+    w.tbRecord->click();
+    deliverPicture(0, 1);
+    ASSERT_TRUE(w.IsRecording);
+    w.PageControl1->setCurrentWidget(w.tsSearchResult);
+    EXPECT_FALSE(w.IsRecording);
+    EXPECT_FALSE(w.ManualRecordRequested);
+    EXPECT_FALSE(w.tbRecord->isChecked());
+    EXPECT_FALSE(w.tbRecord->isEnabled());
+    // The next picture starts nothing of its own accord.
+    deliverPicture(0, 2);
+    EXPECT_FALSE(w.IsRecording);
+    EXPECT_EQ(filesIn(records).size(), 1u);
+}
+
 TEST_F(MainRecording, CameraAlarmRecordsForTheTimeThenSendsTheStopToTheAlarmCamera)
 {
     TformServer& w = startOffline();
@@ -292,6 +311,11 @@ TEST_F(MainRecording, SnapshotReplacesTheChosenFileAndLeavesNoTemporary)
     w.tbJpegClick();  // not logged in: nothing
     EXPECT_FALSE(fs::exists(env.programDir() / "tmp.jpg"));
     w.LoggedIn = true;
+    // Logged in, but no picture yet: nothing to save, and the user is told.
+    env.script.answer(platform::Answer::Ok);
+    w.tbJpegClick();
+    EXPECT_EQ(env.script.messages().size(), 1);
+    EXPECT_FALSE(fs::exists(env.programDir() / "tmp.jpg"));
     w.FrameBitmap = testsupport::TestPattern(QSize(64, 48));
     const fs::path target = env.dir.path() / "shot.jpg";
     std::ofstream(target) << "old";

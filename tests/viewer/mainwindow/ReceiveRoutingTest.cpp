@@ -203,6 +203,24 @@ TEST_F(ReceiveRouting, IgnoredOrOverlongTrafficIsDroppedAndOnlyTheCamerasOwnRest
     EXPECT_FALSE(w.TriggerSlots[0].InUse);
 }
 
+TEST_F(ReceiveRouting, DuringTheStopWaitRunningRecordingsStillGetTheirTraffic)
+{
+    TformServer& w = start();
+    FakeCamera recorded("127.0.0.2");
+    push(recorded);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.TriggerSlots[0].InUse; }, 5000));
+    // The main window waits after telling its own alarm camera to stop; a
+    // new push opens nothing meanwhile, a running recording goes on.
+    w.WaitingForStop = true;
+    FakeCamera other("127.0.0.3");
+    push(other);
+    toAlarmListener(recorded, datagram(0x61, 0x91, {{3, 27}}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.TriggerSlots[0].InUse; }, 5000));
+    syncAfter(other, true);
+    EXPECT_FALSE(w.TriggerSlots[1].InUse);
+    w.WaitingForStop = false;
+}
+
 TEST_F(ReceiveRouting, DirectoryEntriesAreCountedUpToTheirTotal)
 {
     TformServer& w = start();
