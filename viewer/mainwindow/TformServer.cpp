@@ -627,24 +627,43 @@ bool TformServer::event(QEvent* event)
 
 void TformServer::WMMove()
 {
-    if (!SidePanelsDocked)
-        return;
+    if (SidePanelsDocked)
+        DockSidePanels();
+}
+
+QPoint TformServer::ChannelDockPoint() const
+{
+    // Right of the decoder panel while that is open, else at the window's
+    // right edge.
+    const int right = x() + frameGeometry().width() + 1;
+    if (visible(Form9903))
+        return {right + Form9903->frameGeometry().width() + 1, y() + 66};
+    return {right, y() + 66};
+}
+
+void TformServer::DockSidePanels()
+{
     const int right = x() + frameGeometry().width() + 1;
     const int top = y();
     if (visible(SwitchForm))
         SwitchForm->move(right, top + 33);
-    if (visible(ChannelForm) && !visible(Form9903))
-        ChannelForm->move(right, top + 66);
-    if (visible(Form9903) && visible(ChannelForm)) {
+    // The decoder panel comes first, the pan/tilt/zoom panel under it.
+    int below = top + 66;
+    if (visible(Form9903)) {
         Form9903->move(right, top + 66);
-        ChannelForm->move(right + Form9903->frameGeometry().width() + 1, top + 66);
+        below = Form9903->y() + Form9903->frameGeometry().height() + 1;
     }
-    if (visible(FormDuskhare) && !visible(Form9903))
-        FormDuskhare->move(right, top + 66);
-    if (visible(Form9903) && visible(FormDuskhare)) {
-        Form9903->move(right, top + 66);
-        FormDuskhare->move(right, Form9903->y() + Form9903->frameGeometry().height() + 1);
-    }
+    if (visible(ChannelForm))
+        ChannelForm->move(ChannelDockPoint());
+    if (visible(FormDuskhare))
+        FormDuskhare->move(right, below);
+}
+
+void TformServer::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // A new picture size moves the right edge the panels are docked to.
+    WMMove();
 }
 
 void TformServer::WMTriggerSlotDone()

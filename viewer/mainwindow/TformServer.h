@@ -89,6 +89,9 @@ public:
     void FormClose();
     void FormDestroy();
     void WMMove();
+    // Puts every visible side panel in its place right of the window.
+    void DockSidePanels();
+    QPoint ChannelDockPoint() const;
     void WMTriggerSlotDone();
 
     // ---- Main-window services ----
@@ -519,6 +522,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
 private:

@@ -328,7 +328,7 @@ void TformServer::ApplyScreenSize(bool normal)
         applyLayout(*this, *layout, StatusPanels_[1]);
     // The channel selector stays docked at the window's right edge.
     if (visible(ChannelForm))
-        ChannelForm->move(x() + width() + 1, y() + 66);
+        ChannelForm->move(ChannelDockPoint());
     if (fcLabelMessage->isVisible())
         fcLabelMessage->move((PicturePanel->width() - fcLabelMessage->width()) / 2,
                              (PicturePanel->height() - fcLabelMessage->height()) / 2);

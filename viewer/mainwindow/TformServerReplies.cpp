@@ -327,7 +327,7 @@ void TformServer::ApplyDeviceInfo(std::span<const uint8_t> reply)
         DuskhareB = SidePanelsDocked = true;
     if (info.FourChannelServer) {
         if (ChannelForm) {
-            ChannelForm->move(DockPoint(66));
+            ChannelForm->move(ChannelDockPoint());
             if (!ChannelForm->isVisible() && !FourChannelView && CameraModel != Model::ThirdGeneration)
                 ChannelForm->show();
         }

@@ -625,6 +625,47 @@ TEST_F(Docking, MovingTheWindowCarriesTheVisiblePanels)
     EXPECT_EQ(FormDuskhare->pos(), QPoint(1103, 114));
 }
 
+TEST_F(Docking, ANewWindowSizeCarriesTheDockedPanelsToTheNewEdge)
+{
+    TformServer& w = startMoved();
+    w.SidePanelsDocked = true;
+    SwitchForm->show();
+    w.WMMove();
+    ASSERT_EQ(SwitchForm->pos(), QPoint(1103, 81));
+    // The first picture's layout makes the window narrower.
+    w.resize(328, 550);
+    QCoreApplication::processEvents();
+    ASSERT_LT(w.frameGeometry().width(), 1004);
+    EXPECT_EQ(SwitchForm->pos(), QPoint(w.x() + w.frameGeometry().width() + 1, 81));
+}
+
+TEST_F(Docking, TheChannelSelectorGoesRightOfAnOpenDecoderPanel)
+{
+    TformServer& w = startMoved();
+    Form9903->show();
+    w.WMMove();
+    w.SidePanelsDocked = true;
+    w.WMMove();
+    ASSERT_EQ(Form9903->pos(), QPoint(1103, 114));
+    // A four-channel server's device information shows the selector; the
+    // screen-size steps dock it again.
+    ChannelForm->show();
+    viewer::link::Datagram info(32, 0);
+    info[0] = 0x21;
+    info[1] = viewer::link::Kind::CommandReply;
+    info[3] = viewer::link::CmdReply::DeviceInfo;
+    info[11] = 5;
+    info[12] = 1;
+    info[31] = 1;
+    w.HandleStatusReply(info, "127.0.0.1", 80);
+    ASSERT_TRUE(w.FourChannelServer);
+    EXPECT_EQ(ChannelForm->pos(), QPoint(1354, 114));
+    w.SizeCode = 'A';
+    w.tbNormalClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ChannelForm->pos(), QPoint(w.x() + w.frameGeometry().width() + 1 + 251, w.y() + 66));
+}
+
 TEST_F(Docking, UndockedPanelsStayWhereTheyAre)
 {
     TformServer& w = startMoved();
