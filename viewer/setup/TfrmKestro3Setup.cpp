@@ -18,6 +18,7 @@
 #include "platform/Interaction.h"
 #include "platform/UdpSocket.h"
 #include "platform/Widgets.h"
+#include "viewer/link/CameraEndpoint.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/MainWindowServices.h"
 #include "viewer/setup/Kestro3Fields.h"
@@ -538,8 +539,7 @@ bool TfrmKestro3Setup::TakeAddress(std::initializer_list<LimitedEdit*> edits, bo
         return true;
     }
     for (LimitedEdit* e : edits) {
-        const auto n = common::TryStrToInt(e->text());
-        if (!n || *n < 0 || *n > 255) {
+        if (!link::ParseIpv4Part(e->text())) {
             message(this, GetLangString(29), GetLangString(368));
             e->clear();
             e->setFocus();

@@ -17,6 +17,7 @@
 #include "platform/Interaction.h"
 #include "platform/Resolver.h"
 #include "platform/Widgets.h"
+#include "viewer/link/CameraEndpoint.h"
 #include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/InfoServerHello.h"
@@ -484,17 +485,6 @@ void TfrmKestroSetup::OnHostLookupDone(const platform::HostLookupResult& result)
 
 // ---- Update chain ----
 
-bool TfrmKestroSetup::IsDottedAddress(const QString& text)
-{
-    const QStringList parts = text.split('.');
-    if (parts.size() != 4)
-        return false;
-    for (const QString& part : parts)
-        if (!NumberIn(part, 0, 255))
-            return false;
-    return true;
-}
-
 std::vector<std::vector<QLineEdit*>> TfrmKestroSetup::CheckedAddresses() const
 {
     return {{editIPA, editIPB, editIPC, editIPD},
@@ -511,7 +501,7 @@ bool TfrmKestroSetup::CheckAddressParts()
         addresses.push_back(trigger);
     for (const auto& address : addresses) {
         for (QLineEdit* part : address) {
-            if (NumberIn(part->text(), 0, 255))
+            if (link::ParseIpv4Part(part->text()))
                 continue;
             // Written modulo 256, or not at all, a bad part would give the
             // camera an address nobody typed.
@@ -645,7 +635,7 @@ void TfrmKestroSetup::RegisterWithInfoServer()
         SendCameraSettings();
         return;
     }
-    if (IsDottedAddress(text)) {
+    if (link::ParseIpv4(text)) {
         m_registeredAddress = text;
     } else {
         const QString name = HostNameOf(text);

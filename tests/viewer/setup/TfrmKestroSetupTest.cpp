@@ -348,6 +348,7 @@ TEST_F(KestroSetupTest, BadInputIsRefusedBeforeAnythingIsSent)
         {"mask part 300", [](TfrmKestroSetup& d) -> QLineEdit* { return d.editSubnetC; }, "300", T(29)},
         {"gateway part letter", [](TfrmKestroSetup& d) -> QLineEdit* { return d.editGatewayD; }, "x", T(29)},
         {"trigger IP part emptied", [](TfrmKestroSetup& d) -> QLineEdit* { return d.editTriggerIPB; }, "", T(29), true},
+        {"IP part with a sign", [](TfrmKestroSetup& d) -> QLineEdit* { return d.editIPC; }, "+0", T(29)},
         {"duration 256", [](TfrmKestroSetup& d) -> QLineEdit* { return d.editTime; }, "256", {}},
         {"port 0", [](TfrmKestroSetup& d) -> QLineEdit* { return d.editPort; }, "0", {}},
         {"port 65536", [](TfrmKestroSetup& d) -> QLineEdit* { return d.editPort; }, "65536", {}},
