@@ -526,9 +526,11 @@ void TfrmKestro3Setup::btnUpdateClick()
     NetworkChanged = false;
     if (!BeginUpdateChain())
         return;
-    SendMailSettings();
-    if (m_services.MotionUponTriggerAvailable)
-        SendMotionUponSettings();
+    LookUpMailServer(editMailServer, [this] {
+        SendMailSettings();
+        if (m_services.MotionUponTriggerAvailable)
+            SendMotionUponSettings();
+    });
 }
 
 bool TfrmKestro3Setup::TakeAddress(std::initializer_list<LimitedEdit*> edits, bool noneAllowed, link::Address& out)
@@ -676,9 +678,6 @@ bool TfrmKestro3Setup::CheckInputs()
         u.motionUpon = r;
     }
     if (!TakeMail(u.mail))
-        return false;
-    // Last, as a found server is kept at once.
-    if (!LookUpMailServer(editMailServer))
         return false;
     m_pending = std::move(u);
     return true;

@@ -531,9 +531,7 @@ bool TfrmKestroSetup::CheckNumbers()
 
 bool TfrmKestroSetup::CheckInputs()
 {
-    if (!CheckAddressParts() || !CheckNumbers() || !CheckPasswordPairs())
-        return false;
-    return !HasMail() || LookUpMailServer(editMailServer);
+    return CheckAddressParts() && CheckNumbers() && CheckPasswordPairs();
 }
 
 void TfrmKestroSetup::btnUpdateClick()
@@ -541,7 +539,7 @@ void TfrmKestroSetup::btnUpdateClick()
     if (!BeginUpdateChain())
         return;
     if (HasMail())
-        SendMailSettings();
+        LookUpMailServer(editMailServer, [this] { SendMailSettings(); });
     else
         StartTriggerSettingsWrite();
 }
@@ -637,21 +635,26 @@ void TfrmKestroSetup::RegisterWithInfoServer()
     }
     if (link::ParseIpv4(text)) {
         m_registeredAddress = text;
-    } else {
-        const QString name = HostNameOf(text);
-        const std::optional<QString> address = platform::ResolveHost(name);
+        SendHello();
+        return;
+    }
+    const QString name = HostNameOf(text);
+    AwaitHostName(name, [this, name](std::optional<uint32_t> address) {
         if (!address) {
             RegistrationFailed(49);
             return;
         }
         m_registeredName = name;
-        m_registeredAddress = *address;
-    }
+        m_registeredAddress = link::Ipv4Text(*address);
+        SendHello();
+    });
+}
 
+void TfrmKestroSetup::SendHello()
+{
     // The hello leaves through the dialog's own socket, so the answer comes
     // back to it.
-    const bool sent = udpSetup->Send(InfoServerEndpoint(), link::BuildInfoServerHello());
-    if (!sent) {
+    if (!udpSetup->Send(InfoServerEndpoint(), link::BuildInfoServerHello())) {
         RegistrationFailed(50);
         return;
     }

@@ -118,6 +118,7 @@ protected:
     void SendSensitivity();
     void SendTriggerOutTime();
     void RegisterWithInfoServer();
+    void SendHello();
     void SendCameraSettings();
     // The variant's network fields and apply rule.
     virtual void FillNetworkWrite(link::NetworkSettingsRecord& record);
