@@ -22,6 +22,12 @@ struct HostResolver::Shared {
 
 namespace {
 
+LookupHook& lookupHook()
+{
+    static LookupHook hook;
+    return hook;
+}
+
 HostLookupResult lookupNow(const std::string& name)
 {
     HostLookupResult result;
@@ -49,6 +55,11 @@ HostLookupResult lookupNow(const std::string& name)
 }
 
 }  // namespace
+
+void SetLookupHookForTests(LookupHook hook)
+{
+    lookupHook() = std::move(hook);
+}
 
 bool IsReservedInvalidName(const QString& name)
 {
@@ -94,6 +105,8 @@ void HostResolver::lookup(const QString& name, Done done)
         QMetaObject::invokeMethod(qApp, [deliver] { deliver({}); }, Qt::QueuedConnection);
         return;
     }
+    if (lookupHook() && lookupHook()(name.trimmed(), deliver))
+        return;
     std::thread([deliver, name = name.trimmed().toStdString()] {
         const HostLookupResult result = lookupNow(name);
         QMetaObject::invokeMethod(qApp, [deliver, result] { deliver(result); }, Qt::QueuedConnection);

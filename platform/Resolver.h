@@ -42,6 +42,13 @@ private:
     std::shared_ptr<Shared> m_shared;
 };
 
+// Tests answer host names themselves, at once, late or never, without a name
+// server: while a hook is set, each name that would go to the system goes
+// to it first. The hook returns whether it took the name; one it took is
+// answered through `answer`, on the GUI thread, whenever the test likes.
+using LookupHook = std::function<bool(const QString& name, const HostResolver::Done& answer)>;
+void SetLookupHookForTests(LookupHook hook);
+
 // A blocking lookup: the first IPv4 address of `name` as dotted text, or
 // nothing. The event loop keeps running while it waits.
 std::optional<QString> ResolveHost(const QString& name, int timeoutMs = 15000);

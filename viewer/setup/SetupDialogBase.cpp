@@ -12,9 +12,11 @@
 #include "platform/Application.h"
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
-#include "platform/Resolver.h"
+#include "platform/ScreenCursor.h"
+#include "viewer/link/CameraEndpoint.h"
 #include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
+#include "viewer/link/HostNames.h"
 #include "viewer/link/MainWindowServices.h"
 #include "viewer/setup/InfoServerList.h"
 #include "viewer/setup/LimitedEdit.h"
@@ -86,7 +88,10 @@ SetupDialogBase::SetupDialogBase(QWidget* owner, Options options)
     cbInfoServer->setCurrentIndex(-1);
 }
 
-SetupDialogBase::~SetupDialogBase() = default;
+SetupDialogBase::~SetupDialogBase()
+{
+    StopAwaitingHostName();
+}
 
 QString SetupDialogBase::GetLangString(int number) const
 {
@@ -288,10 +293,17 @@ bool SetupDialogBase::PasswordRetry(uint8_t requestKind)
 
 bool SetupDialogBase::FormClose()
 {
-    if (m_options.refuseCloseWhileBusy && ChainBusy)
+    // While the chain waits for a host name, nothing of its next step is on
+    // its way to the camera: closing ends the chain there.
+    const bool waitingForName = AwaitingHostName();
+    if (m_options.refuseCloseWhileBusy && ChainBusy && !waitingForName)
         return false;
     if (!ConfirmClose())
         return false;
+    if (waitingForName) {
+        StopAwaitingHostName();
+        EndChain(sbSetup->currentMessage());
+    }
     timerWait->stop();
     udpSetup->close();
     return true;
@@ -390,21 +402,59 @@ void SetupDialogBase::TakeNewPasswords(link::NetworkSettingsRecord& record)
     record.supervisorPassword = link::SupervisorPassword;
 }
 
-bool SetupDialogBase::LookUpMailServer(QLineEdit* edit)
+void SetupDialogBase::LookUpMailServer(QLineEdit* edit, std::function<void()> then)
 {
     const QString text = edit->text();
-    if (text == MailServerName || text == MailServerAddress)
-        return true;
-    const std::optional<QString> address = platform::ResolveHost(text);
-    if (!address) {
+    if (text == MailServerName || text == MailServerAddress) {
+        then();
+        return;
+    }
+    const auto take = [this, text, then](uint32_t address) {
+        MailServerAddress = link::Ipv4Text(address);
+        MailServerName = text;
+        then();
+    };
+    if (const std::optional<uint32_t> address = link::ParseIpv4(text)) {
+        take(*address);
+        return;
+    }
+    AwaitHostName(text, [this, edit, take](std::optional<uint32_t> address) {
+        if (address) {
+            take(*address);
+            return;
+        }
         messageBox(this, GetLangString(218), GetLangString(368));
         edit->clear();
         edit->setFocus();
-        return false;
-    }
-    MailServerAddress = *address;
-    MailServerName = text;
-    return true;
+        EndChain(sbSetup->currentMessage());
+    });
+}
+
+void SetupDialogBase::AwaitHostName(const QString& name, std::function<void(std::optional<uint32_t>)> done)
+{
+    StopAwaitingHostName();
+    m_hostNameWait = new QObject(this);
+    // The chain's controls stay off, so no second chain starts. Exit is the
+    // way out of a slow name server: nothing waits at the camera yet.
+    btnUpdate->setEnabled(false);
+    btnRead->setEnabled(false);
+    m_exitEnabledBeforeWait = btnExit->isEnabled();
+    btnExit->setEnabled(true);
+    platform::SetHourglassCursor();
+    link::HostNames::LookUp(name, m_hostNameWait, [this, done = std::move(done)](std::optional<uint32_t> address) {
+        StopAwaitingHostName();
+        done(address);
+    });
+}
+
+void SetupDialogBase::StopAwaitingHostName()
+{
+    if (m_hostNameWait == nullptr)
+        return;
+    delete m_hostNameWait;
+    m_hostNameWait = nullptr;
+    btnExit->setEnabled(m_exitEnabledBeforeWait);
+    platform::SetNormalCursor();
 }
 
 // ---- Address edits ----

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -173,10 +174,20 @@ protected:
     // The new passwords from the edits; the globals take them at once.
     void TakeNewPasswords(link::NetworkSettingsRecord& record);
 
-    // Looks up `edit`'s mail server when its text is neither the stored name
-    // nor the stored address. On failure shows the message, empties the edit
-    // and returns false.
-    bool LookUpMailServer(QLineEdit* edit);
+    // Takes the mail server typed into `edit` when its text is neither the
+    // stored name nor the stored address, then runs `then` with
+    // MailServerName and MailServerAddress set. A dotted address is taken as
+    // it stands; a name is looked up as AwaitHostName says. A name that is
+    // not found shows the message, empties the edit and ends the chain, and
+    // `then` never runs.
+    void LookUpMailServer(QLineEdit* edit, std::function<void()> then);
+
+    // Looks `name` up for the update chain without blocking: until the
+    // answer reaches `done` (the address, or nothing), Update and Read stay
+    // disabled and the busy cursor shows. Exit, Escape and the window's
+    // close end the chain meanwhile, and `done` never runs then.
+    void AwaitHostName(const QString& name, std::function<void(std::optional<uint32_t>)> done);
+    bool AwaitingHostName() const { return m_hostNameWait != nullptr; }
 
     // Connects each address-part edit's changes to editIPExit.
     void CheckOnChange(std::initializer_list<QLineEdit*> edits);
@@ -192,6 +203,7 @@ protected:
 
 private:
     void KeepReply(const link::Datagram& reply);
+    void StopAwaitingHostName();
     QStringList RegionNames() const;
 
     Options m_options;
@@ -209,6 +221,9 @@ private:
     };
     std::optional<Awaiting> m_awaiting;
     std::optional<Awaiting> m_taken;
+    // Stands for the host-name wait: the answer is dropped once it is gone.
+    QObject* m_hostNameWait = nullptr;
+    bool m_exitEnabledBeforeWait = false;
 };
 
 }  // namespace viewer::setup

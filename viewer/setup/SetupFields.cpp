@@ -1,6 +1,7 @@
 #include "viewer/setup/SetupFields.h"
 
 #include "common/Convert.h"
+#include "viewer/link/CameraEndpoint.h"
 
 namespace viewer::setup {
 
@@ -14,13 +15,11 @@ QStringList IpToStrings(const link::Address& address)
 
 link::Address StringToIp(const QString& text)
 {
-    const QStringList parts = text.split('.');
-    if (parts.size() != 4)
+    const std::optional<uint32_t> address = link::ParseIpv4(text);
+    if (!address)
         throw common::ConvertError(text);
-    link::Address address{};
-    for (int i = 0; i < 4; ++i)
-        address[static_cast<size_t>(i)] = static_cast<uint8_t>(common::StrToInt(parts[i]) & 0xFF);
-    return address;
+    return {static_cast<uint8_t>(*address >> 24), static_cast<uint8_t>(*address >> 16),
+            static_cast<uint8_t>(*address >> 8), static_cast<uint8_t>(*address)};
 }
 
 link::Address TriggerIpFromText(const QString& joined)
@@ -30,10 +29,7 @@ link::Address TriggerIpFromText(const QString& joined)
 
 bool IsAddressPart(const QString& text)
 {
-    if (text.isEmpty())
-        return true;
-    const auto n = common::TryStrToInt(text);
-    return n && *n >= 0 && *n <= 255;
+    return text.isEmpty() || link::ParseIpv4Part(text).has_value();
 }
 
 QString ShownInfoServer(const QString& field, const common::InfoServerHosts& hosts,

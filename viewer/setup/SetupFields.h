@@ -10,15 +10,16 @@ namespace viewer::setup {
 
 // An address as four decimal texts, first octet first.
 QStringList IpToStrings(const link::Address& address);
-// Four dotted decimal parts, each taken by its low 8 bits. Anything else (an
-// empty part, a part that is not a whole number, more or fewer parts) throws
+// Four dotted parts read as link::ParseIpv4 reads them: decimal digits only,
+// 0 to 255 each, leading zeros still decimal. Anything else (an empty part, a
+// sign or a blank, a part above 255, more or fewer parts) throws
 // common::ConvertError, as the address was never meant to be sent.
 link::Address StringToIp(const QString& text);
 // The trigger IP: four empty parts ("...") mean none, 0.0.0.0.
 link::Address TriggerIpFromText(const QString& joined);
 
-// What the address-part edits accept while typing: nothing yet, or a whole
-// number from 0 to 255.
+// What the address-part edits accept while typing: nothing yet, or a part
+// as link::ParseIpv4Part reads it (decimal digits only, 0 to 255).
 bool IsAddressPart(const QString& text);
 
 // The info-server field of a network record as the dialogs show it: a

@@ -18,6 +18,7 @@
 #include "platform/Interaction.h"
 #include "platform/UdpSocket.h"
 #include "platform/Widgets.h"
+#include "viewer/link/CameraEndpoint.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/MainWindowServices.h"
 #include "viewer/setup/Kestro3Fields.h"
@@ -525,9 +526,11 @@ void TfrmKestro3Setup::btnUpdateClick()
     NetworkChanged = false;
     if (!BeginUpdateChain())
         return;
-    SendMailSettings();
-    if (m_services.MotionUponTriggerAvailable)
-        SendMotionUponSettings();
+    LookUpMailServer(editMailServer, [this] {
+        SendMailSettings();
+        if (m_services.MotionUponTriggerAvailable)
+            SendMotionUponSettings();
+    });
 }
 
 bool TfrmKestro3Setup::TakeAddress(std::initializer_list<LimitedEdit*> edits, bool noneAllowed, link::Address& out)
@@ -538,8 +541,7 @@ bool TfrmKestro3Setup::TakeAddress(std::initializer_list<LimitedEdit*> edits, bo
         return true;
     }
     for (LimitedEdit* e : edits) {
-        const auto n = common::TryStrToInt(e->text());
-        if (!n || *n < 0 || *n > 255) {
+        if (!link::ParseIpv4Part(e->text())) {
             message(this, GetLangString(29), GetLangString(368));
             e->clear();
             e->setFocus();
@@ -676,9 +678,6 @@ bool TfrmKestro3Setup::CheckInputs()
         u.motionUpon = r;
     }
     if (!TakeMail(u.mail))
-        return false;
-    // Last, as a found server is kept at once.
-    if (!LookUpMailServer(editMailServer))
         return false;
     m_pending = std::move(u);
     return true;

@@ -16,6 +16,7 @@
 #include "common/Convert.h"
 #include "platform/Application.h"
 #include "platform/Widgets.h"
+#include "viewer/link/CameraEndpoint.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/MainWindowServices.h"
 #include "viewer/setup/Kestro3Fields.h"
@@ -333,8 +334,7 @@ bool TfrmKestroGPRSSetup::TakeTriggerIp(link::Address& out)
         return true;
     }
     for (LimitedEdit* e : {editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD}) {
-        const auto n = common::TryStrToInt(e->text());
-        if (!n || *n < 0 || *n > 255) {
+        if (!link::ParseIpv4Part(e->text())) {
             PageControl1->setCurrentWidget(tsSecurity);
             Refuse(e, GetLangString(29));
             return false;

@@ -17,6 +17,7 @@
 #include "platform/Interaction.h"
 #include "platform/Resolver.h"
 #include "platform/Widgets.h"
+#include "viewer/link/CameraEndpoint.h"
 #include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/InfoServerHello.h"
@@ -484,17 +485,6 @@ void TfrmKestroSetup::OnHostLookupDone(const platform::HostLookupResult& result)
 
 // ---- Update chain ----
 
-bool TfrmKestroSetup::IsDottedAddress(const QString& text)
-{
-    const QStringList parts = text.split('.');
-    if (parts.size() != 4)
-        return false;
-    for (const QString& part : parts)
-        if (!NumberIn(part, 0, 255))
-            return false;
-    return true;
-}
-
 std::vector<std::vector<QLineEdit*>> TfrmKestroSetup::CheckedAddresses() const
 {
     return {{editIPA, editIPB, editIPC, editIPD},
@@ -511,7 +501,7 @@ bool TfrmKestroSetup::CheckAddressParts()
         addresses.push_back(trigger);
     for (const auto& address : addresses) {
         for (QLineEdit* part : address) {
-            if (NumberIn(part->text(), 0, 255))
+            if (link::ParseIpv4Part(part->text()))
                 continue;
             // Written modulo 256, or not at all, a bad part would give the
             // camera an address nobody typed.
@@ -541,9 +531,7 @@ bool TfrmKestroSetup::CheckNumbers()
 
 bool TfrmKestroSetup::CheckInputs()
 {
-    if (!CheckAddressParts() || !CheckNumbers() || !CheckPasswordPairs())
-        return false;
-    return !HasMail() || LookUpMailServer(editMailServer);
+    return CheckAddressParts() && CheckNumbers() && CheckPasswordPairs();
 }
 
 void TfrmKestroSetup::btnUpdateClick()
@@ -551,7 +539,7 @@ void TfrmKestroSetup::btnUpdateClick()
     if (!BeginUpdateChain())
         return;
     if (HasMail())
-        SendMailSettings();
+        LookUpMailServer(editMailServer, [this] { SendMailSettings(); });
     else
         StartTriggerSettingsWrite();
 }
@@ -645,23 +633,28 @@ void TfrmKestroSetup::RegisterWithInfoServer()
         SendCameraSettings();
         return;
     }
-    if (IsDottedAddress(text)) {
+    if (link::ParseIpv4(text)) {
         m_registeredAddress = text;
-    } else {
-        const QString name = HostNameOf(text);
-        const std::optional<QString> address = platform::ResolveHost(name);
+        SendHello();
+        return;
+    }
+    const QString name = HostNameOf(text);
+    AwaitHostName(name, [this, name](std::optional<uint32_t> address) {
         if (!address) {
             RegistrationFailed(49);
             return;
         }
         m_registeredName = name;
-        m_registeredAddress = *address;
-    }
+        m_registeredAddress = link::Ipv4Text(*address);
+        SendHello();
+    });
+}
 
+void TfrmKestroSetup::SendHello()
+{
     // The hello leaves through the dialog's own socket, so the answer comes
     // back to it.
-    const bool sent = udpSetup->Send(InfoServerEndpoint(), link::BuildInfoServerHello());
-    if (!sent) {
+    if (!udpSetup->Send(InfoServerEndpoint(), link::BuildInfoServerHello())) {
         RegistrationFailed(50);
         return;
     }

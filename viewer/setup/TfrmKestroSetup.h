@@ -118,6 +118,7 @@ protected:
     void SendSensitivity();
     void SendTriggerOutTime();
     void RegisterWithInfoServer();
+    void SendHello();
     void SendCameraSettings();
     // The variant's network fields and apply rule.
     virtual void FillNetworkWrite(link::NetworkSettingsRecord& record);
@@ -140,8 +141,6 @@ protected:
     std::optional<char> SensitivityLevel() const;
     void SelectSensitivity(uint8_t level);
 
-    // Whether `text` is four dotted numbers from 0 to 255.
-    static bool IsDottedAddress(const QString& text);
     // A list item or box text as a host name: region names 370 and 371 stand
     // for built-in hosts 1 and 2.
     QString HostNameOf(const QString& text) const;

@@ -52,6 +52,13 @@ public:
     {
         if (!BeginUpdateChain())
             return;
+        if (checkMailServer)
+            LookUpMailServer(editMailServer, [this] { SendNetworkWrite(); });
+        else
+            SendNetworkWrite();
+    }
+    void SendNetworkWrite()
+    {
         StartWaitTimer();
         Datagram d = NetworkWriteBase();
         NetworkSettingsRecord r;
@@ -75,7 +82,7 @@ public:
             ++badInputs;
             return false;
         }
-        return !checkMailServer || LookUpMailServer(editMailServer);
+        return true;
     }
 
     void HandleSetupReply(const Datagram& d) override
@@ -108,6 +115,7 @@ public:
         return JoinedAddress({editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD});
     }
 
+    using SetupDialogBase::AwaitingHostName;
     using SetupDialogBase::CategoryToSend;
     using SetupDialogBase::LookUpMailServer;
     using SetupDialogBase::ShowCategory;
@@ -503,13 +511,18 @@ TEST_F(SetupDialogTest, MailServerIsLookedUpOnlyWhenItChanged)
         {"10.0.0.25", true, "smtp.example.invalid", "10.0.0.25"},   // the stored address
         {"smtp.example.invalid", true, "smtp.example.invalid", "10.0.0.25"},
         {"localhost", true, "localhost", "127.0.0.1"},
-        {"nowhere.invalid", false, "localhost", "127.0.0.1"},
+        {"010.000.000.025", true, "010.000.000.025", "10.0.0.25"},  // decimal, as typed
+        {"127.1", false, "010.000.000.025", "10.0.0.25"},            // no address, nor a name
+        {"nowhere.invalid", false, "010.000.000.025", "10.0.0.25"},
     };
     for (const auto& c : cases) {
         dialog.editMailServer->setText(c.typed);
         if (!c.ok)
             env.script.answer(platform::Answer::Ok);
-        EXPECT_EQ(dialog.LookUpMailServer(dialog.editMailServer), c.ok) << c.typed;
+        bool taken = false;
+        dialog.LookUpMailServer(dialog.editMailServer, [&] { taken = true; });
+        ASSERT_TRUE(waitFor([&] { return !dialog.AwaitingHostName(); })) << c.typed;
+        EXPECT_EQ(taken, c.ok) << c.typed;
         EXPECT_EQ(dialog.MailServerName, c.name) << c.typed;
         EXPECT_EQ(dialog.MailServerAddress, c.address) << c.typed;
     }
@@ -524,7 +537,8 @@ TEST_F(SetupDialogTest, FailedMailLookupEndsTheChainBeforeAnyWrite)
     dialog.editMailServer->setText("nowhere.invalid");
     env.script.answer(platform::Answer::Ok);
     dialog.btnUpdateClick();
-    EXPECT_FALSE(dialog.ChainBusy);
+    ASSERT_TRUE(waitFor([&] { return !dialog.ChainBusy; }));
+    EXPECT_EQ(env.script.messages().back(), T(218));
     EXPECT_TRUE(dialog.btnUpdate->isEnabled() && dialog.btnRead->isEnabled() && dialog.btnExit->isEnabled());
     platform::pumpFor(50);
     EXPECT_TRUE(camera.received().empty());

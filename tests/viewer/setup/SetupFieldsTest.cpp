@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <optional>
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -15,11 +16,32 @@ using viewer::link::Address;
 TEST(SetupFields, AddressesTravelFirstOctetFirst)
 {
     EXPECT_EQ(StringToIp("192.168.1.10"), (Address{0xC0, 0xA8, 0x01, 0x0A}));
-    EXPECT_EQ(StringToIp("256.1.2.3"), (Address{0, 1, 2, 3}));  // low 8 bits
     EXPECT_EQ(IpToStrings({192, 168, 0, 9}), (QStringList{"192", "168", "0", "9"}));
     EXPECT_EQ(TriggerIpFromText("..."), (Address{0, 0, 0, 0}));
     for (const char* bad : {"1..2.3", "1.2.3", "1.2.3.4.5", "a.b.c.d", ""})
         EXPECT_THROW(StringToIp(bad), common::ConvertError) << bad;
+}
+
+TEST(SetupFields, AddressPartsAreDecimalDigitsOnly)
+{
+    struct Case {
+        const char* part;
+        std::optional<uint8_t> value;  // none: refused
+    };
+    const Case cases[] = {
+        {"010", 10}, {"000", 0}, {"255", 255}, {"256", {}}, {"+1", {}}, {"-0", {}}, {" 1", {}}, {"1 ", {}}, {"0x1", {}},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString("192.168.%1.4").arg(c.part);
+        if (c.value) {
+            EXPECT_EQ(StringToIp(text), (Address{192, 168, *c.value, 4})) << c.part;
+            EXPECT_TRUE(IsAddressPart(c.part)) << c.part;
+        } else {
+            EXPECT_THROW(StringToIp(text), common::ConvertError) << c.part;
+            EXPECT_FALSE(IsAddressPart(c.part)) << c.part;
+        }
+    }
+    EXPECT_TRUE(IsAddressPart(""));  // nothing typed yet
 }
 
 TEST(SetupFields, RegionNamesStandForTheBuiltInHosts)

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/PumpedWait.h"
+#include "platform/ScreenCursor.h"
+#include "tests/viewer/setup/HeldNames.h"
 #include "tests/viewer/setup/Kestro3Fixture.h"
 #include "viewer/link/Globals.h"
 #include "viewer/setup/LimitedEdit.h"
@@ -311,6 +313,8 @@ TEST_F(Kestro3SetupTest, BadInputStopsUpdateBeforeAnythingIsSent)
         const size_t before = camera.received().size();
         env.script.answer(platform::Answer::Ok);
         dialog->btnUpdate->click();
+        // The mail server's answer comes later.
+        ASSERT_TRUE(waitFor([&] { return !dialog->ChainBusy; }));
         EXPECT_EQ(env.script.prompts().back().text, c.message);
         EXPECT_FALSE(dialog->ChainBusy);
         EXPECT_TRUE(dialog->btnUpdate->isEnabled() && dialog->btnRead->isEnabled() && dialog->btnExit->isEnabled());
@@ -365,6 +369,26 @@ TEST_F(Kestro3SetupTest, CloseIsRefusedDuringAChainAndWarnsWhileTheOutputIsOn)
     dialog->reject();
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(dialog->timerPCTime->isActive());
+}
+
+TEST_F(Kestro3SetupTest, AnUpdateWaitingForTheMailServerTakesNoSecondClickAndEndsOnExit)
+{
+    testsupport::HeldNames names({"mail.slow.test"});
+    auto dialog = readDialog();
+    dialog->show();
+    dialog->editMailServer->setText("mail.slow.test");
+    camera.clearReceived();
+    names.whileAsked({[&] { QTest::mouseClick(dialog->btnUpdate, Qt::LeftButton); },
+                      [&] { QTest::mouseClick(dialog->btnExit, Qt::LeftButton); }},
+                     "127.0.0.1");
+    QTest::mouseClick(dialog->btnUpdate, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return names.answered(); }));
+    ASSERT_TRUE(testsupport::Settled(camera));
+    EXPECT_EQ(names.asked(), 1);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_FALSE(platform::HourglassCursorShown());
+    for (uint8_t kind : {Kind::MailRequest, Kind::CommandRequest, Kind::SetupRequest})
+        EXPECT_TRUE(camera.received(kind).empty()) << int(kind);
 }
 
 TEST_F(Kestro3SetupTest, ManualTriggerSwitchesOnlyWhenTheCameraAnswers)

@@ -8,14 +8,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include "platform/PumpedWait.h"
+#include "platform/ScreenCursor.h"
 #include "platform/UdpSocket.h"
 #include "tests/support/FakeSetupCamera.h"
 #include "tests/viewer/TestMainWindowServices.h"
 #include "tests/viewer/ViewerTestEnvironment.h"
+#include "tests/viewer/setup/HeldNames.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/InfoServerHello.h"
 #include "viewer/setup/LimitedEdit.h"
@@ -348,6 +351,7 @@ TEST_F(KestroSetupTest, BadInputIsRefusedBeforeAnythingIsSent)
         {"mask part 300", [](TfrmKestroSetup& d) -> QLineEdit* { return d.editSubnetC; }, "300", T(29)},
         {"gateway part letter", [](TfrmKestroSetup& d) -> QLineEdit* { return d.editGatewayD; }, "x", T(29)},
         {"trigger IP part emptied", [](TfrmKestroSetup& d) -> QLineEdit* { return d.editTriggerIPB; }, "", T(29), true},
+        {"IP part with a sign", [](TfrmKestroSetup& d) -> QLineEdit* { return d.editIPC; }, "+0", T(29)},
         {"duration 256", [](TfrmKestroSetup& d) -> QLineEdit* { return d.editTime; }, "256", {}},
         {"port 0", [](TfrmKestroSetup& d) -> QLineEdit* { return d.editPort; }, "0", {}},
         {"port 65536", [](TfrmKestroSetup& d) -> QLineEdit* { return d.editPort; }, "65536", {}},
@@ -364,6 +368,8 @@ TEST_F(KestroSetupTest, BadInputIsRefusedBeforeAnythingIsSent)
         QLineEdit* expectedEmpty = edit;
         env.script.answer(platform::Answer::Ok);
         fresh->btnUpdate->click();
+        // The mail server's answer comes later.
+        ASSERT_TRUE(waitFor([&] { return !fresh->ChainBusy; })) << c.what;
         EXPECT_FALSE(env.script.messages().isEmpty()) << c.what;
         if (!c.message.isEmpty())
             EXPECT_EQ(env.script.messages().back(), c.message) << c.what;
@@ -374,6 +380,79 @@ TEST_F(KestroSetupTest, BadInputIsRefusedBeforeAnythingIsSent)
             << c.what;
         platform::pumpFor(20);
         EXPECT_TRUE(camera.received().empty()) << c.what;
+    }
+}
+
+TEST_F(KestroSetupTest, ASecondClickWhileTheMailServerIsLookedUpStartsNoSecondChain)
+{
+    testsupport::HeldNames names({"mail.slow.test"});
+    auto dialog = readDialog();
+    dialog->show();
+    dialog->editMailServer->setText("mail.slow.test");
+    bool waitedBusy = false;
+    // The second click of a double click.
+    names.whileAsked({[&] {
+                         waitedBusy = platform::HourglassCursorShown() && !dialog->btnUpdate->isEnabled() &&
+                                      !dialog->btnRead->isEnabled();
+                         QTest::mouseClick(dialog->btnUpdate, Qt::LeftButton);
+                     }},
+                     "127.0.0.1");
+    QTest::mouseClick(dialog->btnUpdate, Qt::LeftButton);
+    ASSERT_TRUE(camera.waitForRequests(1, Kind::SetupRequest, Setup::Apply, 5000));
+    ASSERT_TRUE(waitFor([&] { return !dialog->ChainBusy; }));
+    ASSERT_TRUE(testsupport::Settled(camera));
+    EXPECT_TRUE(waitedBusy);
+    EXPECT_FALSE(platform::HourglassCursorShown());
+    EXPECT_EQ(names.asked(), 1);
+    const auto mail = camera.received(Kind::MailRequest, Mail::Write);
+    ASSERT_EQ(mail.size(), 1u);
+    EXPECT_EQ(MailSettingsRecord::decode(mail[0].data).serverName, "mail.slow.test");
+    EXPECT_EQ(MailSettingsRecord::decode(mail[0].data).serverAddress, (Address{127, 0, 0, 1}));
+    EXPECT_EQ(camera.received(Kind::CommandRequest, Cmd::MotionDetection).size(), 1u);
+    EXPECT_EQ(camera.received(Kind::SetupRequest, Setup::WriteNetwork).size(), 1u);
+    EXPECT_EQ(camera.received(Kind::SetupRequest, Setup::Apply).size(), 1u);
+}
+
+TEST_F(KestroSetupTest, ClosingWhileANameIsLookedUpEndsTheUpdateBeforeItsNextRequest)
+{
+    testsupport::HeldNames names({"mail.slow.test", "info.slow.test"});
+    using Close = void (*)(TfrmKestroSetup&);
+    const Close exitButton = [](TfrmKestroSetup& d) { QTest::mouseClick(d.btnExit, Qt::LeftButton); };
+    struct Case {
+        const char* what;
+        bool infoServer;  // else the mail server is looked up
+        Close close;
+    };
+    const Case cases[] = {
+        {"Exit, mail server", false, exitButton},
+        {"Escape, mail server", false, [](TfrmKestroSetup& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+        {"window close, mail server", false, [](TfrmKestroSetup& d) { d.close(); }},
+        {"Exit, info server", true, exitButton},
+    };
+    const auto settings = setup.settings();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setup.setSettings(settings);  // as no earlier case left them
+        auto dialog = readDialog();
+        dialog->show();
+        if (c.infoServer)
+            dialog->cbInfoServer->setEditText("info.slow.test");
+        else
+            dialog->editMailServer->setText("mail.slow.test");
+        names.whileAsked({[&] { c.close(*dialog); }}, "127.0.0.1");
+        QTest::mouseClick(dialog->btnUpdate, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return names.answered(); }));
+        ASSERT_TRUE(testsupport::Settled(camera));
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_FALSE(dialog->ChainBusy);
+        EXPECT_FALSE(platform::HourglassCursorShown());
+        EXPECT_TRUE(info.socket().received().empty());
+        EXPECT_TRUE(camera.received(Kind::SetupRequest).empty());
+        if (!c.infoServer) {
+            // The mail server is the first thing an update needs.
+            EXPECT_TRUE(camera.received(Kind::MailRequest).empty());
+            EXPECT_TRUE(camera.received(Kind::CommandRequest).empty());
+        }
     }
 }
 
