@@ -7,9 +7,7 @@
 #include <thread>
 
 #include <QCoreApplication>
-#include <QHostAddress>
 
-#include "platform/PumpedWait.h"
 
 namespace platform {
 
@@ -111,20 +109,6 @@ void HostResolver::lookup(const QString& name, Done done)
         const HostLookupResult result = lookupNow(name);
         QMetaObject::invokeMethod(qApp, [deliver, result] { deliver(result); }, Qt::QueuedConnection);
     }).detach();
-}
-
-std::optional<QString> ResolveHost(const QString& name, int timeoutMs)
-{
-    // A dotted address needs no lookup.
-    QHostAddress address;
-    if (address.setAddress(name.trimmed()) && address.protocol() == QAbstractSocket::IPv4Protocol)
-        return address.toString();
-    HostResolver resolver;
-    std::optional<HostLookupResult> result;
-    resolver.lookup(name, [&](const HostLookupResult& r) { result = r; });
-    if (!pumpUntil([&] { return result.has_value(); }, timeoutMs) || !result->found)
-        return std::nullopt;
-    return result->address;
 }
 
 }  // namespace platform

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include <QString>
 
@@ -48,9 +47,5 @@ private:
 // answered through `answer`, on the GUI thread, whenever the test likes.
 using LookupHook = std::function<bool(const QString& name, const HostResolver::Done& answer)>;
 void SetLookupHookForTests(LookupHook hook);
-
-// A blocking lookup: the first IPv4 address of `name` as dotted text, or
-// nothing. The event loop keeps running while it waits.
-std::optional<QString> ResolveHost(const QString& name, int timeoutMs = 15000);
 
 }  // namespace platform

@@ -7,13 +7,15 @@
 
 using namespace platform;
 
-TEST(Resolver, BlockingLookupGivesTheFirstIpv4Address)
+TEST(Resolver, ReservedAndEmptyNamesAreNotFoundWithoutAskingTheSystem)
 {
-    EXPECT_EQ(ResolveHost("127.0.0.1"), "127.0.0.1");
-    EXPECT_EQ(ResolveHost("localhost"), "127.0.0.1");
-    // Answered at once, without asking the system.
-    EXPECT_EQ(ResolveHost("mail.example.invalid"), std::nullopt);
-    EXPECT_EQ(ResolveHost(""), std::nullopt);
+    for (const char* name : {"mail.example.invalid", "invalid", ""}) {
+        HostResolver resolver;
+        std::optional<HostLookupResult> result;
+        resolver.lookup(name, [&](const HostLookupResult& r) { result = r; });
+        ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }, 1000)) << name;
+        EXPECT_FALSE(result->found) << name;
+    }
 }
 
 TEST(Resolver, AsynchronousLookupArrivesOnTheGuiThreadWithTheOfficialName)
