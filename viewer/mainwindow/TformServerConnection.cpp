@@ -245,11 +245,10 @@ bool TformServer::ReadyToSend(const CameraEndpoint& camera, std::function<void()
     if (camera.Usable())
         return true;
     if (!camera.PortUsable())
-        SetStatusText(QStringLiteral("The port %1 of %2 cannot be used: a port is a number from 1 to 65535.")
-                          .arg(camera.Port())
-                          .arg(camera.Host()));
+        // Short texts: the status panel is narrow.
+        SetStatusText(QStringLiteral("Port %1 cannot be used").arg(camera.Port()));
     else if (!camera.IsName())
-        SetStatusText(QStringLiteral("This camera has no address."));
+        SetStatusText(QStringLiteral("No camera address"));
     else
         LookUpCamera(camera.Host(), std::move(then));
     return false;
@@ -281,7 +280,7 @@ void TformServer::LookUpCamera(const QString& name, std::function<void()> then)
 
 void TformServer::ShowNameNotFound(const QString& name)
 {
-    SetStatusText(QStringLiteral("The camera address %1 cannot be found.").arg(name));
+    SetStatusText(QStringLiteral("Cannot find %1").arg(name));
 }
 
 // ---------------------------------------------------------------- timers

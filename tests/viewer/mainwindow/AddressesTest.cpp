@@ -75,8 +75,9 @@ TEST_F(Addresses, UnusableBookmarksNeverStopTheStartAndAddressesReadDecimal)
         const char* address;
         const char* says;
     };
-    for (const Unusable& u : {Unusable{"-0.1.2.3", "cannot be found"}, Unusable{"camera.kestro.invalid", "cannot be found"},
-                              Unusable{"127.0.0.10", "70000"}}) {
+    for (const Unusable& u : {Unusable{"-0.1.2.3", "Cannot find -0.1.2.3"},
+                              Unusable{"camera.kestro.invalid", "Cannot find camera.kestro.invalid"},
+                              Unusable{"127.0.0.10", "Port 70000"}}) {
         CameraListItem* unusable = rowOf(u.address);
         ASSERT_NE(unusable, nullptr) << u.address;
         click(w.lvCam, unusable);
