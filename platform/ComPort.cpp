@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <thread>
 
 #include <QDeadlineTimer>
 #include <QMetaObject>
@@ -162,7 +161,7 @@ void ComPort::drainOutput()
     m_serial->clearError();
 }
 
-bool ComPort::WaitForString(const QByteArray& text, int ticks, bool yield, bool ignoreCase)
+bool ComPort::WaitForString(const QByteArray& text, int ticks, bool ignoreCase)
 {
     if (terminating() || text.isEmpty())
         return false;
@@ -194,13 +193,7 @@ bool ComPort::WaitForString(const QByteArray& text, int ticks, bool yield, bool 
         const qint64 left = endMs - nowMs();
         if (left <= 0 || terminating())
             break;
-        if (yield) {
-            pumpUntil([&] { return m_serial->bytesAvailable() > 0; }, int(left));
-        } else if (isOpen()) {
-            m_serial->waitForReadyRead(int(left));
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(left, 20)));
-        }
+        pumpUntil([&] { return m_serial->bytesAvailable() > 0; }, int(left));
     }
     if (--m_holdEvents == 0 && m_pending) {
         m_pending = false;

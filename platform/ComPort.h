@@ -71,8 +71,9 @@ public:
     // Takes received bytes until `text` has been seen (the bytes before it are
     // dropped, those after it stay) and returns true; false once more than
     // `ticks` whole ticks have passed, or at once when the program is
-    // terminating. With `yield` the event loop runs while it waits.
-    bool WaitForString(const QByteArray& text, int ticks, bool yield, bool ignoreCase);
+    // terminating. The event loop runs while it waits, so timers, lamps and
+    // the user's clicks go on.
+    bool WaitForString(const QByteArray& text, int ticks, bool ignoreCase);
 
     int InBuffUsed() const;
     bool CharReady() const { return InBuffUsed() > 0; }

@@ -32,7 +32,7 @@ bool ReadItem(platform::ComPort& port, const CommandField& command, std::span<ui
 {
     sendRequest(port, "AT+R", command);
     port.PutChar(kCr);
-    if (!port.WaitForString(ReplyToken, kReplyTicks, true, true))
+    if (!port.WaitForString(ReplyToken, kReplyTicks, true))
         return false;
     if (!waitForBytes(port, 1, kItemByteWaitMs))
         return false;
@@ -49,14 +49,14 @@ bool WriteItem(platform::ComPort& port, const CommandField& command, std::span<c
     sendRequest(port, "AT+W", command);
     port.PutBlock(data);
     port.PutChar(kCr);
-    return port.WaitForString(ReplyToken + char(kCr), kReplyTicks, true, true);
+    return port.WaitForString(ReplyToken + char(kCr), kReplyTicks, true);
 }
 
 bool ReadRegister(platform::ComPort& port, uint8_t reg, uint8_t& value)
 {
     sendRequest(port, "AT+R", {kRegisterCode, reg, value});
     port.PutChar(kCr);
-    if (!port.WaitForString(ReplyToken, kReplyTicks, true, true))
+    if (!port.WaitForString(ReplyToken, kReplyTicks, true))
         return false;
     if (!waitForBytes(port, 1, kRegisterByteWaitMs) || port.GetChar() != 2)
         return false;
@@ -109,7 +109,7 @@ bool BaudProbe(platform::ComPort& port)
 {
     sendRequest(port, "AT+R", {kProbeCode, 0, 0});
     port.PutChar(kCr);
-    return port.WaitForString(ReplyToken, kReplyTicks, true, true);
+    return port.WaitForString(ReplyToken, kReplyTicks, true);
 }
 
 }  // namespace serialsetup

@@ -165,7 +165,7 @@ TEST_P(TokenWait, DropsWhatComesBeforeTheTokenAndKeepsWhatFollows)
         QTimer::singleShot(delay, [&, piece] { line.write(bytesOf(piece)); });
         delay += 30;
     }
-    EXPECT_EQ(port.WaitForString("DUNEL_OK", 36, true, c.ignoreCase), c.found);
+    EXPECT_EQ(port.WaitForString("DUNEL_OK", 36, c.ignoreCase), c.found);
     EXPECT_EQ(takeAll(100), bytesOf(c.left));
 }
 
@@ -185,9 +185,9 @@ TEST_F(ComPortTest, TokenWaitAcceptsTheTokenFollowedByItsCr)
 {
     port.open();
     line.write(bytesOf("DUNEL_OK\rDUNEL_OK"));
-    EXPECT_TRUE(port.WaitForString("DUNEL_OK\r", 36, true, true));
+    EXPECT_TRUE(port.WaitForString("DUNEL_OK\r", 36, true));
     line.write(bytesOf("DUNEL_OKX"));
-    EXPECT_FALSE(port.WaitForString("DUNEL_OK\r", 36, true, true));
+    EXPECT_FALSE(port.WaitForString("DUNEL_OK\r", 36, true));
 }
 
 TEST_F(ComPortTest, TokenWaitEndsWhenTheProgramTerminates)
@@ -196,9 +196,9 @@ TEST_F(ComPortTest, TokenWaitEndsWhenTheProgramTerminates)
     ComPort::setTickMs(55);
     QTimer::singleShot(20, [] { platform::requestTerminate(); });
     // A wait of about an hour: the test ends only because the wait does.
-    EXPECT_FALSE(port.WaitForString("DUNEL_OK", 65000, true, true));
+    EXPECT_FALSE(port.WaitForString("DUNEL_OK", 65000, true));
     EXPECT_TRUE(platform::terminating());
-    EXPECT_FALSE(port.WaitForString("DUNEL_OK", 65000, true, true));
+    EXPECT_FALSE(port.WaitForString("DUNEL_OK", 65000, true));
 }
 
 TEST_F(ComPortTest, TokenWaitSleepsWhileNothingComes)
@@ -207,7 +207,7 @@ TEST_F(ComPortTest, TokenWaitSleepsWhileNothingComes)
     int sleeps = 0;
     auto* dispatcher = QAbstractEventDispatcher::instance();
     const auto c = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&] { ++sleeps; });
-    EXPECT_FALSE(port.WaitForString("DUNEL_OK", 20, true, true));
+    EXPECT_FALSE(port.WaitForString("DUNEL_OK", 20, true));
     QObject::disconnect(c);
     EXPECT_GE(sleeps, 1);
     EXPECT_LE(sleeps, 100);
@@ -226,7 +226,7 @@ TEST_F(ComPortTest, DataEventsWaitForTheTokenWaitAndThenFollowIt)
     QTimer::singleShot(0, [&] { line.write(bytesOf("noise")); });
     QTimer::singleShot(60, [&] { line.write(bytesOf("DUNEL_OKtail")); });
     duringWait = true;
-    EXPECT_TRUE(port.WaitForString("DUNEL_OK", 100, true, true));
+    EXPECT_TRUE(port.WaitForString("DUNEL_OK", 100, true));
     duringWait = false;
     EXPECT_FALSE(calledDuringWait);
     platform::pumpUntil([&] { return !counts.empty(); }, 2000);
