@@ -167,7 +167,7 @@ TEST_F(Peers, AStrangerFloodingBothPortsChangesNothingAndGetsNothing)
     const size_t promptsBefore = env.script.prompts().size();
 
     const std::vector<Bytes> flood = everyReplyKind();
-    for (int round = 0; round < 6; ++round) {
+    for (int round = 0; round < 10; ++round) {
         for (const Bytes& d : flood) {
             toViewingPort(stranger, d);
             toAlarmListener(stranger, d);
