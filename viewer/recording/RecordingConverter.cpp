@@ -1,5 +1,6 @@
 #include "viewer/recording/RecordingConverter.h"
 
+#include <set>
 #include <system_error>
 
 #include <QPainter>
@@ -19,6 +20,23 @@ QString aviError(const char* step, platform::AviResult result)
     return QString("%1 (error 0x%2)").arg(step).arg(result, 8, 16, QChar('0'));
 }
 
+// The AVI files this program's conversions are writing. The conversion
+// loop handles messages after every frame, so a second conversion could
+// start meanwhile; replacing a file that is being written would damage
+// both. X.DAT and X.dat both write X.avi, so the output name is the key.
+std::set<fs::path>& OutputsBeingWritten()
+{
+    static std::set<fs::path> outputs;
+    return outputs;
+}
+
+fs::path OutputKey(const fs::path& output)
+{
+    std::error_code ec;
+    const fs::path key = fs::weakly_canonical(output, ec);
+    return ec ? fs::absolute(output, ec).lexically_normal() : key;
+}
+
 }  // namespace
 
 RecordingConverter::RecordingConverter(fs::path source)
@@ -26,7 +44,17 @@ RecordingConverter::RecordingConverter(fs::path source)
 {
 }
 
-RecordingConverter::~RecordingConverter() = default;
+RecordingConverter::~RecordingConverter()
+{
+    ReleaseOutput();
+}
+
+void RecordingConverter::ReleaseOutput()
+{
+    if (!m_claimedOutput.empty())
+        OutputsBeingWritten().erase(m_claimedOutput);
+    m_claimedOutput.clear();
+}
 
 fs::path RecordingConverter::AviPathFor(const fs::path& source)
 {
@@ -41,6 +69,7 @@ fs::path RecordingConverter::AviPathFor(const fs::path& source)
 RecordingConverter::Status RecordingConverter::Open()
 {
     m_file.reset();
+    ReleaseOutput();
     std::error_code ec;
     if (m_output == m_source || fs::equivalent(m_output, m_source, ec))
         return Status::SameFile;
@@ -50,6 +79,10 @@ RecordingConverter::Status RecordingConverter::Open()
     RecordFileReader reader(*file);
     if (!reader.Finished())
         return Status::Recording;
+    const fs::path key = OutputKey(m_output);
+    if (!OutputsBeingWritten().insert(key).second)
+        return Status::Busy;
+    m_claimedOutput = key;
     m_header = reader.Header();
     m_file = std::move(file);
     return Status::Ready;
@@ -74,12 +107,18 @@ void RecordingConverter::ComposeFrame(QImage& frame, const QImage& picture, uint
 }
 
 RecordingConverter::Outcome RecordingConverter::Convert(int fps, const platform::CompressorSettings& compressor,
-                                                        const std::function<void(uint32_t)>& progress)
+                                                        const std::function<bool(uint32_t)>& progress)
 {
     Outcome outcome;
     if (!m_file)
         return outcome;
     const std::unique_ptr<FileSource> file = std::move(m_file);
+    // Declared before the writer, so the name is given back only once the
+    // writer has finished the file.
+    struct Release {
+        RecordingConverter* self;
+        ~Release() { self->ReleaseOutput(); }
+    } release{this};
 
     auto avi = std::make_unique<TMyAVI>();
     avi->FrameRate = fps;
@@ -120,10 +159,12 @@ RecordingConverter::Outcome RecordingConverter::Convert(int fps, const platform:
         if (const auto result = avi->WriteFrame(frame); result != platform::AVIERR_OK)
             return fail(aviError("A frame cannot be written", result), false);
         ++outcome.Frames;
-        if (progress)
-            progress(record->Record.Index);
+        if (progress && !progress(record->Record.Index)) {
+            outcome.Cancelled = true;
+            break;
+        }
     }
-    if (outcome.Stopped.isEmpty())
+    if (outcome.Stopped.isEmpty() && !outcome.Cancelled)
         outcome.Stopped = QString::fromStdString(reader.EndReason());
     outcome.Result = Status::Converted;
     return outcome;

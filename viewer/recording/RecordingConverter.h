@@ -26,6 +26,7 @@ public:
         Ready,      // opened, header read, may be converted
         Recording,  // held open, never finished, or not a recording at all
         SameFile,   // the AVI name is the source itself
+        Busy,       // another conversion is writing that AVI file
         Converted,  // every picture written (or up to a damaged record)
         AviFailed,  // the AVI file could not be made or written
     };
@@ -33,6 +34,7 @@ public:
     struct Outcome {
         Status Result = Status::Recording;
         int Frames = 0;
+        bool Cancelled = false;  // stopped by the caller; the frames so far are kept
         QString Stopped;  // the damaged record conversion stopped at
         QString Error;    // why the AVI failed
     };
@@ -46,26 +48,33 @@ public:
     static std::filesystem::path AviPathFor(const std::filesystem::path& source);
 
     // Opens the source (shared with other readers, never with a recording)
-    // and reads its header.
+    // and reads its header. A Ready converter holds its AVI name until it
+    // has converted or is destroyed: no other conversion writes that file
+    // meanwhile.
     Status Open();
     const RecordFileHeader& Header() const { return m_header; }
     const std::filesystem::path& Output() const { return m_output; }
 
     // Writes the AVI at `fps` frames per second through `compressor`;
-    // `progress` gets each record's picture index after its frame. An
-    // existing AVI of that name is replaced. The source is closed afterwards.
+    // `progress` gets each record's picture index after its frame and
+    // returns false to stop there, leaving a finished AVI of the frames so
+    // far. An existing AVI of that name is replaced. The source is closed
+    // afterwards.
     Outcome Convert(int fps, const platform::CompressorSettings& compressor,
-                    const std::function<void(uint32_t index)>& progress = {});
+                    const std::function<bool(uint32_t index)>& progress = {});
 
     // Stretches the part of `picture` that `sizeCode` names over the whole
     // frame; other codes leave the frame as it was.
     static void ComposeFrame(QImage& frame, const QImage& picture, uint8_t sizeCode, uint8_t kind);
 
 private:
+    void ReleaseOutput();
+
     std::filesystem::path m_source;
     std::filesystem::path m_output;
     std::unique_ptr<FileSource> m_file;
     RecordFileHeader m_header;
+    std::filesystem::path m_claimedOutput;  // empty while none is held
 };
 
 }  // namespace viewer::recording

@@ -63,6 +63,12 @@ void TFormConvert::ButtonOkClick()
         close();
         return;
     }
+    if (status == RecordingConverter::Status::Busy) {
+        platform::interaction().showMessage(
+            this, "The AVI file is being written: " + QString::fromStdString(converter.Output().string()));
+        close();
+        return;
+    }
     if (status != RecordingConverter::Status::Ready) {
         platform::interaction().showMessage(this, "File is recording, please choose other!");
         close();
@@ -71,11 +77,15 @@ void TFormConvert::ButtonOkClick()
     ButtonOk->setEnabled(false);
     ComboBoxFPS->setEnabled(false);
     fcProgressBar->setMaximum(int(std::min<uint32_t>(converter.Header().PictureCount, INT32_MAX)));
+    m_converting = true;
+    m_cancelled = false;
     const RecordingConverter::Outcome outcome =
         converter.Convert(ComboBoxFPS->currentText().toInt(), m_compressor, [this](uint32_t index) {
             fcProgressBar->setValue(int(std::min<uint32_t>(index, INT32_MAX)));
             QCoreApplication::processEvents();
+            return !m_cancelled;
         });
+    m_converting = false;
     fcProgressBar->setValue(0);
     if (outcome.Result == RecordingConverter::Status::AviFailed)
         platform::interaction().showMessage(this, outcome.Error + ": " +
@@ -88,6 +98,15 @@ void TFormConvert::ButtonOkClick()
 void TFormConvert::ButtonCancelClick()
 {
     close();
+}
+
+void TFormConvert::reject()
+{
+    if (m_converting) {
+        m_cancelled = true;
+        return;
+    }
+    QDialog::reject();
 }
 
 }  // namespace viewer::recording

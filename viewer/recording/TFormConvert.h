@@ -34,8 +34,16 @@ public:
     QPushButton* ButtonOk;
     QPushButton* ButtonCancel;
 
+protected:
+    // Escape and the window's close come here too (QDialog::closeEvent
+    // rejects): while a conversion runs they all stop it, and the form
+    // closes once the AVI file is finished.
+    void reject() override;
+
 private:
     const platform::CompressorSettings m_compressor;
+    bool m_converting = false;
+    bool m_cancelled = false;
     common::LangFile LangFile_;
 };
 

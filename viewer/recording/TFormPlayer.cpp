@@ -222,10 +222,16 @@ void TFormPlayer::ListViewClick()
     if (!row || *row >= m_rows.size())
         return;
     Memo->clear();
+    ShowHeader(m_rows[*row].Path);
+    platform::pumpFor(HeaderPauseMs);
+}
+
+void TFormPlayer::ShowHeader(const std::filesystem::path& path)
+{
     std::string error;
-    const auto source = FileSource::Open(m_rows[*row].Path, &error);
+    const auto source = FileSource::Open(path, &error);
     if (!source) {
-        const bool held = platform::LockedFile::isHeldOpen(m_rows[*row].Path);
+        const bool held = platform::LockedFile::isHeldOpen(path);
         Memo->appendPlainText(held ? LangFile_.GetLangString(550) : QString::fromStdString(error));
     } else if (const RecordFileReader reader(*source); !reader.HasHeader()) {
         Memo->appendPlainText(QString::fromStdString(reader.EndReason()));
@@ -234,7 +240,6 @@ void TFormPlayer::ListViewClick()
             Memo->appendPlainText(line);
         fcProgressBar->setMaximum(int(std::min<uint32_t>(reader.Header().PictureCount, INT32_MAX)));
     }
-    platform::pumpFor(HeaderPauseMs);
 }
 
 void TFormPlayer::PlayPath(const std::filesystem::path& path)

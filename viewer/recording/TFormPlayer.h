@@ -94,6 +94,9 @@ private:
     // The last (bottom-most) and first selected rows.
     std::optional<size_t> LastSelectedRow() const;
     std::optional<size_t> FirstSelectedRow() const;
+    // Reads the header of `path` into the memo. The file is closed when this
+    // returns, so nothing handled during the click's pause finds it held.
+    void ShowHeader(const std::filesystem::path& path);
     void PlayPath(const std::filesystem::path& path);
     void DeleteRows(const std::vector<size_t>& rows);
 

@@ -3,6 +3,8 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "platform/CompressorDialog.h"
@@ -117,6 +119,68 @@ TEST_F(Converter, WritesOneStretchedKeyFramePerRecordAtTheChosenRate)
     ASSERT_TRUE(k1.ok) << k1.error.toStdString();
     EXPECT_EQ(k1.frameRate, "1/1");
     ExpectFrames(rec / "k1.avi", {Whole, Whole});
+}
+
+TEST_F(Converter, EveryClosePathStopsTheConversionAndLeavesAPlayableAviOfThePicturesSoFar)
+{
+    WriteRecording(rec / "a.dat", APictures(6));
+    const std::pair<const char*, std::function<void(TFormConvert*)>> paths[] = {
+        {"Cancel", [](TFormConvert* form) { form->ButtonCancel->click(); }},
+        {"Escape", [](TFormConvert* form) { QTest::keyClick(form, Qt::Key_Escape); }},
+        {"window close", [](TFormConvert* form) { form->close(); }},
+    };
+    TFormPlayer form(nullptr, rec);
+    form.CompressorChosen = true;
+    form.show();
+    form.ListView->topLevelItem(0)->setSelected(true);
+    for (const auto& [name, closeForm] : paths) {
+        SCOPED_TRACE(name);
+        fs::remove(rec / "a.avi");
+        ScriptedInteraction script;
+        testsupport::ScopedInteraction scope(&script);
+        script.modal([&closeForm](QDialog* dialog) {
+            auto* convert = qobject_cast<TFormConvert*>(dialog);
+            // The user closes the form while the first frame is written.
+            QTimer::singleShot(0, convert, [convert, &closeForm] { closeForm(convert); });
+            convert->ButtonOk->click();
+            EXPECT_FALSE(convert->isVisible());
+        });
+        form.ConverttoAVIClick();
+        EXPECT_TRUE(script.messages().isEmpty());
+        const auto probe = testsupport::probeAvi(rec / "a.avi");
+        ASSERT_TRUE(probe.ok) << probe.error.toStdString();
+        EXPECT_EQ(probe.frames, 1);
+        ExpectFrames(rec / "a.avi", {Whole});
+    }
+}
+
+TEST_F(Converter, NoSecondConversionWritesTheAviBeingWritten)
+{
+    WriteRecording(rec / "x.dat", APictures(4));
+    WriteRecording(rec / "x.DAT", {{0, QuadrantJpeg('A')}});  // black frames, into the same x.avi
+    ScriptedInteraction script;
+    testsupport::ScopedInteraction scope(&script);
+    script.answer(Answer::Ok);
+    TFormConvert first(nullptr, platform::CompressorSettings{});
+    first.SourcePath = rec / "x.dat";
+    QTimer::singleShot(0, &first, [&] {
+        TFormConvert second(nullptr, platform::CompressorSettings{});
+        second.SourcePath = rec / "x.DAT";
+        second.ButtonOkClick();
+    });
+    first.ButtonOkClick();
+    EXPECT_EQ(script.messages().size(), 1);
+    EXPECT_TRUE(script.messages().value(0).startsWith("The AVI file is being written"))
+        << script.messages().value(0).toStdString();
+    const auto probe = testsupport::probeAvi(rec / "x.avi");
+    ASSERT_TRUE(probe.ok) << probe.error.toStdString();
+    ExpectFrames(rec / "x.avi", {Whole, Whole, Whole, Whole});
+
+    // Once written, the name is free again.
+    TFormConvert again(nullptr, platform::CompressorSettings{});
+    again.SourcePath = rec / "x.DAT";
+    again.ButtonOkClick();
+    ExpectFrames(rec / "x.avi", {Black});
 }
 
 TEST_F(Converter, AskForASelectionAndTakeTheFirstSelectedRow)

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QProgressBar>
 #include <QSlider>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "platform/FolderWidgets.h"
@@ -151,6 +152,26 @@ TEST_F(Player, ClickShowsTheHeaderOfTheLastSelectedRowAndPlayShowsEveryPicture)
     Select(form, {2});
     EXPECT_TRUE(PlayToEnd(form, [&] { form.ListViewDblClick(); }).empty());
     EXPECT_EQ(form.fcProgressBar->value(), 0);
+}
+
+TEST_F(Player, AClickClosesTheFileBeforeItsPauseSoADeleteDuringThePauseRemovesIt)
+{
+    WriteRecording(rec / "a.dat", APictures(1));
+    TFormPlayer form(nullptr, rec);
+    form.show();
+    ScriptedInteraction script;
+    testsupport::ScopedInteraction scope(&script);
+    script.answer(Answer::Ok);
+    Select(form, {0});
+    bool deleted = false;
+    QTimer::singleShot(0, &form, [&] {
+        form.Delete1Click();
+        deleted = true;
+    });
+    form.ListViewClick();
+    ASSERT_TRUE(deleted);  // handled during the pause
+    EXPECT_FALSE(fs::exists(rec / "a.dat"));
+    EXPECT_TRUE(form.Rows().empty());
 }
 
 TEST_F(Player, ListActionsAndClosingStopAPlaybackAndPlayDoesNotStartASecond)

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -64,12 +62,6 @@ ReadBack ReadAll(const RecordingSource& source)
 ReadBack ReadAll(const Bytes& file)
 {
     return ReadAll(MemorySource(file));
-}
-
-Bytes FileBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 class AlarmRecordings : public ::testing::Test {
@@ -154,6 +146,17 @@ TEST_F(AlarmRecordings, PicturesReadBackInOrderAndDecode)
         offset = r.NextOffset;
     }
     EXPECT_EQ(source->Size(), offset + 64);
+
+    Bytes expected = HeaderBytes({.Kind = 2, .Address = {192, 168, 1, 20}, .Port = 1000, .CameraName = "Unknow",
+                                  .PublisherName = "Unknow", .Channel = 2, .Count = 3, .StartTime = Start,
+                                  .EndTime = End, .Duration = 1, .Closed = 1});
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        Append(expected, PictureRecordBytes(uint8_t(i), uint32_t(i), uint32_t(expected.size()),
+                                            uint32_t(pictures[i].size()), uint8_t(codes[i]), Start));
+        Append(expected, pictures[i]);
+    }
+    Append(expected, EndRecordBytes(2, End));
+    EXPECT_EQ(FileBytes(path), expected);
 }
 
 TEST_F(AlarmRecordings, TheClosingRewriteChangesOnlyTheEndingFields)

@@ -1,11 +1,16 @@
 #include <algorithm>
 #include <memory>
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "common/JpegHeaders.h"
 #include "tests/support/AlarmCamera.h"
+#include "tests/support/CameraPictures.h"
 #include "tests/support/TempDir.h"
 #include "tests/viewer/TestMainWindowServices.h"
 #include "tests/viewer/recording/AlarmRecordingReadBack.h"
@@ -19,6 +24,72 @@ using testsupport::Bytes;
 using viewer::recording::TFormRecTrigger;
 
 namespace {
+
+// Reads the time text at `at` and checks its form and that it lies between
+// `from` and `to` (texts of this form sort as the times do).
+std::string TimeWithin(const Bytes& file, size_t at, const std::string& from, const std::string& to)
+{
+    const std::string text(file.begin() + long(at), file.begin() + long(at) + 19);
+    static const QRegularExpression form("^\\d{4}-\\d{2}-\\d{2}-\\d{2}-\\d{2}-\\d{2}$");
+    EXPECT_TRUE(form.match(QString::fromLatin1(text.c_str())).hasMatch()) << text;
+    EXPECT_LE(from, text);
+    EXPECT_LE(text, to);
+    return text;
+}
+
+// The picture as the window must record it: the built-in header, then the
+// payload of every fragment the camera sent, the last one's pad bytes with it.
+Bytes AsRecorded(char sizeCode, int seed, uint8_t channel)
+{
+    const auto& header = common::BuiltInJpegHeader();
+    Bytes picture(header.begin(), header.end());
+    const auto picked = testsupport::EncodeCameraPicture(sizeCode, seed);
+    for (const Bytes& fragment : testsupport::AlarmFragments(picked.Payload(), sizeCode, channel))
+        picture.insert(picture.end(), fragment.begin() + 12, fragment.end());
+    return picture;
+}
+
+// The finished file byte for byte: the header, each record with the picture
+// the camera served, the end record, nothing after it. Times and the
+// duration come from the clock, so they are read from the file and checked
+// against the test's own clock; every other byte is compared.
+void ExpectWholeRecords(const std::filesystem::path& path, AlarmCamera& camera, char sizeCode,
+                        const std::string& from, const std::string& to, recordingtests::ExpectedHeader header,
+                        int64_t secondsAtMost)
+{
+    const Bytes file = recordingtests::FileBytes(path);
+    ASSERT_GE(file.size(), 168u + 64u);
+    header.StartTime = TimeWithin(file, 65, from, to);
+    header.EndTime = TimeWithin(file, 85, header.StartTime, to);
+    header.Duration = uint32_t(file[105] | file[106] << 8 | file[107] << 16 | file[108] << 24);
+    EXPECT_LE(int64_t(header.Duration), secondsAtMost);
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 168), recordingtests::HeaderBytes(header));
+
+    // Pictures the window dropped half-way leave gaps in what was served.
+    std::vector<Bytes> served;
+    for (size_t seed = 0; seed < camera.picturesServed(); ++seed)
+        served.push_back(AsRecorded(sizeCode, int(seed), header.Channel));
+    auto unmatched = served.begin();
+    size_t offset = 168;
+    for (uint32_t index = 0; index < header.Count; ++index) {
+        ASSERT_LE(offset + 64, file.size()) << "record " << index;
+        const uint32_t length =
+            uint32_t(file[offset + 12] | file[offset + 13] << 8 | file[offset + 14] << 16 | file[offset + 15] << 24);
+        ASSERT_LE(offset + 64 + length, file.size()) << "record " << index;
+        const std::string time = TimeWithin(file, offset + 17, header.StartTime, header.EndTime);
+        EXPECT_EQ(Bytes(file.begin() + long(offset), file.begin() + long(offset) + 64),
+                  recordingtests::PictureRecordBytes(header.Channel, index, uint32_t(offset), length,
+                                                     uint8_t(sizeCode), time))
+            << "record " << index;
+        const Bytes picture(file.begin() + long(offset) + 64, file.begin() + long(offset) + 64 + length);
+        unmatched = std::find(unmatched, served.end(), picture);
+        ASSERT_NE(unmatched, served.end()) << "picture " << index << " is none the camera served, in order";
+        ++unmatched;
+        offset += 64 + length;
+    }
+    EXPECT_EQ(Bytes(file.begin() + long(offset), file.end()),
+              recordingtests::EndRecordBytes(header.Channel, header.EndTime));
+}
 
 class RecTrigger : public ::testing::Test {
 protected:
@@ -68,10 +139,15 @@ TEST_F(RecTrigger, RecordsPicturesUntilTheRecordingTimeAndFinishesTheFileOnce)
     AlarmCamera camera("127.0.0.2", {.cameraName = std::string(24, 'N'), .publisherName = "Quay"});
     camera.set({.SizeCode = 'A', .Channel = 0});
     services.RecordingTime = 15;
+    const std::string before = viewer::recording::TimeText(QDateTime::currentDateTime());
+    QElapsedTimer elapsed;
+    elapsed.start();
     TFormRecTrigger& w = open(camera);
     // The window holds the file with no sharing while it records.
     EXPECT_TRUE(platform::LockedFile::isHeldOpen(path));
     ASSERT_TRUE(waitDone());
+    const int64_t seconds = elapsed.elapsed() / 1000;
+    const std::string after = viewer::recording::TimeText(QDateTime::currentDateTime());
     EXPECT_TRUE(w.isHidden());
     EXPECT_EQ(services.slotsDone, 1);
     EXPECT_GT(w.PictureCount(), 0u);
@@ -106,6 +182,12 @@ TEST_F(RecTrigger, RecordsPicturesUntilTheRecordingTimeAndFinishesTheFileOnce)
         EXPECT_EQ(back.Records[i].SizeCode, 'A');
         EXPECT_EQ(back.Records[i].Channel, 0);
     }
+    ExpectWholeRecords(path, camera, 'A', before, after,
+                       {.Kind = 2, .Address = {127, 0, 0, 2}, .Port = uint32_t(camera.camera().port()),
+                        .CameraName = std::string(24, 'N'), .PublisherName = "Quay", .Channel = 0,
+                        .Count = w.PictureCount(), .Closed = 1},
+                       seconds);
+
     // Channel byte 0 shows as channel 1.
     EXPECT_TRUE(w.EditMessage->text().startsWith("CH: 1 / Count: ")) << w.EditMessage->text().toStdString();
     EXPECT_TRUE(w.Image->toolTip().endsWith("Image Size : 320 x 240\nChannel: 1"));
@@ -213,11 +295,25 @@ TEST_F(RecTrigger, EachWindowGetsItsNamesWhileAnotherHoldsTheUsualPort)
     const size_t queries = camera.camera().received(0x92, 7).size();
     QTest::qWait(5 * TFormRecTrigger::SecondMs);
     EXPECT_EQ(camera.camera().received(0x92, 7).size(), queries);
-    // Slot 3 sits left of the main window, below the first row.
-    const QRect m = services.window.frameGeometry();
-    EXPECT_EQ(w.x(), m.left() - (w.width() + 1));
-    EXPECT_EQ(w.y(), m.top() + w.height() + 34);
-    EXPECT_EQ(w.size(), QSize(187, 182));
+}
+
+TEST_F(RecTrigger, EachSlotHasItsPlaceBesideTheMainWindow)
+{
+    services.window.setGeometry(400, 300, 320, 240);
+    AlarmCamera camera("127.0.0.2");
+    camera.set({.ServePictures = false});
+    for (int slot = 0; slot < 4; ++slot) {
+        TFormRecTrigger& w = open(camera, slot);
+        EXPECT_EQ(w.size(), QSize(187, 182));
+        const QRect m = services.window.frameGeometry();
+        const int right = m.left() + m.width() + 1, left = m.left() - (w.width() + 1);
+        const int upper = m.top() + 33, lower = m.top() + w.height() + 34;
+        const QPoint places[] = {{right, upper}, {right, lower}, {left, upper}, {left, lower}};
+        EXPECT_EQ(w.pos(), places[slot]) << "slot " << slot;
+        w.close();
+        delete window;
+        window = nullptr;
+    }
 }
 
 TEST_F(RecTrigger, RealSecondsEndToEnd)
