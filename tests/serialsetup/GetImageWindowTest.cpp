@@ -314,11 +314,14 @@ TEST_F(GetImageWindow, ALineThatNeverGoesQuietClosesTheWindowAfterItsBound)
             }
         });
         v.bExit->click();
+        // What the window left when it closed: the talker goes on a moment
+        // longer, and what it sends then is the main window's to drop.
+        const int left = window->ApdComPort1.InBuffUsed();
         chatter = false;
         talker.join();
         EXPECT_FALSE(v.isVisible());
+        EXPECT_EQ(left, 0);
     });
-    EXPECT_EQ(window->ApdComPort1.InBuffUsed(), 0);
 }
 
 TEST_F(GetImageWindowModel5, ChannelSwitchWritesTheChannelAndSkipsTheFirstFrameAfterIt)
