@@ -479,6 +479,7 @@ TEST_F(TransferEngineTest, TakesAShortMailReplyAndDropsAMisframedOne)
     mail[17] = '<';
     mail[18] = 'a';
     mail[19] = '>';
+    mail[143] = 2;    // pictures per mail
     mail[145] = 'L';  // beyond a short reply
     server.setMail(mail);
     TransferEngine& e = make(Variant::DuskhareB);
@@ -490,18 +491,28 @@ TEST_F(TransferEngineTest, TakesAShortMailReplyAndDropsAMisframedOne)
     settle();
     EXPECT_FALSE(e.flags.MailSettingsRead);
 
-    server.setMailForm(FakeVideoServer::MailForm::Short160);
-    view.controls.loginName = "old";
-    e.RequestMailSettings();
-    ASSERT_TRUE(waitFor([&] { return e.flags.MailSettingsRead; }));
-    EXPECT_EQ(view.controls.from, "a");
-    EXPECT_EQ(view.controls.loginName, "");
-
     server.setMailForm(FakeVideoServer::MailForm::Long);
-    e.flags.MailSettingsRead = false;
     e.RequestMailSettings();
     ASSERT_TRUE(waitFor([&] { return e.flags.MailSettingsRead; }));
     EXPECT_EQ(view.controls.loginName, "L");
+    EXPECT_EQ(view.controls.channels[0].after, "2");
+
+    // The short form ends before the fields of the long one: they stay as
+    // the controls held them, and the next Update writes them back.
+    mail[18] = 'b';
+    server.setMail(mail);
+    server.setMailForm(FakeVideoServer::MailForm::Short160);
+    e.flags.MailSettingsRead = false;
+    e.RequestMailSettings();
+    ASSERT_TRUE(waitFor([&] { return e.flags.MailSettingsRead; }));
+    EXPECT_EQ(view.controls.from, "b");
+    EXPECT_EQ(view.controls.loginName, "L");
+    EXPECT_EQ(view.controls.channels[0].after, "2");
+    ASSERT_TRUE(e.Update());
+    ASSERT_TRUE(waitFor([&] { return e.flags.VideoSettingsWritten; }));
+    EXPECT_EQ(server.mail()[143], 2);
+    EXPECT_EQ(server.mail()[145], 'L');
+    EXPECT_EQ(server.video()[17], 2);  // channel 1's images after the alarm
 }
 
 TEST_F(TransferEngineTest, EarlyFirmwareNeitherReadsNorWritesTheNames)
