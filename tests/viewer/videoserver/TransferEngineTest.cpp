@@ -1,4 +1,6 @@
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -94,6 +96,22 @@ protected:
     }
     // Lets every answer in flight arrive.
     void settle() { platform::pumpFor(150); }
+    // Waits for the server's thread alone: the Qt loop does not run, so
+    // only what was sent before the call can arrive.
+    bool arrivedWithoutTheLoop(size_t count) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (camera.received().size() < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return camera.received().size() >= count;
+    }
+    std::vector<std::pair<int, int>> requestOrder() const
+    {
+        std::vector<std::pair<int, int>> order;
+        for (const auto& d : camera.received())
+            order.push_back({d.kind(), d.sub()});
+        return order;
+    }
 
     std::vector<ReceivedDatagram> got(uint8_t kind, std::optional<uint8_t> sub = {}) const
     {
@@ -129,14 +147,12 @@ TEST_F(TransferEngineTest, FourChannelReadSendsEveryReadAtOnceAndFinishesOnTheFi
     e.Read();
     EXPECT_TRUE(e.Busy());
     EXPECT_TRUE(platform::HourglassCursorShown());
-    ASSERT_TRUE(camera.waitForRequests(6, 0, {}, 0) || true);
-    ASSERT_TRUE(waitFor([&] { return camera.received().size() >= 6; }));
+    // All six left inside Read: they reach the server while the event loop
+    // stands still, before any tick or reply.
+    ASSERT_TRUE(arrivedWithoutTheLoop(6));
     const auto all = camera.received();
-    std::vector<std::pair<int, int>> order;
-    for (const auto& d : all)
-        order.push_back({d.kind(), d.sub()});
-    EXPECT_EQ(order, (std::vector<std::pair<int, int>>{
-                         {0x86, 0x1C}, {0x86, 0}, {0xD0, 1}, {0x92, 8}, {0x86, 0x10}, {0x86, 0x16}}));
+    EXPECT_EQ(requestOrder(), (std::vector<std::pair<int, int>>{
+                                  {0x86, 0x1C}, {0x86, 0}, {0xD0, 1}, {0x92, 8}, {0x86, 0x10}, {0x86, 0x16}}));
     for (const auto& d : all) {
         if (d.kind() == Kind::SetupRequest) {
             ASSERT_EQ(d.data.size(), 128u);
