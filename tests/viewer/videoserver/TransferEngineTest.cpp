@@ -215,12 +215,19 @@ TEST_F(TransferEngineTest, GatewayReadSkipsMailAndQueriesTheOutputsOnce)
     EXPECT_EQ(got(Kind::CommandRequest, 0x65).size(), 2u);  // once per Read
 }
 
-TEST_F(TransferEngineTest, DuskhareReadsMailOnlyForLetterB)
+TEST_F(TransferEngineTest, DuskhareReadsMailOnlyForLetterBRightAfterTheNames)
 {
-    for (Variant v : {Variant::DuskhareAC, Variant::DuskhareB}) {
+    using Order = std::vector<std::pair<int, int>>;
+    const std::pair<Variant, Order> cases[] = {
+        {Variant::DuskhareAC, {{0x86, 0x1C}, {0x86, 0}, {0x92, 8}, {0x86, 0x10}, {0x86, 0x16}}},
+        {Variant::DuskhareB, {{0x86, 0x1C}, {0xD0, 1}, {0x86, 0}, {0x92, 8}, {0x86, 0x10}, {0x86, 0x16}}},
+    };
+    for (const auto& [v, order] : cases) {
         camera.clearReceived();
         TransferEngine& e = make(v);
         e.Read();
+        ASSERT_TRUE(arrivedWithoutTheLoop(order.size()));
+        EXPECT_EQ(requestOrder(), order);
         ASSERT_TRUE(waitFor([&] { return e.flags.MacAddressRead && e.flags.StatusRead; }));
         settle();
         EXPECT_EQ(got(Kind::MailRequest).size(), v == Variant::DuskhareB ? 1u : 0u);
