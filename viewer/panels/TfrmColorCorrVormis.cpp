@@ -19,6 +19,21 @@ using common::TW9903Control;
 
 constexpr char kInputCodeProperty[] = "inputCode";
 
+// What Default writes besides moving the contrast slider.
+constexpr common::RegisterWrite kDefaultContrast{common::TW9903::Contrast, 0x57};
+constexpr common::RegisterWrite kDefaultSaturation{common::TW9903::Saturation, 0xB0};
+constexpr int kDefaultContrastPosition = 7;
+
+// The writes of a slider. Saturation goes to 0x13 alone: this camera's
+// decoder is never written at 0x14.
+common::RegisterWrites SliderWrites(TW9903Control control, int position)
+{
+    common::RegisterWrites writes = common::TW9903Writes(control, position);
+    std::erase_if(writes,
+                  [](const common::RegisterWrite& w) { return w.Register == common::TW9903::SaturationSecond; });
+    return writes;
+}
+
 QSlider* MakeSlider(QWidget* parent, const char* name)
 {
     auto* slider = platform::named(new QSlider(Qt::Horizontal, parent), name);
@@ -59,7 +74,7 @@ TfrmColorCorrVormis::TfrmColorCorrVormis(QWidget* owner) : ColorAdjustDialog(own
         grid->addWidget(caption, row, 0);
         grid->addWidget(slider, row, 1);
         grid->addWidget(number, row, 2);
-        BindSlider(slider, number, [control](int p) { return common::TW9903Writes(control, p); });
+        BindSlider(slider, number, [control](int p) { return SliderWrites(control, p); });
         ++row;
     }
 
@@ -118,11 +133,13 @@ void TfrmColorCorrVormis::cbDefaultClick(bool checked)
 {
     if (!checked)
         return;
-    const auto d = common::TW9903DefaultPositions;
-    tbBrightness->setValue(d.Brightness);
-    tbContrast->setValue(d.Contrast);
-    tbSaturation->setValue(d.Saturation);
-    tbHue->setValue(d.Hue);
+    // Brightness stays disabled until the dialog closes; the contrast
+    // slider queues its own pair as it moves.
+    tbBrightness->setEnabled(false);
+    labBrightness->setEnabled(false);
+    Queue({kDefaultContrast});
+    tbContrast->setValue(kDefaultContrastPosition);
+    Queue({kDefaultSaturation});
 }
 
 void TfrmColorCorrVormis::sbCH1Click(QToolButton* sender)

@@ -603,7 +603,7 @@ void SetupGroups::PushGroups(const VideoServerControls& c)
     }
 }
 
-void SetupGroups::DefaultGroups()
+void SetupGroups::DefaultGroups(bool wholeMac)
 {
     cboxTriggerIn->setChecked(false);
     const std::array<QString, 4> ip{"192", "168", "1", "10"}, mask{"255", "255", "255", "0"},
@@ -627,8 +627,8 @@ void SetupGroups::DefaultGroups()
         std::array<QString, 6> mac;
         for (int i = 0; i < 6; ++i)
             mac[i] = EditMAC[i]->text();
-        DefaultMacPrefix(mac);
-        for (int i = 0; i < 3; ++i)
+        DefaultMac(mac, wholeMac);
+        for (int i = 0; i < 6; ++i)
             EditMAC[i]->setText(mac[i]);
     }
     editPublicPW->clear();

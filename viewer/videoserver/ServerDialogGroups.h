@@ -204,9 +204,10 @@ protected:
     void PullGroups(VideoServerControls& c) const;
     void PushGroups(const VideoServerControls& c);
     // The factory values both dialogs put: network, names, passwords (their
-    // confirmations keep their text), video format, the MAC prefix while
-    // unlocked, device #1, the output seconds and "Always".
-    void DefaultGroups();
+    // confirmations keep their text), video format, the MAC while unlocked
+    // (the prefix, or with `wholeMac` the whole factory address), device #1,
+    // the output seconds and "Always".
+    void DefaultGroups(bool wholeMac);
     // The captions whose numbers the dialogs share.
     void GroupCaptions(CaptionList& captions);
 };

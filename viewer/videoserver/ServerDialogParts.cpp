@@ -159,11 +159,13 @@ void ShowMacEdits(const std::array<QLineEdit*, 6>& edits, bool unlocked, size_t 
     }
 }
 
-void DefaultMacPrefix(std::array<QString, 6>& mac)
+void DefaultMac(std::array<QString, 6>& mac, bool wholeAddress)
 {
     mac[0] = "02";
     mac[1] = "A7";
     mac[2] = "5C";
+    if (wholeAddress)
+        mac[3] = mac[4] = mac[5] = "00";
 }
 
 // ---- Manual trigger outputs ----

@@ -130,8 +130,9 @@ private:
 // others stay read-only and silver. The four-channel server opens parts 3
 // to 6, the Duskhare camera parts 4 to 6.
 void ShowMacEdits(const std::array<QLineEdit*, 6>& edits, bool unlocked, size_t firstWritable = 2);
-// The first three parts Default puts while the MAC is unlocked.
-void DefaultMacPrefix(std::array<QString, 6>& mac);
+// What Default puts while the MAC is unlocked: the maker's prefix in the
+// first three parts and, with `wholeAddress`, "00" in the last three.
+void DefaultMac(std::array<QString, 6>& mac, bool wholeAddress);
 
 // ---- Manual trigger outputs ----
 

@@ -416,7 +416,7 @@ void TForm4ChannelSetup::fcImageBtnDefaultClick()
         p.fcImageBtnSendEMail->setChecked(true);
         ImageCounts::SetDefault(p.Counts());
     }
-    DefaultGroups();
+    DefaultGroups(false);
 }
 
 void TForm4ChannelSetup::fcImageBtnExitClick()

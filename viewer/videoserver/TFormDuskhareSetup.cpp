@@ -313,7 +313,7 @@ void TFormDuskhareSetup::fcImageBtnDefaultClick()
     model_.triggerOutOn = false;
     ShowOutputCaptions();
     ImageCounts::SplitDefault(ch.Counts());
-    DefaultGroups();
+    DefaultGroups(true);
 }
 
 void TFormDuskhareSetup::fcImageBtnExitClick()

@@ -102,8 +102,13 @@ void TransferEngine::Read()
         flags.VideoNamesRead = false;
         RequestVideoNames();
     }
+    // The dialogs ask in different orders: the Duskhare camera's mail comes
+    // right after the names, the four-channel server's after the network.
+    if (context_.duskhare())
+        RequestMailSettings();
     RequestCameraSettings();
-    RequestMailSettings();
+    if (!context_.duskhare())
+        RequestMailSettings();
     RequestStatus();
     RequestVideoSettings();
     RequestMacAddress();

@@ -354,17 +354,27 @@ link::MailSettingsRecord WriteMailSettings(const VideoServerControls& c)
 
 void ReadMailSettings(const link::MailSettingsRecord& r, VideoServerControls& c)
 {
+    // A field the reply does not reach (the short form ends before the
+    // long form's fields) keeps what the control holds: shown as empty or
+    // 0, the next Update would write that back to the server.
     ChannelControls& ch = c.channels[0];
-    c.from = unwrapped(r.from.value_or(QString()));
-    c.to = unwrapped(r.to.value_or(QString()));
-    c.mailServer = r.serverName.value_or(QString());
-    ch.imageFormat = formatItem(r.pictureFormat.value_or(0), ch.imageFormat);
-    ch.after = QString::number(r.attachments.value_or(0));
-    c.authentication = r.authentication.value_or(false);
-    c.loginName = r.loginName.value_or(QString());
-    c.loginPassword = r.loginPassword.value_or(QString());
-    c.subject = r.subject.value_or(QString());
-    c.cc = unwrapped(r.cc.value_or(QString()));
+    const auto keep = [](QString& text, const std::optional<QString>& field, bool wrappedAddress = false) {
+        if (field)
+            text = wrappedAddress ? unwrapped(*field) : *field;
+    };
+    keep(c.from, r.from, true);
+    keep(c.to, r.to, true);
+    keep(c.mailServer, r.serverName);
+    if (r.pictureFormat)
+        ch.imageFormat = formatItem(*r.pictureFormat, ch.imageFormat);
+    if (r.attachments)
+        ch.after = QString::number(*r.attachments);
+    if (r.authentication)
+        c.authentication = *r.authentication;
+    keep(c.loginName, r.loginName);
+    keep(c.loginPassword, r.loginPassword);
+    keep(c.subject, r.subject);
+    keep(c.cc, r.cc, true);
 }
 
 link::SecuritySettingsRecord WriteSecuritySettings(const VideoServerControls& c, const FormContext& ctx)

@@ -537,22 +537,48 @@ TEST_F(ColorAdjust, FourInputGrantReadsFiveRegistersAndRoundsThemBack)
     EXPECT_EQ(d->sbCH2->text(), "Channel2");
 }
 
-TEST_F(ColorAdjust, FourInputSlidersAndDefaultWriteTheDecoderMapping)
+TEST_F(ColorAdjust, FourInputSlidersAndDefaultNeverWriteTheSecondSaturationRegister)
 {
     auto d = Open<TfrmColorCorrVormis>();
     d->tbSaturation->setValue(75);
     d->tbContrast->setValue(1);
     d->tbHue->setValue(100);
-    EXPECT_EQ(Pairs(*d), (RegisterWrites{{0x13, 0xC8}, {0x14, 0xA3}, {0x11, 0x02}, {0x15, 0x7F}}));
+    EXPECT_EQ(Pairs(*d), (RegisterWrites{{0x13, 0xC8}, {0x11, 0x02}, {0x15, 0x7F}}));
 
-    d->RegisterWriteQueue = {};
-    d->tbHue->setValue(50);
-    d->RegisterWriteQueue = {};
-    d->cbDefault->setChecked(true);
-    EXPECT_EQ(Pairs(*d), (RegisterWrites{{0x10, 0xFF}, {0x11, 0x5E}, {0x13, 0x7E}, {0x14, 0x59}}));
-    EXPECT_EQ(d->tbSaturation->value(), 41);
-    for (QWidget* w : std::initializer_list<QWidget*>{d->tbBrightness, d->labBrightness, d->tbContrast})
-        EXPECT_TRUE(w->isEnabled());
+    // Default leaves brightness to the camera, sets contrast and saturation
+    // and moves the contrast slider alone, which queues its own pair.
+    struct Case {
+        int contrastBefore;
+        RegisterWrites queued;
+    };
+    for (const Case& c : {Case{1, {{0x11, 0x57}, {0x11, 0x11}, {0x13, 0xB0}}}, Case{7, {{0x11, 0x57}, {0x13, 0xB0}}}}) {
+        SCOPED_TRACE(c.contrastBefore);
+        d = Open<TfrmColorCorrVormis>();
+        d->tbBrightness->setValue(30);
+        d->tbSaturation->setValue(20);
+        d->tbHue->setValue(40);
+        d->tbContrast->setValue(c.contrastBefore);
+        d->RegisterWriteQueue = {};
+        d->cbDefault->setChecked(true);
+        EXPECT_EQ(Pairs(*d), c.queued);
+        EXPECT_EQ(d->tbContrast->value(), 7);
+        EXPECT_EQ(QList<int>({d->tbBrightness->value(), d->tbSaturation->value(), d->tbHue->value()}),
+                  QList<int>({30, 20, 40}));
+        EXPECT_FALSE(d->tbBrightness->isEnabled());
+        EXPECT_FALSE(d->labBrightness->isEnabled());
+        EXPECT_TRUE(d->tbContrast->isEnabled());
+        d->cbDefault->setChecked(false);
+        EXPECT_FALSE(d->tbBrightness->isEnabled());  // until the dialog closes
+    }
+
+    // What reaches the camera: each pair in turn, never register 0x14.
+    d->timerCheckCmdTimer();
+    ASSERT_TRUE(platform::pumpUntil([&] { return d->RegisterWriteQueue.Empty(); }, 5000));
+    Settle();
+    for (const RegisterWrite& w : bank.writes())
+        EXPECT_NE(w.Register, 0x14);
+    EXPECT_EQ(bank.value(0x11), 0x57);
+    EXPECT_EQ(bank.value(0x13), 0xB0);
 }
 
 TEST_F(ColorAdjust, InputButtonsSendTheirCodesAtOnce)

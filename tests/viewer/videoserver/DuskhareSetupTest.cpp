@@ -277,7 +277,7 @@ TEST_F(DuskhareSetupTest, ImageCountsFollowTheVideoReplyAndDefaultSplitsTheMaxim
     EXPECT_EQ(d.editAttachNum1->text(), "49");
 }
 
-TEST_F(DuskhareSetupTest, MacUnlockOpensTheLastThreePartsAndUpdateWritesThem)
+TEST_F(DuskhareSetupTest, MacUnlockOpensTheLastThreePartsForDefaultAndUpdate)
 {
     TFormDuskhareSetup& d = openRead('A');
     // The third first, then the other two: nothing until the third again.
@@ -290,10 +290,15 @@ TEST_F(DuskhareSetupTest, MacUnlockOpensTheLastThreePartsAndUpdateWritesThem)
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(d.EditMAC[i]->isReadOnly(), i < 3) << i;
 
-    d.EditMAC[0]->setText("11");
+    // Default puts the whole factory address while the MAC is open.
+    for (int i = 0; i < 6; ++i)
+        d.EditMAC[i]->setText("1" + QString::number(i));
     script.answer(Answer::Ok);
     d.fcImageBtnDefault->click();
-    EXPECT_EQ(d.EditMAC[0]->text(), "02");
+    QStringList mac;
+    for (QLineEdit* e : d.EditMAC)
+        mac << e->text();
+    EXPECT_EQ(mac, QStringList({"02", "A7", "5C", "00", "00", "00"}));
     d.EditMAC[3]->setText("C1");
     d.EditMAC[4]->setText("D2");
     d.EditMAC[5]->setText("E3");

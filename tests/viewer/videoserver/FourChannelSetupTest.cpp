@@ -295,6 +295,7 @@ TEST_F(FourChannelSetupTest, DefaultFillsItsTableAndTheUnlockedMacIsWrittenByUpd
     script.answer(Answer::Ok);
     d.fcImageBtnDefaultClick();
     EXPECT_EQ(d.EditMAC[0]->text(), "02");
+    EXPECT_EQ(d.EditMAC[3]->text(), "AB");  // the server's own part stays
     d.EditMAC[3]->setText("C1");
     d.EditMAC[4]->setText("D2");
     d.EditMAC[5]->setText("E3");

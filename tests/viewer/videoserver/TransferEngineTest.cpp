@@ -1,4 +1,6 @@
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -94,6 +96,22 @@ protected:
     }
     // Lets every answer in flight arrive.
     void settle() { platform::pumpFor(150); }
+    // Waits for the server's thread alone: the Qt loop does not run, so
+    // only what was sent before the call can arrive.
+    bool arrivedWithoutTheLoop(size_t count) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (camera.received().size() < count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return camera.received().size() >= count;
+    }
+    std::vector<std::pair<int, int>> requestOrder() const
+    {
+        std::vector<std::pair<int, int>> order;
+        for (const auto& d : camera.received())
+            order.push_back({d.kind(), d.sub()});
+        return order;
+    }
 
     std::vector<ReceivedDatagram> got(uint8_t kind, std::optional<uint8_t> sub = {}) const
     {
@@ -129,14 +147,12 @@ TEST_F(TransferEngineTest, FourChannelReadSendsEveryReadAtOnceAndFinishesOnTheFi
     e.Read();
     EXPECT_TRUE(e.Busy());
     EXPECT_TRUE(platform::HourglassCursorShown());
-    ASSERT_TRUE(camera.waitForRequests(6, 0, {}, 0) || true);
-    ASSERT_TRUE(waitFor([&] { return camera.received().size() >= 6; }));
+    // All six left inside Read: they reach the server while the event loop
+    // stands still, before any tick or reply.
+    ASSERT_TRUE(arrivedWithoutTheLoop(6));
     const auto all = camera.received();
-    std::vector<std::pair<int, int>> order;
-    for (const auto& d : all)
-        order.push_back({d.kind(), d.sub()});
-    EXPECT_EQ(order, (std::vector<std::pair<int, int>>{
-                         {0x86, 0x1C}, {0x86, 0}, {0xD0, 1}, {0x92, 8}, {0x86, 0x10}, {0x86, 0x16}}));
+    EXPECT_EQ(requestOrder(), (std::vector<std::pair<int, int>>{
+                                  {0x86, 0x1C}, {0x86, 0}, {0xD0, 1}, {0x92, 8}, {0x86, 0x10}, {0x86, 0x16}}));
     for (const auto& d : all) {
         if (d.kind() == Kind::SetupRequest) {
             ASSERT_EQ(d.data.size(), 128u);
@@ -199,12 +215,19 @@ TEST_F(TransferEngineTest, GatewayReadSkipsMailAndQueriesTheOutputsOnce)
     EXPECT_EQ(got(Kind::CommandRequest, 0x65).size(), 2u);  // once per Read
 }
 
-TEST_F(TransferEngineTest, DuskhareReadsMailOnlyForLetterB)
+TEST_F(TransferEngineTest, DuskhareReadsMailOnlyForLetterBRightAfterTheNames)
 {
-    for (Variant v : {Variant::DuskhareAC, Variant::DuskhareB}) {
+    using Order = std::vector<std::pair<int, int>>;
+    const std::pair<Variant, Order> cases[] = {
+        {Variant::DuskhareAC, {{0x86, 0x1C}, {0x86, 0}, {0x92, 8}, {0x86, 0x10}, {0x86, 0x16}}},
+        {Variant::DuskhareB, {{0x86, 0x1C}, {0xD0, 1}, {0x86, 0}, {0x92, 8}, {0x86, 0x10}, {0x86, 0x16}}},
+    };
+    for (const auto& [v, order] : cases) {
         camera.clearReceived();
         TransferEngine& e = make(v);
         e.Read();
+        ASSERT_TRUE(arrivedWithoutTheLoop(order.size()));
+        EXPECT_EQ(requestOrder(), order);
         ASSERT_TRUE(waitFor([&] { return e.flags.MacAddressRead && e.flags.StatusRead; }));
         settle();
         EXPECT_EQ(got(Kind::MailRequest).size(), v == Variant::DuskhareB ? 1u : 0u);
@@ -479,6 +502,7 @@ TEST_F(TransferEngineTest, TakesAShortMailReplyAndDropsAMisframedOne)
     mail[17] = '<';
     mail[18] = 'a';
     mail[19] = '>';
+    mail[143] = 2;    // pictures per mail
     mail[145] = 'L';  // beyond a short reply
     server.setMail(mail);
     TransferEngine& e = make(Variant::DuskhareB);
@@ -490,18 +514,28 @@ TEST_F(TransferEngineTest, TakesAShortMailReplyAndDropsAMisframedOne)
     settle();
     EXPECT_FALSE(e.flags.MailSettingsRead);
 
-    server.setMailForm(FakeVideoServer::MailForm::Short160);
-    view.controls.loginName = "old";
-    e.RequestMailSettings();
-    ASSERT_TRUE(waitFor([&] { return e.flags.MailSettingsRead; }));
-    EXPECT_EQ(view.controls.from, "a");
-    EXPECT_EQ(view.controls.loginName, "");
-
     server.setMailForm(FakeVideoServer::MailForm::Long);
-    e.flags.MailSettingsRead = false;
     e.RequestMailSettings();
     ASSERT_TRUE(waitFor([&] { return e.flags.MailSettingsRead; }));
     EXPECT_EQ(view.controls.loginName, "L");
+    EXPECT_EQ(view.controls.channels[0].after, "2");
+
+    // The short form ends before the fields of the long one: they stay as
+    // the controls held them, and the next Update writes them back.
+    mail[18] = 'b';
+    server.setMail(mail);
+    server.setMailForm(FakeVideoServer::MailForm::Short160);
+    e.flags.MailSettingsRead = false;
+    e.RequestMailSettings();
+    ASSERT_TRUE(waitFor([&] { return e.flags.MailSettingsRead; }));
+    EXPECT_EQ(view.controls.from, "b");
+    EXPECT_EQ(view.controls.loginName, "L");
+    EXPECT_EQ(view.controls.channels[0].after, "2");
+    ASSERT_TRUE(e.Update());
+    ASSERT_TRUE(waitFor([&] { return e.flags.VideoSettingsWritten; }));
+    EXPECT_EQ(server.mail()[143], 2);
+    EXPECT_EQ(server.mail()[145], 'L');
+    EXPECT_EQ(server.video()[17], 2);  // channel 1's images after the alarm
 }
 
 TEST_F(TransferEngineTest, EarlyFirmwareNeitherReadsNorWritesTheNames)

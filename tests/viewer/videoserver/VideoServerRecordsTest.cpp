@@ -229,7 +229,7 @@ TEST(NetworkForm, DuskhareReadsTheBackupAddresses)
     EXPECT_EQ(c.backup1[0], "172");
 }
 
-TEST(MailForm, WrapsAddressesAndReadsAShortReplyAsEmptyBeyondItsEnd)
+TEST(MailForm, WrapsAddressesAndKeepsWhatAShortReplyDoesNotCarry)
 {
     VideoServerControls c;
     c.from = "a@b";
@@ -257,11 +257,17 @@ TEST(MailForm, WrapsAddressesAndReadsAShortReplyAsEmptyBeyondItsEnd)
     EXPECT_EQ(back.channels[0].after, "6");
     EXPECT_EQ(back.loginName, "login");
 
+    // The short form ends before the fields of the long one: they keep
+    // what the controls held, so the next Update writes them back unchanged.
+    d[18] = 'x';  // From: "<x@b>"
+    back.subject = "subject";
     ReadMailSettings(vlink::MailSettingsRecord::decode(std::span(d).first(160)), back);
-    EXPECT_EQ(back.from, "a@b");
-    EXPECT_EQ(back.loginName, "");
-    EXPECT_EQ(back.channels[0].after, "0");
-    EXPECT_EQ(back.channels[0].imageFormat, 2);  // format 0 leaves it
+    EXPECT_EQ(back.from, "x@b");
+    EXPECT_EQ(back.loginName, "login");
+    EXPECT_EQ(back.subject, "subject");
+    EXPECT_TRUE(back.authentication);
+    EXPECT_EQ(back.channels[0].after, "6");
+    EXPECT_EQ(back.channels[0].imageFormat, 2);
 }
 
 TEST(StatusForm, FillsTheClockAndKeepsItWhenInvalid)
