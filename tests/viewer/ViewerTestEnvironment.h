@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include <QHostAddress>
@@ -19,9 +20,20 @@
 
 namespace testsupport {
 
-// A UDP port that was free a moment ago.
+// A UDP port that was free a moment ago, for a viewer to bind later. It is
+// drawn below the system's range for sockets bound to port 0 (32768 and up),
+// where every fake camera and helper socket of the tests lives: one of those
+// taking it between this look and the viewer's bind would fail the test.
 inline uint16_t FreeUdpPort()
 {
+    static std::mt19937 draw{std::random_device{}()};
+    std::uniform_int_distribution<int> ports(10000, 30000);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const auto port = static_cast<uint16_t>(ports(draw));
+        QUdpSocket probe;
+        if (probe.bind(QHostAddress::AnyIPv4, port, QAbstractSocket::DontShareAddress))
+            return port;
+    }
     QUdpSocket probe;
     probe.bind(QHostAddress::AnyIPv4, 0);
     return probe.localPort();

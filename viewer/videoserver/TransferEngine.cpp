@@ -240,11 +240,15 @@ void TransferEngine::FinishTransfer()
     QElapsedTimer elapsed;
     elapsed.start();
     int steps = 0;
-    while (elapsed.elapsed() < timings_.restartWaitMs && !platform::terminating()) {
-        if (elapsed.elapsed() >= static_cast<qint64>(steps) * step && steps < 10) {
+    while (!platform::terminating()) {
+        // A wait that ran long (a busy machine) catches up on the steps it
+        // passed: the bar always fills in its ten.
+        while (steps < 10 && elapsed.elapsed() >= static_cast<qint64>(steps) * step) {
             ++steps;
             SetProgress(Progress + ProgressMax / 10, TransferView::BarColour::Restart);
         }
+        if (elapsed.elapsed() >= timings_.restartWaitMs)
+            break;
         platform::pumpFor(std::min(step, 20));
         if (!self)
             return;

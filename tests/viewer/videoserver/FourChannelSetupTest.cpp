@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -334,12 +335,23 @@ TEST_F(FourChannelSetupTest, TheSingleOutputFollowsItsOwnStateEvenWithEqualCapti
 TEST_F(FourChannelSetupTest, AGatewayOutputPressSendsAllFourStatesThenAsksForThem)
 {
     TForm4ChannelSetup& d = openRead(true);
+    // The read asked for the states already, and its resend timer may ask
+    // again: what counts is a query after the press.
+    const auto queryAfterPress = [&] {
+        const auto all = camera.received();
+        const auto press = std::find_if(all.begin(), all.end(), [](const ReceivedDatagram& r) {
+            return r.kind() == Kind::CommandRequest && r.sub() == Cmd::TriggerOutputs;
+        });
+        return press != all.end() && std::any_of(press + 1, all.end(), [](const ReceivedDatagram& r) {
+                   return r.kind() == Kind::CommandRequest && r.sub() == Cmd::TriggerOutputStates;
+               });
+    };
     d.btnManuallyTriggerOut[2]->click();
-    ASSERT_TRUE(platform::pumpUntil([&] { return !got(Kind::CommandRequest, Cmd::TriggerOutputStates).empty(); }, 3000));
-    const ReceivedDatagram press = got(Kind::CommandRequest, Cmd::TriggerOutputs).front();
-    EXPECT_EQ(std::vector<uint8_t>(press.data.begin() + 15, press.data.begin() + 19), std::vector<uint8_t>({0, 0, 1, 0}));
-    const auto all = camera.received();
-    EXPECT_EQ(all.back().sub(), Cmd::TriggerOutputStates);
+    ASSERT_TRUE(platform::pumpUntil(queryAfterPress, 3000));
+    const auto presses = got(Kind::CommandRequest, Cmd::TriggerOutputs);
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(std::vector<uint8_t>(presses[0].data.begin() + 15, presses[0].data.begin() + 19),
+              std::vector<uint8_t>({0, 0, 1, 0}));
 }
 
 TEST_F(FourChannelSetupTest, CaptionsComeFromTheLanguageFile)
