@@ -18,7 +18,9 @@
 #include "tests/support/FakeSetupCamera.h"
 #include "tests/viewer/TestMainWindowServices.h"
 #include "tests/viewer/ViewerTestEnvironment.h"
+#include "tests/viewer/setup/ExpectedRecord.h"
 #include "tests/viewer/setup/HeldNames.h"
+#include "viewer/link/CameraEndpoint.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/InfoServerHello.h"
 #include "viewer/setup/LimitedEdit.h"
@@ -371,8 +373,9 @@ TEST_F(KestroSetupTest, BadInputIsRefusedBeforeAnythingIsSent)
         // The mail server's answer comes later.
         ASSERT_TRUE(waitFor([&] { return !fresh->ChainBusy; })) << c.what;
         EXPECT_FALSE(env.script.messages().isEmpty()) << c.what;
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(env.script.messages().back(), c.message) << c.what;
+        }
         EXPECT_TRUE(expectedEmpty->text().isEmpty()) << c.what;
         EXPECT_EQ(fresh->focusWidget(), expectedEmpty) << c.what;
         EXPECT_FALSE(fresh->ChainBusy) << c.what;
@@ -725,4 +728,91 @@ TEST_F(KestroSetupTest, AcknowledgementsNobodyAskedForMoveNoChain)
 TEST_F(KestroSetupTest, AcknowledgementsNobodyAskedForMoveNoDhcpChain)
 {
     acknowledgementsNobodyAskedForMoveNothing(camera, readDialog<TfrmKestroDHCPSetup>());
+}
+
+TEST_F(KestroSetupTest, UpdateWritesEachRecordWholeFromTheControls)
+{
+    uint8_t flag = 0;
+    answerNetworkReads(camera, setup, &flag);
+    auto cs = setup.settings();
+    cs.supervisorPassword = "old";
+    cs.network.supervisorPassword = MakePassword("old");
+    cs.network.infoServer = "kept.example.invalid";
+    const auto type = [](std::initializer_list<QLineEdit*> edits, QStringList parts) {
+        for (QLineEdit* e : edits)
+            e->setText(parts.takeFirst());
+    };
+    for (const bool dhcp : {false, true}) {
+        SCOPED_TRACE(dhcp ? "DHCP/PPPoE" : "first generation");
+        setup.setSettings(cs);
+        SupervisorPassword = MakePassword("old");
+        CameraPasswords::Grant(CameraEndpoint(CameraHost, CameraPort), SupervisorPassword);
+        std::unique_ptr<TfrmKestroSetup> dialog;
+        if (dhcp) {
+            auto variant = readDialog<TfrmKestroDHCPSetup>();
+            type({variant->editDNSA, variant->editDNSB, variant->editDNSC, variant->editDNSD}, {"10", "1", "0", "53"});
+            variant->cbInfoServer->setEditText("info.example.invalid");
+            dialog = std::move(variant);
+        } else {
+            dialog = readDialog<TfrmKestroSetup>();
+            dialog->cbInfoServer->setEditText("127.0.0.1");
+        }
+        type({dialog->editIPA, dialog->editIPB, dialog->editIPC, dialog->editIPD}, {"10", "1", "2", "3"});
+        type({dialog->editSubnetA, dialog->editSubnetB, dialog->editSubnetC, dialog->editSubnetD}, {"255", "255", "0", "0"});
+        type({dialog->editGatewayA, dialog->editGatewayB, dialog->editGatewayC, dialog->editGatewayD}, {"10", "1", "0", "1"});
+        dialog->cboxeMail->setChecked(false);
+        type({dialog->editTriggerIPA, dialog->editTriggerIPB, dialog->editTriggerIPC, dialog->editTriggerIPD},
+             {"10", "20", "30", "40"});
+        dialog->editPort->setText("1500");
+        dialog->editPublisherName->setText("Quay");
+        dialog->editCameraName->setText("Gate");
+        dialog->cbCategory->setCurrentIndex(5);
+        type({dialog->editPublicPW, dialog->editConfirmPublicPW}, {"pub1", "pub1"});
+        type({dialog->editSupervisorPW, dialog->editConfirmSupervisorPW}, {"sup1", "sup1"});
+        dialog->cboxTriggerIn->setChecked(true);
+        dialog->cboxTriggerOut->setChecked(false);
+        dialog->rbHigh->setChecked(true);
+        dialog->editTime->setText("9");
+        dialog->editFrom->setText("from@example.invalid");
+        dialog->editTo->setText("to@example.invalid");
+        update(*dialog);
+        ASSERT_EQ(dialog->sbSetup->currentMessage(), T(48));
+        ASSERT_TRUE(camera.waitForRequests(1, Kind::SetupRequest, Setup::Apply, 5000));
+
+        using namespace testsupport;
+        EXPECT_TRUE(SameBytes(ExpectedRecord(160, 0x25, Kind::MailRequest, Mail::Write)
+                                  .text(4, 8, "old")
+                                  .byte(12, 0)
+                                  .bytes(13, {127, 0, 0, 1})
+                                  .text(17, 40, "from@example.invalid")
+                                  .text(57, 40, "to@example.invalid")
+                                  .text(97, 40, "localhost")
+                                  .byte(159, 0),
+                              OnlyOne(camera, Kind::MailRequest, Mail::Write)));
+        const std::pair<uint8_t, uint8_t> commands[] = {{Cmd::MotionDetection, 1}, {Cmd::TriggerInput, 1},
+                                                        {Cmd::TriggerOutput, 0},   {Cmd::MotionSensitivity, '<'},
+                                                        {Cmd::TriggerOutputDuration, 9}};
+        for (const auto& [sub, value] : commands)
+            EXPECT_TRUE(SameBytes(Command(sub, "old").byte(5, value), OnlyOne(camera, Kind::CommandRequest, sub)))
+                << int(sub);
+        // The first cameras keep the registered info server's address where
+        // the DHCP cameras keep their DNS server, and have no name at 101:
+        // those bytes go back as read.
+        const uint8_t at24[2][4] = {{127, 0, 0, 1}, {10, 1, 0, 53}};
+        const auto& a = at24[dhcp ? 1 : 0];
+        EXPECT_TRUE(SameBytes(NetworkWrite{.passwordInForce = "old",
+                                           .addresses = {10, 1, 2, 3, 255, 255, 0, 0, 10, 1, 0, 1, a[0], a[1], a[2], a[3]},
+                                           .triggerIp = {10, 20, 30, 40},
+                                           .publicPassword = "pub1",
+                                           .supervisorPassword = "sup1",
+                                           .publisher = "Quay",
+                                           .camera = "Gate",
+                                           .port = 1500,
+                                           .category = 5,
+                                           .infoServer = dhcp ? "info.example.invalid" : "kept.example.invalid"}
+                                  .record(),
+                              OnlyOne(camera, Kind::SetupRequest, Setup::WriteNetwork)));
+        EXPECT_TRUE(SameBytes(ApplyRequest("sup1"), OnlyOne(camera, Kind::SetupRequest, Setup::Apply)));
+        camera.clearReceived();
+    }
 }
