@@ -698,3 +698,38 @@ TEST_F(Kestro3SetupTest, CamerasWithoutUponTriggerGetNoUponWrite)
     EXPECT_EQ(dialog->sbSetup->currentMessage(), T(48));
     EXPECT_TRUE(camera.received(Kind::CommandRequest, Cmd::MotionUponTriggerSettings).empty());
 }
+
+TEST_F(Kestro3SetupTest, AlwaysGuardWritesBackScheduleBytesItsBoxesCannotShow)
+{
+    struct Case {
+        uint8_t guardMode;
+        bool written;
+    };
+    for (const Case c : {Case{1, true}, Case{0, false}}) {
+        SCOPED_TRACE(c.guardMode);
+        auto cs = setup.settings();
+        cs.status.guardMode = c.guardMode;
+        cs.status.startHour = cs.status.startMinute = cs.status.endHour = cs.status.endMinute = Bcd{0xFF};
+        setup.setSettings(cs);
+        camera.clearReceived();
+        auto dialog = readDialog();
+        dialog->show();
+        ASSERT_EQ(dialog->cbStartHour->currentIndex(), -1);
+        if (c.written) {
+            update(*dialog);
+            EXPECT_EQ(dialog->sbSetup->currentMessage(), T(48));
+            const auto schedule = camera.received(Kind::CommandRequest, Cmd::ScheduleClock);
+            ASSERT_EQ(schedule.size(), 1u);
+            for (size_t at = 15; at <= 18; ++at)
+                EXPECT_EQ(schedule[0].byte(at), 0xFF) << at;
+            continue;
+        }
+        // Daily: the times must be chosen, in a box that can be.
+        env.script.answer(platform::Answer::Ok);
+        dialog->btnUpdate->click();
+        EXPECT_EQ(env.script.messages().back(), "Please choose the start and end times of the guard.");
+        EXPECT_EQ(dialog->focusWidget(), dialog->cbStartHour);
+        EXPECT_TRUE(dialog->cbStartHour->isEnabled());
+        EXPECT_FALSE(dialog->ChainBusy);
+    }
+}
