@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/PumpedWait.h"
+#include "platform/Resolver.h"
 #include "platform/ScreenCursor.h"
 #include "platform/UdpSocket.h"
 #include "tests/support/FakeSetupCamera.h"
@@ -487,6 +489,68 @@ TEST_F(KestroSetupTest, InfoServerReadIsMatchedToTheListByLookups)
     ASSERT_TRUE(waitFor([&] { return dialog->sbSetup->currentMessage() == T(47); }));
     EXPECT_TRUE(dialog->cbInfoServer->currentText().isEmpty());
     EXPECT_EQ(dialog->LookupsRunning(), 0);
+}
+
+namespace {
+
+// A name server of the test's own: every name the program would hand to the
+// system is noted and answered from `answers` (official name and address),
+// else "not found".
+class AnsweredNames {
+public:
+    explicit AnsweredNames(std::map<QString, platform::HostLookupResult> answers) : m_answers(std::move(answers))
+    {
+        platform::SetLookupHookForTests([this](const QString& name, const platform::HostResolver::Done& answer) {
+            m_asked << name;
+            const auto it = m_answers.find(name);
+            const platform::HostLookupResult result = it == m_answers.end() ? platform::HostLookupResult{} : it->second;
+            QTimer::singleShot(0, qApp, [answer, result] { answer(result); });
+            return true;
+        });
+    }
+    ~AnsweredNames() { platform::SetLookupHookForTests(nullptr); }
+    AnsweredNames(const AnsweredNames&) = delete;
+    AnsweredNames& operator=(const AnsweredNames&) = delete;
+
+    const QStringList& asked() const { return m_asked; }
+
+private:
+    std::map<QString, platform::HostLookupResult> m_answers;
+    QStringList m_asked;
+};
+
+}  // namespace
+
+TEST_F(KestroSetupTest, InfoServerReadTakesTheFirstMatchingItemAndLooksUpNamesOnly)
+{
+    // Host 1 (localhost here) answers under its bare domain, as a host
+    // whose name is an alias does.
+    AnsweredNames names({{"localhost", {true, "local.invalid", "127.0.0.2"}},
+                         {"other.test", {true, "other.test", "127.0.0.2"}}});
+    env.dir.write("program/DATA/InfoServer.txt",
+                  "0.0.0.0\r\nsecond.invalid\r\n127.1\r\n0177.0.0.1\r\nlocalhost\r\nother.test\r\n");
+    struct Case {
+        Address read;
+        int item;
+        QString shown;
+    };
+    const Case cases[] = {
+        {{127, 0, 0, 2}, 4, T(370)},
+        {{177, 0, 0, 1}, 3, "0177.0.0.1"},  // leading zeros are decimal
+        {{127, 0, 0, 1}, -1, "127.0.0.1"},  // "127.1" is no address of ours
+    };
+    for (const auto& c : cases) {
+        auto cs = setup.settings();
+        cs.network.dns = c.read;
+        setup.setSettings(cs);
+        auto dialog = readDialog();
+        ASSERT_TRUE(waitFor([&] { return dialog->LookupsRunning() == 0; }));
+        EXPECT_EQ(dialog->cbInfoServer->currentIndex(), c.item) << dialog->InfoServerAddressRead().toStdString();
+        EXPECT_EQ(dialog->cbInfoServer->currentText(), c.shown) << dialog->InfoServerAddressRead().toStdString();
+    }
+    for (const QString& name : names.asked())
+        EXPECT_FALSE(ParseIpv4(name).has_value() || name == "127.1") << name.toStdString();
+    EXPECT_TRUE(names.asked().contains("other.test"));
 }
 
 // ---- The DHCP/PPPoE variant ----
