@@ -26,7 +26,7 @@ InfoServerList::InfoServerList(std::filesystem::path path, const QString& defaul
     QFile file(QString::fromStdString(m_path.string()));
     if (!file.exists()) {
         const QStringList defaults{"0.0.0.0", defaultHost};
-        if (!save(defaults)) {
+        if (!save(defaults.join("\r\n").toLatin1() + "\r\n")) {
             m_lines = defaults;
             return;
         }
@@ -36,7 +36,8 @@ InfoServerList::InfoServerList(std::filesystem::path path, const QString& defaul
         m_lines = QStringList{"0.0.0.0", defaultHost};
         return;
     }
-    const QString text = QString::fromLatin1(file.readAll());
+    m_text = file.readAll();
+    const QString text = QString::fromLatin1(*m_text);
     for (QString line : text.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
@@ -49,7 +50,7 @@ InfoServerList::InfoServerList(std::filesystem::path path, const QString& defaul
         m_lines.removeLast();
 }
 
-bool InfoServerList::save(const QStringList& lines)
+bool InfoServerList::save(const QByteArray& bytes)
 {
     std::string why;
     if (!platform::ensureFolder(m_path.parent_path(), &why)) {
@@ -61,9 +62,6 @@ bool InfoServerList::save(const QStringList& lines)
         m_error = QString("Cannot write %1: %2").arg(file.fileName(), file.errorString());
         return false;
     }
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += line.toLatin1() + "\r\n";
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         m_error = QString("Cannot write %1: %2").arg(file.fileName(), file.errorString());
         return false;
@@ -77,11 +75,18 @@ bool InfoServerList::append(const QString& entry)
         return false;
     if (m_lines.contains(entry))
         return true;
-    QStringList lines = m_lines;
-    lines << entry;
-    if (!save(lines))
+    // A file we could not read would lose the user's lines.
+    if (!m_text)
         return false;
-    m_lines = lines;
+    // The user's lines go back byte for byte, those this list skips too.
+    QByteArray bytes = *m_text;
+    if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+        bytes += "\r\n";
+    bytes += entry.toLatin1() + "\r\n";
+    if (!save(bytes))
+        return false;
+    m_text = bytes;
+    m_lines << entry;
     return true;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -25,16 +27,20 @@ public:
     const QString& error() const { return m_error; }
 
     // Adds `entry` as a new last line, unless it is empty, holds a control
-    // character or is listed already. The file is written whole to a
-    // temporary file and renamed, so a failed write leaves it as it was.
-    // Returns whether the entry is in the file now.
+    // character or is listed already. Every line of the file stays as it
+    // was, the skipped ones too. The file is written whole to a temporary
+    // file and renamed, so a failed write leaves it as it was; a file that
+    // could not be read is never written. Returns whether the entry is in
+    // the file now.
     bool append(const QString& entry);
 
 private:
-    bool save(const QStringList& lines);
+    bool save(const QByteArray& bytes);
 
     std::filesystem::path m_path;
     QStringList m_lines;
+    // The file as read or last written, when it could be read.
+    std::optional<QByteArray> m_text;
     QString m_error;
 };
 

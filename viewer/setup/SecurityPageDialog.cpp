@@ -126,6 +126,7 @@ void SecurityPageDialog::ShowSecurityStatus(const link::StatusRecord& s)
             rgSensitivity->setItemIndex(*item);
     }
     ShowGuard(s, {cbStartHour, cbStartMin, cbEndHour, cbEndMin}, rbAlways, rbDaily);
+    m_readGuard = {s.startHour, s.startMinute, s.endHour, s.endMinute};
 
     // A clock that spells no date would be written back as junk: the PC's
     // time stands in for it.
@@ -156,7 +157,11 @@ void SecurityPageDialog::ShowClock(const QDateTime& time)
 
 bool SecurityPageDialog::TakeSchedule(link::ScheduleClockRecord& r)
 {
-    if (QComboBox* empty = TakeGuard({cbStartHour, cbStartMin, cbEndHour, cbEndMin}, cboxOptionalDevice, rgTrigger, r)) {
+    // A guard that runs always leaves its boxes disabled: a time they cannot
+    // show (a byte such as 0xFF) goes back as the camera keeps it.
+    const GuardBytes* keep = rbAlways->isChecked() ? &m_readGuard : nullptr;
+    if (QComboBox* empty =
+            TakeGuard({cbStartHour, cbStartMin, cbEndHour, cbEndMin}, keep, cboxOptionalDevice, rgTrigger, r)) {
         PageControl1->setCurrentWidget(tsSecurity);
         Refuse(empty, "Please choose the start and end times of the guard.");
         return false;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include "viewer/link/SettingsRecords.h"
+#include "viewer/setup/SecurityPageParts.h"
 #include "viewer/setup/SetupDialogBase.h"
 
 class QCheckBox;
@@ -119,6 +120,10 @@ protected:
     virtual void btnReadClick() = 0;
     virtual void btnUpdateClick() = 0;
     virtual void btnManuallyTriggerOutClick() = 0;
+
+private:
+    // The guard window of the last status read, as its bytes stood.
+    GuardBytes m_readGuard{};
 };
 
 }  // namespace viewer::setup

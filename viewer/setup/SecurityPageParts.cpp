@@ -230,17 +230,22 @@ bool ShowOptionalDevices(const link::StatusRecord& s, const OptionalDevices& box
     return std::any_of(boxes.begin(), boxes.end(), [](QCheckBox* b) { return b->isChecked(); });
 }
 
-QComboBox* TakeGuard(const GuardBoxes& boxes, const OptionalDevices& devices, const OptionalDeviceStates& states,
-                     link::ScheduleClockRecord& r)
+QComboBox* TakeGuard(const GuardBoxes& boxes, const GuardBytes* keep, const OptionalDevices& devices,
+                     const OptionalDeviceStates& states, link::ScheduleClockRecord& r)
 {
-    for (QComboBox* box : boxes) {
-        if (box->currentIndex() < 0)
-            return box;
+    GuardBytes times;
+    for (size_t i = 0; i < 4; ++i) {
+        if (boxes[i]->currentIndex() >= 0)
+            times[i] = link::Bcd::fromText(boxes[i]->currentText());
+        else if (keep)
+            times[i] = (*keep)[i];
+        else
+            return boxes[i];
     }
-    r.startHour = link::Bcd::fromText(boxes[0]->currentText());
-    r.startMinute = link::Bcd::fromText(boxes[1]->currentText());
-    r.endHour = link::Bcd::fromText(boxes[2]->currentText());
-    r.endMinute = link::Bcd::fromText(boxes[3]->currentText());
+    r.startHour = times[0];
+    r.startMinute = times[1];
+    r.endHour = times[2];
+    r.endMinute = times[3];
     uint8_t bits = 0, polarity = 0;
     for (size_t k = 0; k < 8; ++k) {
         if (devices[k]->isChecked())

@@ -6,6 +6,7 @@
 // their arrows, the guard schedule and the trigger IP.
 
 #include <array>
+#include <optional>
 
 #include "viewer/link/SettingsRecords.h"
 #include "viewer/setup/LimitedEdit.h"
@@ -47,6 +48,8 @@ using OptionalDevices = std::array<QCheckBox*, 8>;
 using OptionalDeviceStates = std::array<RadioGroup*, 8>;
 // Start hour, start minute, end hour, end minute.
 using GuardBoxes = std::array<QComboBox*, 4>;
+// The same four as a status reply carried them.
+using GuardBytes = std::array<std::optional<link::Bcd>, 4>;
 
 void AddPasswordRows(GridRows& rows, SetupDialogBase& dialog);
 void AddClockRows(GridRows& rows, ClockEdits& edits, QCheckBox*& usePcTime);
@@ -75,8 +78,10 @@ void ShowGuard(const link::StatusRecord& status, const GuardBoxes& boxes, QRadio
 bool ShowOptionalDevices(const link::StatusRecord& status, const OptionalDevices& boxes,
                          const OptionalDeviceStates& states);
 // The guard window and device bits of a schedule write; the first empty box
-// when a time is not chosen (nothing is written then).
-QComboBox* TakeGuard(const GuardBoxes& boxes, const OptionalDevices& devices, const OptionalDeviceStates& states,
-                     link::ScheduleClockRecord& record);
+// when a time is not chosen (nothing is written then). With `keep` (the
+// guard runs always, and its disabled boxes cannot be chosen) an empty box
+// writes back the byte that was read instead.
+QComboBox* TakeGuard(const GuardBoxes& boxes, const GuardBytes* keep, const OptionalDevices& devices,
+                     const OptionalDeviceStates& states, link::ScheduleClockRecord& record);
 
 }  // namespace viewer::setup

@@ -243,11 +243,17 @@ void TfrmFlowControl::sbFlowControlChange(int position)
 
 void TfrmFlowControl::btnCancelClick()
 {
-    // Without a usable status reply the value at opening is unknown: sending
-    // 0 would switch the camera to full speed unasked.
-    if (Supported)
-        SendFlowValue(FlowValueAtOpen);
     reject();
+}
+
+void TfrmFlowControl::reject()
+{
+    // Without a usable status reply the value at opening is unknown: sending
+    // 0 would switch the camera to full speed unasked. Once logged out, the
+    // window has nothing more to say to the camera.
+    if (Supported && !m_loggedOut)
+        SendFlowValue(FlowValueAtOpen);
+    QDialog::reject();
 }
 
 void TfrmFlowControl::SendLogout()

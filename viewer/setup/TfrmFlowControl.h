@@ -86,6 +86,9 @@ public:
     void sbServerDrawPanel();
     QString GetLangString(int number) const;
 
+    // Cancel, Escape and the window's close: the value found at opening
+    // goes back to the camera first.
+    void reject() override;
     void done(int result) override;
 
 private:

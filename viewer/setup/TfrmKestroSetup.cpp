@@ -456,31 +456,53 @@ void TfrmKestroSetup::LookupInfoServers()
 {
     // A new read starts a new round; answers of the old one are dropped.
     CancelLookups();
+    m_infoServerItem.reset();
+    const std::optional<uint32_t> read = link::ParseIpv4(m_infoServerAddressRead);
     for (int i = cbInfoServer->count() - 1; i >= 0; --i) {
+        const QString name = HostNameOf(cbInfoServer->itemText(i));
+        // A dotted item is its own address, read as every address of ours
+        // is: the system's resolver would take "0177.0.0.1" for octal.
+        if (const std::optional<uint32_t> address = link::ParseIpv4(name)) {
+            if (address == read)
+                InfoServerItemMatched(i);
+            continue;
+        }
+        if (LooksNumeric(name))
+            continue;
         auto lookup = std::make_unique<platform::HostResolver>();
-        lookup->lookup(HostNameOf(cbInfoServer->itemText(i)),
-                       [this](const platform::HostLookupResult& result) { OnHostLookupDone(result); });
+        lookup->lookup(name, [this, i](const platform::HostLookupResult& result) { OnHostLookupDone(i, result); });
         m_lookups.push_back(std::move(lookup));
     }
 }
 
-void TfrmKestroSetup::OnHostLookupDone(const platform::HostLookupResult& result)
+void TfrmKestroSetup::OnHostLookupDone(int item, const platform::HostLookupResult& result)
 {
-    if (!result.found || result.address != m_infoServerAddressRead)
+    if (!result.found || result.address != m_infoServerAddressRead || item >= cbInfoServer->count())
         return;
+    // The item is the server read when its host answers under the item's
+    // own name, or under host 1's bare domain, as host 1 does.
+    const QString name = HostNameOf(cbInfoServer->itemText(item));
+    if (name != result.officialName && result.officialName != Hosts().host1Domain)
+        return;
+    InfoServerItemMatched(item);
+}
+
+void TfrmKestroSetup::InfoServerItemMatched(int item)
+{
+    // The first item of the list that matches is shown, whichever answer
+    // comes first; a later item never replaces it.
+    if (m_infoServerItem && *m_infoServerItem <= item)
+        return;
+    m_infoServerItem = item;
     const common::InfoServerHosts& hosts = Hosts();
-    for (int i = 0; i < cbInfoServer->count(); ++i) {
-        const QString name = HostNameOf(cbInfoServer->itemText(i));
-        if (name != result.officialName && result.officialName != hosts.host1Domain)
-            continue;
-        cbInfoServer->setCurrentIndex(i);
-        QString shown = name;
-        if (name == hosts.host1 || name == hosts.host1Domain)
-            shown = GetLangString(370);
-        else if (name == hosts.host2)
-            shown = GetLangString(371);
-        cbInfoServer->setEditText(shown);
-    }
+    const QString name = HostNameOf(cbInfoServer->itemText(item));
+    cbInfoServer->setCurrentIndex(item);
+    QString shown = name;
+    if (name == hosts.host1 || name == hosts.host1Domain)
+        shown = GetLangString(370);
+    else if (name == hosts.host2)
+        shown = GetLangString(371);
+    cbInfoServer->setEditText(shown);
 }
 
 // ---- Update chain ----

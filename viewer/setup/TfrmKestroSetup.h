@@ -151,12 +151,16 @@ private:
     void BuildPage();
     void LoadTexts();
     void LookupInfoServers();
-    void OnHostLookupDone(const platform::HostLookupResult& result);
+    void OnHostLookupDone(int item, const platform::HostLookupResult& result);
+    // Item `item` of the list stands for the info server read.
+    void InfoServerItemMatched(int item);
     void CancelLookups();
     bool CheckAddressParts();
     bool CheckNumbers();
 
     QString m_infoServerAddressRead;
+    // The list item shown for the info server read, once one matched.
+    std::optional<int> m_infoServerItem;
     QString m_registeredAddress;
     QString m_registeredName;
     bool m_helloPending = false;

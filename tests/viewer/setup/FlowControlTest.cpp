@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <functional>
 
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -102,22 +104,45 @@ TEST_F(FlowControlTest, LateUsableReplyStillEnablesTheBar)
     EXPECT_EQ(window.sbServerPanel1->text(), T(282));
 }
 
-TEST_F(FlowControlTest, ValueFoundIsSentBackAndCancelRestoresIt)
+TEST_F(FlowControlTest, ValueFoundIsSentBackAndEveryCloseButOkRestoresIt)
 {
+    struct Case {
+        const char* what;
+        std::function<void(TfrmFlowControl&)> close;
+    };
+    const Case cases[] = {
+        {"Cancel", [](TfrmFlowControl& w) { w.btnCancel->click(); }},
+        {"Escape", [](TfrmFlowControl& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"window close", [](TfrmFlowControl& w) { w.close(); }},
+    };
     fake.holdPictures(true);
-    fake.setFlowValue(120);
-    auto window = readyWindow();
-    ASSERT_TRUE(waitFor([&] { return window->labSpeedValue->text() == "120"; }));
-    ASSERT_EQ(flowRequests().size(), 1u);
-    EXPECT_EQ(flowRequests()[0].byte(5), 120);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.setFlowValue(120);
+        fake.camera().clearReceived();
+        auto window = readyWindow();
+        window->show();
+        ASSERT_TRUE(waitFor([&] { return window->labSpeedValue->text() == "120"; }));
+        ASSERT_EQ(flowRequests().size(), 1u);
+        EXPECT_EQ(flowRequests()[0].byte(5), 120);
 
-    window->sbFlowControl->setValue(200);
-    ASSERT_TRUE(waitFor([&] { return fake.flowValue() == 200 && window->labSpeedValue->text() == "200"; }));
-    window->btnCancel->click();
-    ASSERT_TRUE(waitFor([&] { return !fake.camera().received(Kind::LogoutRequest).empty(); }));
-    EXPECT_EQ(flowRequests().back().byte(5), 120);
-    EXPECT_EQ(fake.flowValue(), 120);
-    EXPECT_EQ(window->result(), QDialog::Rejected);
+        window->sbFlowControl->setValue(200);
+        ASSERT_TRUE(waitFor([&] { return fake.flowValue() == 200 && window->labSpeedValue->text() == "200"; }));
+        c.close(*window);
+        EXPECT_FALSE(window->isVisible());
+        ASSERT_TRUE(waitFor([&] { return !fake.camera().received(Kind::LogoutRequest).empty(); }));
+        // The value found goes back before the logout, once.
+        const auto all = fake.camera().received();
+        const auto logout = std::find_if(all.begin(), all.end(), [](const auto& d) { return d.kind() == Kind::LogoutRequest; });
+        ASSERT_NE(logout, all.begin());
+        const auto& restore = *(logout - 1);
+        EXPECT_EQ(restore.kind(), Kind::CommandRequest);
+        EXPECT_EQ(restore.sub(), Cmd::FlowValue);
+        EXPECT_EQ(restore.byte(5), 120);
+        EXPECT_EQ(flowRequests().size(), 3u);
+        EXPECT_EQ(fake.flowValue(), 120);
+        EXPECT_EQ(window->result(), QDialog::Rejected);
+    }
 }
 
 TEST_F(FlowControlTest, OkKeepsTheValueAndEveryCloseLogsOut)

@@ -10,6 +10,7 @@
 
 #include "platform/PumpedWait.h"
 #include "tests/support/FakeSetupCamera.h"
+#include "tests/viewer/setup/ExpectedRecord.h"
 #include "tests/viewer/TestMainWindowServices.h"
 #include "tests/viewer/ViewerTestEnvironment.h"
 #include "viewer/link/Globals.h"
@@ -18,6 +19,7 @@
 
 using namespace viewer::link;
 using namespace viewer::setup;
+using testsupport::Bytes;
 using testsupport::T;
 
 namespace {
@@ -164,6 +166,90 @@ TEST_F(GprsSetupTest, UpdateWritesTheFourRecordsAndKeepsWhatTheDialogDoesNotShow
     EXPECT_EQ(cs.gprs.smsOnTrigger, true);
     EXPECT_EQ(cs.network.cameraName, "Gate");
     EXPECT_EQ(cs.network.port, 0x1234);
+}
+
+TEST_F(GprsSetupTest, UpdateWritesEachRecordWholeFromTheControls)
+{
+    auto cs = setup.settings();
+    cs.supervisorPassword = "old";
+    cs.status.guardMode = 0;
+    setup.setSettings(cs);
+    SupervisorPassword = MakePassword("old");
+    CameraPasswords::Grant(CameraEndpoint(CameraHost, CameraPort), SupervisorPassword);
+    setup.setRestartMs(0);
+    auto dialog = readDialog();
+    dialog->OptionalDeviceHint = dialog->TriggerSourceHint = false;
+    dialog->editISPPhoneNo->setText("0912345678");
+    dialog->editISPLoginName->setText("isp-user");
+    dialog->editISPLoginPassword->setText("isp-pass");
+    dialog->cbEnableCheckCallerID->setChecked(true);
+    dialog->editCallerID->setText("0800");
+    dialog->cbEnableSMSFunction->setChecked(true);
+    dialog->editSMSPhoneNo->setText("0999");
+    dialog->cbEnableAutoDisconnect->setChecked(true);
+    dialog->editAutoCloseTime->setText("45");
+    dialog->cboxMotionDetect->setChecked(true);
+    dialog->rgSensitivity->setItemIndex(0);
+    dialog->cboxTriggerIn->setChecked(true);
+    dialog->cboxOptionalDevice[2]->setChecked(true);
+    dialog->rgTrigger[2]->setItemIndex(1);
+    dialog->editTriggerOutTime->setText("12");
+    dialog->rbDaily->click();
+    dialog->cbStartHour->setCurrentIndex(6);
+    dialog->cbStartMin->setCurrentIndex(15);
+    dialog->cbEndHour->setCurrentIndex(18);
+    dialog->cbEndMin->setCurrentIndex(40);
+    dialog->editTimeLag->setText("33");
+    dialog->cboxUsePCTime->setChecked(true);
+    for (auto [e, part] : {std::pair{dialog->editTriggerIPA, "10"}, {dialog->editTriggerIPB, "0"},
+                           {dialog->editTriggerIPC, "0"}, {dialog->editTriggerIPD, "99"}})
+        e->setText(part);
+    dialog->editPublisherName->setText("Quay");
+    dialog->editCameraName->setText("Gate");
+    dialog->cbCategory->setCurrentIndex(9);
+    dialog->cbInfoServer->setEditText("info.example.invalid");
+    for (QLineEdit* e : {dialog->editPublicPW, dialog->editConfirmPublicPW})
+        e->setText("gp");
+    for (QLineEdit* e : {dialog->editSupervisorPW, dialog->editConfirmSupervisorPW})
+        e->setText("gs");
+    camera.clearReceived();
+    const QDateTime before = QDateTime::currentDateTime();
+    update(*dialog);
+    const QDateTime after = QDateTime::currentDateTime();
+    ASSERT_TRUE(dialog->timerWaitReset->isActive());
+    ASSERT_TRUE(camera.waitForRequests(1, Kind::SetupRequest, Setup::Apply, 5000));
+
+    using namespace testsupport;
+    EXPECT_TRUE(SameBytes(ExpectedRecord(128, 0x24, Kind::GprsRequest, Gprs::Write)
+                              .text(4, 8, "old")
+                              .text(12, 24, "0912345678")
+                              .text(36, 16, "isp-user")
+                              .text(52, 16, "isp-pass")
+                              .byte(68, 1)
+                              .text(69, 24, "0800")
+                              .byte(93, 1)
+                              .text(94, 24, "0999")
+                              .bytes(118, {1, 45}),
+                          OnlyOne(camera, Kind::GprsRequest, Gprs::Write)));
+    EXPECT_TRUE(SameBytes(SecurityWrite("old", {1, 1, 0, 12, '<', 0}),
+                          OnlyOne(camera, Kind::CommandRequest, Cmd::SecuritySettings)));
+    EXPECT_TRUE(SameBytesAtSomeSecond(
+        before, after, [] { return ScheduleWrite("old", {0x06, 0x15, 0x18, 0x40, 33}, 0x04, 0x04); },
+        OnlyOne(camera, Kind::CommandRequest, Cmd::ScheduleClock)));
+    // Addresses and port go back as read.
+    EXPECT_TRUE(SameBytes(NetworkWrite{.passwordInForce = "old",
+                                       .addresses = {10, 0, 0, 7, 255, 255, 0, 0, 192, 168, 0, 1, 192, 168, 0, 1},
+                                       .triggerIp = {10, 0, 0, 99},
+                                       .publicPassword = "gp",
+                                       .supervisorPassword = "gs",
+                                       .publisher = "Quay",
+                                       .camera = "Gate",
+                                       .port = 0x1234,
+                                       .category = 9,
+                                       .infoServer = "info.example.invalid"}
+                              .record(),
+                          OnlyOne(camera, Kind::SetupRequest, Setup::WriteNetwork)));
+    EXPECT_TRUE(SameBytes(ApplyRequest("gs"), OnlyOne(camera, Kind::SetupRequest, Setup::Apply)));
 }
 
 TEST_F(GprsSetupTest, ChangedTriggerIpOrInfoServerAppliesAndCountsDown)

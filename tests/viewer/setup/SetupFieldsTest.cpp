@@ -80,6 +80,11 @@ TEST(InfoServerList, SkipsLinesWithControlCharactersAndTrailingReturns)
     EXPECT_TRUE(list.append("new.test"));
     EXPECT_EQ(InfoServerList(dir / "InfoServer.txt", "x").lines(),
               (QStringList{"0.0.0.0", "server.test", "last.test", "new.test"}));
+    // The user's file keeps every line as it was, the skipped one too.
+    EXPECT_EQ(dir.read("InfoServer.txt"), "0.0.0.0\r\nserver.test\r\nbad\tline\r\nlast.test\r\nnew.test\r\n");
+    EXPECT_TRUE(list.append("more.test"));
+    EXPECT_EQ(dir.read("InfoServer.txt"),
+              "0.0.0.0\r\nserver.test\r\nbad\tline\r\nlast.test\r\nnew.test\r\nmore.test\r\n");
 }
 
 TEST(InfoServerList, UnwritableFileLeavesTheDefaultsInMemory)

@@ -13,6 +13,7 @@
 
 #include "platform/PumpedWait.h"
 #include "platform/ScreenCursor.h"
+#include "tests/viewer/setup/ExpectedRecord.h"
 #include "tests/viewer/setup/HeldNames.h"
 #include "tests/viewer/setup/Kestro3Fixture.h"
 #include "viewer/link/Globals.h"
@@ -22,6 +23,7 @@
 
 using namespace viewer::link;
 using namespace viewer::setup;
+using testsupport::Bytes;
 using testsupport::T;
 
 namespace {
@@ -227,9 +229,8 @@ TEST_F(Kestro3SetupTest, ChangesThatMoveTheCameraEndInTheApplyRequestAndTheResta
         ASSERT_TRUE(waitFor([&] { return dialog->timerWaitReset->isActive(); }));
         dialog->timerWaitReset->stop();  // ticks by hand from here
         ASSERT_TRUE(camera.waitForRequests(1, Kind::SetupRequest, Setup::Apply, 5000));
-        const auto apply = camera.received(Kind::SetupRequest, Setup::Apply).front().data;
-        EXPECT_EQ(apply.size(), 128u);
-        EXPECT_EQ(apply[0], 0x24);
+        EXPECT_TRUE(testsupport::SameBytes(testsupport::ApplyRequest(""),
+                                           camera.received(Kind::SetupRequest, Setup::Apply).front().data));
         for (int left = 7; left >= 1; --left) {
             dialog->timerWaitResetTimer();
             EXPECT_EQ(dialog->sbSetup->currentMessage(), T(347) + "  " + QString::number(left) + T(23));
@@ -579,18 +580,33 @@ TEST_F(Kestro3SetupTest, ChangedUpdateCarriesItsBytes)
     auto cs = setup.settings();
     cs.supervisorPassword = "old";
     cs.network.supervisorPassword = MakePassword("old");
+    cs.mail.serverName = "mail.example.invalid";
+    cs.mail.serverAddress = Address{10, 9, 8, 7};
+    cs.mail.attachments = 2;
+    cs.status.triggerOutputOn = true;
     setup.setSettings(cs);
     validSchedule();
     SupervisorPassword = MakePassword("old");
     CameraPasswords::Grant(CameraEndpoint(CameraHost, CameraPort), SupervisorPassword);
     auto dialog = readDialog();
     dialog->OptionalDeviceHint = dialog->TriggerSourceHint = false;
+    dialog->editPublisherName->setText("Quay");
+    dialog->editCameraName->setText("Gate");
+    dialog->cbCategory->setCurrentIndex(7);
     dialog->cboxMotionDetect->click();
+    dialog->cboxTriggerIn->setChecked(true);
     dialog->cboxeMail->click();
     dialog->editFrom->setText("cam@example.invalid");
     dialog->editTo->setText(QString(38, 't'));
     dialog->editMailCC->clear();
+    dialog->editMailSubject->setText("Alarm");
+    dialog->udAttachNum->up()->click();
+    dialog->rgImageFormat->setItemIndex(2);
+    dialog->cbEnableAuthentication->setChecked(true);
+    dialog->editMailServerLoginName->setText("smtpuser");
+    dialog->editMailServerLoginPassword->setText("smtppw");
     dialog->rgSensitivity->setItemIndex(1);
+    dialog->editTriggerOutTime->setText("42");
     dialog->rbAlways->click();
     dialog->cbStartHour->setCurrentIndex(22);
     dialog->cbStartMin->setCurrentIndex(7);
@@ -606,54 +622,51 @@ TEST_F(Kestro3SetupTest, ChangedUpdateCarriesItsBytes)
         e->setText("newsuper");
     for (QLineEdit* e : {dialog->editPublicPW, dialog->editConfirmPublicPW})
         e->setText("newpub");
-    const size_t afterRead = camera.received().size();
+    camera.clearReceived();
+    const QDateTime before = QDateTime::currentDateTime();
     update(*dialog);
+    const QDateTime after = QDateTime::currentDateTime();
     ASSERT_EQ(dialog->sbSetup->currentMessage(), T(48));
 
-    const auto all = camera.received();
-    const auto& mail = all[afterRead].data;
-    ASSERT_EQ(mail.size(), 256u);
-    EXPECT_EQ(mail[0], 0x25);
-    EXPECT_EQ(mail[255], 1);
-    const auto m = MailSettingsRecord::decode(mail);
-    EXPECT_EQ(*m.from, "<cam@example.invalid>");
-    EXPECT_EQ(*m.to, "<" + QString(38, 't') + ">");
-    EXPECT_EQ(*m.cc, "");
-    EXPECT_TRUE(*m.mailOn);
-    EXPECT_EQ(*m.passwordInForce, MakePassword("old"));
-
-    const auto& upon = all[afterRead + 1].data;
-    const auto u = MotionUponTriggerRecord::decode(upon);
-    EXPECT_EQ(upon[23], 0x00);
-    EXPECT_EQ(upon[25], 0x05);
-    EXPECT_EQ(upon[26], 0xDC);
-    EXPECT_EQ(*u.durationSeconds, 30u);
-    EXPECT_EQ(*u.leadSeconds, 5u);
-    EXPECT_EQ(*u.mode, MotionUponTriggerRecord::ModeOrdinary);
-    EXPECT_EQ(*u.detectionOn, 1);
-
-    const auto& security = all[afterRead + 2].data;
-    EXPECT_EQ(security[0], 0x21);
-    EXPECT_EQ(security[15], 1);
-    EXPECT_EQ(security[17], 0);  // the output is off
-    EXPECT_EQ(security[19], '=');
-    EXPECT_EQ(security[20], 1);
-    EXPECT_EQ(*SecuritySettingsRecord::decode(security).password, MakePassword("old"));
-
-    const auto& schedule = all[afterRead + 3].data;
-    EXPECT_EQ(schedule[15], 0x22);
-    EXPECT_EQ(schedule[16], 0x07);
-    EXPECT_EQ(schedule[19], 17);
-    EXPECT_EQ(schedule[27], 0x80);
-    EXPECT_EQ(schedule[28], 0x81);
-
-    const auto& network = all[afterRead + 4].data;
-    EXPECT_EQ(network[0], 0x24);
-    EXPECT_EQ(network[127], 1);
-    const auto n = NetworkSettingsRecord::decode(network);
-    EXPECT_EQ(*n.passwordInForce, MakePassword("old"));
-    EXPECT_EQ(*n.supervisorPassword, MakePassword("newsuper"));
-    EXPECT_EQ(*n.publicPassword, MakePassword("newpub"));
+    using namespace testsupport;
+    EXPECT_TRUE(SameBytes(ExpectedRecord(256, 0x25, Kind::MailRequest, Mail::Write)
+                              .text(4, 8, "old")
+                              .byte(12, 1)
+                              .bytes(13, {10, 9, 8, 7})
+                              .text(17, 40, "<cam@example.invalid>")
+                              .text(57, 40, "<" + std::string(38, 't') + ">")
+                              .text(97, 40, "mail.example.invalid")
+                              .byte(142, 'B')
+                              .byte(143, 3)
+                              .byte(144, 1)
+                              .text(145, 16, "smtpuser")
+                              .text(161, 16, "smtppw")
+                              .text(177, 32, "Alarm"),
+                          OnlyOne(camera, Kind::MailRequest, Mail::Write)));
+    EXPECT_TRUE(SameBytes(Command(Cmd::MotionUponTriggerSettings, "old")
+                              .be32(15, 5)
+                              .be32(19, 30)
+                              .be32(23, 1500)
+                              .byte(27, MotionUponTriggerRecord::ModeOrdinary)
+                              .byte(28, 1),
+                          OnlyOne(camera, Kind::CommandRequest, Cmd::MotionUponTriggerSettings)));
+    EXPECT_TRUE(SameBytes(SecurityWrite("old", {1, 1, 1, 42, '=', 1}),
+                          OnlyOne(camera, Kind::CommandRequest, Cmd::SecuritySettings)));
+    EXPECT_TRUE(SameBytesAtSomeSecond(
+        before, after, [] { return ScheduleWrite("old", {0x22, 0x07, 0x00, 0x00, 17}, 0x80, 0x81); },
+        OnlyOne(camera, Kind::CommandRequest, Cmd::ScheduleClock)));
+    EXPECT_TRUE(SameBytes(NetworkWrite{.passwordInForce = "old",
+                                       .addresses = {192, 168, 0, 20, 255, 255, 255, 0, 192, 168, 0, 1, 192, 168, 0, 1},
+                                       .triggerIp = {0, 0, 0, 0},
+                                       .publicPassword = "newpub",
+                                       .supervisorPassword = "newsuper",
+                                       .publisher = "Quay",
+                                       .camera = "Gate",
+                                       .port = camera.port(),
+                                       .category = 7,
+                                       .infoServer = "0.0.0.0"}
+                              .record(),
+                          OnlyOne(camera, Kind::SetupRequest, Setup::WriteNetwork)));
     EXPECT_EQ(SupervisorPassword, MakePassword("newsuper"));
     EXPECT_EQ(PublicPassword, MakePassword("newpub"));
     EXPECT_TRUE(camera.received(Kind::SetupRequest, Setup::Apply).empty());
@@ -684,4 +697,39 @@ TEST_F(Kestro3SetupTest, CamerasWithoutUponTriggerGetNoUponWrite)
     update(*dialog);
     EXPECT_EQ(dialog->sbSetup->currentMessage(), T(48));
     EXPECT_TRUE(camera.received(Kind::CommandRequest, Cmd::MotionUponTriggerSettings).empty());
+}
+
+TEST_F(Kestro3SetupTest, AlwaysGuardWritesBackScheduleBytesItsBoxesCannotShow)
+{
+    struct Case {
+        uint8_t guardMode;
+        bool written;
+    };
+    for (const Case c : {Case{1, true}, Case{0, false}}) {
+        SCOPED_TRACE(c.guardMode);
+        auto cs = setup.settings();
+        cs.status.guardMode = c.guardMode;
+        cs.status.startHour = cs.status.startMinute = cs.status.endHour = cs.status.endMinute = Bcd{0xFF};
+        setup.setSettings(cs);
+        camera.clearReceived();
+        auto dialog = readDialog();
+        dialog->show();
+        ASSERT_EQ(dialog->cbStartHour->currentIndex(), -1);
+        if (c.written) {
+            update(*dialog);
+            EXPECT_EQ(dialog->sbSetup->currentMessage(), T(48));
+            const auto schedule = camera.received(Kind::CommandRequest, Cmd::ScheduleClock);
+            ASSERT_EQ(schedule.size(), 1u);
+            for (size_t at = 15; at <= 18; ++at)
+                EXPECT_EQ(schedule[0].byte(at), 0xFF) << at;
+            continue;
+        }
+        // Daily: the times must be chosen, in a box that can be.
+        env.script.answer(platform::Answer::Ok);
+        dialog->btnUpdate->click();
+        EXPECT_EQ(env.script.messages().back(), "Please choose the start and end times of the guard.");
+        EXPECT_EQ(dialog->focusWidget(), dialog->cbStartHour);
+        EXPECT_TRUE(dialog->cbStartHour->isEnabled());
+        EXPECT_FALSE(dialog->ChainBusy);
+    }
 }

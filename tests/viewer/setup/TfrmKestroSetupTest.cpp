@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string>
 
 #include <QCheckBox>
@@ -13,12 +14,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/PumpedWait.h"
+#include "platform/Resolver.h"
 #include "platform/ScreenCursor.h"
 #include "platform/UdpSocket.h"
 #include "tests/support/FakeSetupCamera.h"
 #include "tests/viewer/TestMainWindowServices.h"
 #include "tests/viewer/ViewerTestEnvironment.h"
+#include "tests/viewer/setup/ExpectedRecord.h"
 #include "tests/viewer/setup/HeldNames.h"
+#include "viewer/link/CameraEndpoint.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/InfoServerHello.h"
 #include "viewer/setup/LimitedEdit.h"
@@ -371,8 +375,9 @@ TEST_F(KestroSetupTest, BadInputIsRefusedBeforeAnythingIsSent)
         // The mail server's answer comes later.
         ASSERT_TRUE(waitFor([&] { return !fresh->ChainBusy; })) << c.what;
         EXPECT_FALSE(env.script.messages().isEmpty()) << c.what;
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(env.script.messages().back(), c.message) << c.what;
+        }
         EXPECT_TRUE(expectedEmpty->text().isEmpty()) << c.what;
         EXPECT_EQ(fresh->focusWidget(), expectedEmpty) << c.what;
         EXPECT_FALSE(fresh->ChainBusy) << c.what;
@@ -484,6 +489,68 @@ TEST_F(KestroSetupTest, InfoServerReadIsMatchedToTheListByLookups)
     ASSERT_TRUE(waitFor([&] { return dialog->sbSetup->currentMessage() == T(47); }));
     EXPECT_TRUE(dialog->cbInfoServer->currentText().isEmpty());
     EXPECT_EQ(dialog->LookupsRunning(), 0);
+}
+
+namespace {
+
+// A name server of the test's own: every name the program would hand to the
+// system is noted and answered from `answers` (official name and address),
+// else "not found".
+class AnsweredNames {
+public:
+    explicit AnsweredNames(std::map<QString, platform::HostLookupResult> answers) : m_answers(std::move(answers))
+    {
+        platform::SetLookupHookForTests([this](const QString& name, const platform::HostResolver::Done& answer) {
+            m_asked << name;
+            const auto it = m_answers.find(name);
+            const platform::HostLookupResult result = it == m_answers.end() ? platform::HostLookupResult{} : it->second;
+            QTimer::singleShot(0, qApp, [answer, result] { answer(result); });
+            return true;
+        });
+    }
+    ~AnsweredNames() { platform::SetLookupHookForTests(nullptr); }
+    AnsweredNames(const AnsweredNames&) = delete;
+    AnsweredNames& operator=(const AnsweredNames&) = delete;
+
+    const QStringList& asked() const { return m_asked; }
+
+private:
+    std::map<QString, platform::HostLookupResult> m_answers;
+    QStringList m_asked;
+};
+
+}  // namespace
+
+TEST_F(KestroSetupTest, InfoServerReadTakesTheFirstMatchingItemAndLooksUpNamesOnly)
+{
+    // Host 1 (localhost here) answers under its bare domain, as a host
+    // whose name is an alias does.
+    AnsweredNames names({{"localhost", {true, "local.invalid", "127.0.0.2"}},
+                         {"other.test", {true, "other.test", "127.0.0.2"}}});
+    env.dir.write("program/DATA/InfoServer.txt",
+                  "0.0.0.0\r\nsecond.invalid\r\n127.1\r\n0177.0.0.1\r\nlocalhost\r\nother.test\r\n");
+    struct Case {
+        Address read;
+        int item;
+        QString shown;
+    };
+    const Case cases[] = {
+        {{127, 0, 0, 2}, 4, T(370)},
+        {{177, 0, 0, 1}, 3, "0177.0.0.1"},  // leading zeros are decimal
+        {{127, 0, 0, 1}, -1, "127.0.0.1"},  // "127.1" is no address of ours
+    };
+    for (const auto& c : cases) {
+        auto cs = setup.settings();
+        cs.network.dns = c.read;
+        setup.setSettings(cs);
+        auto dialog = readDialog();
+        ASSERT_TRUE(waitFor([&] { return dialog->LookupsRunning() == 0; }));
+        EXPECT_EQ(dialog->cbInfoServer->currentIndex(), c.item) << dialog->InfoServerAddressRead().toStdString();
+        EXPECT_EQ(dialog->cbInfoServer->currentText(), c.shown) << dialog->InfoServerAddressRead().toStdString();
+    }
+    for (const QString& name : names.asked())
+        EXPECT_FALSE(ParseIpv4(name).has_value() || name == "127.1") << name.toStdString();
+    EXPECT_TRUE(names.asked().contains("other.test"));
 }
 
 // ---- The DHCP/PPPoE variant ----
@@ -725,4 +792,91 @@ TEST_F(KestroSetupTest, AcknowledgementsNobodyAskedForMoveNoChain)
 TEST_F(KestroSetupTest, AcknowledgementsNobodyAskedForMoveNoDhcpChain)
 {
     acknowledgementsNobodyAskedForMoveNothing(camera, readDialog<TfrmKestroDHCPSetup>());
+}
+
+TEST_F(KestroSetupTest, UpdateWritesEachRecordWholeFromTheControls)
+{
+    uint8_t flag = 0;
+    answerNetworkReads(camera, setup, &flag);
+    auto cs = setup.settings();
+    cs.supervisorPassword = "old";
+    cs.network.supervisorPassword = MakePassword("old");
+    cs.network.infoServer = "kept.example.invalid";
+    const auto type = [](std::initializer_list<QLineEdit*> edits, QStringList parts) {
+        for (QLineEdit* e : edits)
+            e->setText(parts.takeFirst());
+    };
+    for (const bool dhcp : {false, true}) {
+        SCOPED_TRACE(dhcp ? "DHCP/PPPoE" : "first generation");
+        setup.setSettings(cs);
+        SupervisorPassword = MakePassword("old");
+        CameraPasswords::Grant(CameraEndpoint(CameraHost, CameraPort), SupervisorPassword);
+        std::unique_ptr<TfrmKestroSetup> dialog;
+        if (dhcp) {
+            auto variant = readDialog<TfrmKestroDHCPSetup>();
+            type({variant->editDNSA, variant->editDNSB, variant->editDNSC, variant->editDNSD}, {"10", "1", "0", "53"});
+            variant->cbInfoServer->setEditText("info.example.invalid");
+            dialog = std::move(variant);
+        } else {
+            dialog = readDialog<TfrmKestroSetup>();
+            dialog->cbInfoServer->setEditText("127.0.0.1");
+        }
+        type({dialog->editIPA, dialog->editIPB, dialog->editIPC, dialog->editIPD}, {"10", "1", "2", "3"});
+        type({dialog->editSubnetA, dialog->editSubnetB, dialog->editSubnetC, dialog->editSubnetD}, {"255", "255", "0", "0"});
+        type({dialog->editGatewayA, dialog->editGatewayB, dialog->editGatewayC, dialog->editGatewayD}, {"10", "1", "0", "1"});
+        dialog->cboxeMail->setChecked(false);
+        type({dialog->editTriggerIPA, dialog->editTriggerIPB, dialog->editTriggerIPC, dialog->editTriggerIPD},
+             {"10", "20", "30", "40"});
+        dialog->editPort->setText("1500");
+        dialog->editPublisherName->setText("Quay");
+        dialog->editCameraName->setText("Gate");
+        dialog->cbCategory->setCurrentIndex(5);
+        type({dialog->editPublicPW, dialog->editConfirmPublicPW}, {"pub1", "pub1"});
+        type({dialog->editSupervisorPW, dialog->editConfirmSupervisorPW}, {"sup1", "sup1"});
+        dialog->cboxTriggerIn->setChecked(true);
+        dialog->cboxTriggerOut->setChecked(false);
+        dialog->rbHigh->setChecked(true);
+        dialog->editTime->setText("9");
+        dialog->editFrom->setText("from@example.invalid");
+        dialog->editTo->setText("to@example.invalid");
+        update(*dialog);
+        ASSERT_EQ(dialog->sbSetup->currentMessage(), T(48));
+        ASSERT_TRUE(camera.waitForRequests(1, Kind::SetupRequest, Setup::Apply, 5000));
+
+        using namespace testsupport;
+        EXPECT_TRUE(SameBytes(ExpectedRecord(160, 0x25, Kind::MailRequest, Mail::Write)
+                                  .text(4, 8, "old")
+                                  .byte(12, 0)
+                                  .bytes(13, {127, 0, 0, 1})
+                                  .text(17, 40, "from@example.invalid")
+                                  .text(57, 40, "to@example.invalid")
+                                  .text(97, 40, "localhost")
+                                  .byte(159, 0),
+                              OnlyOne(camera, Kind::MailRequest, Mail::Write)));
+        const std::pair<uint8_t, uint8_t> commands[] = {{Cmd::MotionDetection, 1}, {Cmd::TriggerInput, 1},
+                                                        {Cmd::TriggerOutput, 0},   {Cmd::MotionSensitivity, '<'},
+                                                        {Cmd::TriggerOutputDuration, 9}};
+        for (const auto& [sub, value] : commands)
+            EXPECT_TRUE(SameBytes(Command(sub, "old").byte(5, value), OnlyOne(camera, Kind::CommandRequest, sub)))
+                << int(sub);
+        // The first cameras keep the registered info server's address where
+        // the DHCP cameras keep their DNS server, and have no name at 101:
+        // those bytes go back as read.
+        const uint8_t at24[2][4] = {{127, 0, 0, 1}, {10, 1, 0, 53}};
+        const auto& a = at24[dhcp ? 1 : 0];
+        EXPECT_TRUE(SameBytes(NetworkWrite{.passwordInForce = "old",
+                                           .addresses = {10, 1, 2, 3, 255, 255, 0, 0, 10, 1, 0, 1, a[0], a[1], a[2], a[3]},
+                                           .triggerIp = {10, 20, 30, 40},
+                                           .publicPassword = "pub1",
+                                           .supervisorPassword = "sup1",
+                                           .publisher = "Quay",
+                                           .camera = "Gate",
+                                           .port = 1500,
+                                           .category = 5,
+                                           .infoServer = dhcp ? "info.example.invalid" : "kept.example.invalid"}
+                                  .record(),
+                              OnlyOne(camera, Kind::SetupRequest, Setup::WriteNetwork)));
+        EXPECT_TRUE(SameBytes(ApplyRequest("sup1"), OnlyOne(camera, Kind::SetupRequest, Setup::Apply)));
+        camera.clearReceived();
+    }
 }
