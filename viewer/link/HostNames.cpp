@@ -31,18 +31,6 @@ QString key(const QString& name)
     return name.trimmed().toLower();
 }
 
-// The system's resolver reads texts such as "127.1" or "0x7f.0.0.1" as
-// addresses of its own making. No real host name ends in a label of digits
-// only (or a hexadecimal number), so such a text is no name and is never
-// handed to it.
-bool looksNumeric(const QString& name)
-{
-    const QString last = name.section(QLatin1Char('.'), -1);
-    if (last.startsWith(QLatin1String("0x")))
-        return true;
-    return !last.isEmpty() && std::all_of(last.begin(), last.end(), [](QChar c) { return c.isDigit(); });
-}
-
 std::map<QString, uint32_t>& known()
 {
     static std::map<QString, uint32_t> names;
@@ -76,6 +64,14 @@ void finish(const QString& name, const platform::HostLookupResult& result)
 
 }  // namespace
 
+bool LooksNumeric(const QString& name)
+{
+    const QString last = name.trimmed().section(QLatin1Char('.'), -1);
+    if (last.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        return true;
+    return !last.isEmpty() && std::all_of(last.begin(), last.end(), [](QChar c) { return c.isDigit(); });
+}
+
 std::optional<uint32_t> Known(const QString& name)
 {
     const auto it = known().find(key(name));
@@ -103,7 +99,7 @@ void LookUp(const QString& name, const QObject* context, std::function<void(std:
         return;
     it->second.Resolver = std::make_unique<platform::HostResolver>();
     // An empty name is answered "not found" by the resolver itself.
-    it->second.Resolver->lookup(looksNumeric(k) ? QString() : k, [k](const platform::HostLookupResult& result) { finish(k, result); });
+    it->second.Resolver->lookup(LooksNumeric(k) ? QString() : k, [k](const platform::HostLookupResult& result) { finish(k, result); });
 }
 
 }  // namespace viewer::link::HostNames

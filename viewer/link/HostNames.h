@@ -20,6 +20,12 @@ void Remember(const QString& name, uint32_t address);
 // Forgets every name (for tests).
 void ForgetAll();
 
+// The system's resolver reads texts such as "127.1" or "0x7f.0.0.1" as
+// addresses of its own making. No real host name ends in a label of digits
+// only (or a hexadecimal number), so such a text is no name and is never
+// handed to it.
+bool LooksNumeric(const QString& name);
+
 // Looks `name` up on a worker thread and hands the first IPv4 address it
 // stands for, or nothing, to `done` on the GUI thread; a found address is
 // remembered first. A second lookup of a name being looked up joins the

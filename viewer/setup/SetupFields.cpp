@@ -1,7 +1,5 @@
 #include "viewer/setup/SetupFields.h"
 
-#include <algorithm>
-
 #include "common/Convert.h"
 #include "viewer/link/CameraEndpoint.h"
 
@@ -32,14 +30,6 @@ link::Address TriggerIpFromText(const QString& joined)
 bool IsAddressPart(const QString& text)
 {
     return text.isEmpty() || link::ParseIpv4Part(text).has_value();
-}
-
-bool LooksNumeric(const QString& text)
-{
-    const QString last = text.trimmed().section(QLatin1Char('.'), -1);
-    if (last.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
-        return true;
-    return !last.isEmpty() && std::all_of(last.begin(), last.end(), [](QChar c) { return c.isDigit(); });
 }
 
 QString ShownInfoServer(const QString& field, const common::InfoServerHosts& hosts,

@@ -22,11 +22,6 @@ link::Address TriggerIpFromText(const QString& joined);
 // as link::ParseIpv4Part reads it (decimal digits only, 0 to 255).
 bool IsAddressPart(const QString& text);
 
-// Whether a text that is no dotted address still reads as a number to the
-// system's resolver ("127.1", "0x7f.1"): no real host name ends in a label
-// of digits only or in a hexadecimal number, so such a text is never looked
-// up as a name.
-bool LooksNumeric(const QString& text);
 
 // The info-server field of a network record as the dialogs show it: a
 // built-in host as its region's name, "0.0.0.0" as an empty text, anything

@@ -20,6 +20,7 @@
 #include "viewer/link/CameraEndpoint.h"
 #include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
+#include "viewer/link/HostNames.h"
 #include "viewer/link/InfoServerHello.h"
 #include "viewer/setup/InfoServerList.h"
 #include "viewer/setup/LimitedEdit.h"
@@ -467,7 +468,7 @@ void TfrmKestroSetup::LookupInfoServers()
                 InfoServerItemMatched(i);
             continue;
         }
-        if (LooksNumeric(name))
+        if (link::HostNames::LooksNumeric(name))
             continue;
         auto lookup = std::make_unique<platform::HostResolver>();
         lookup->lookup(name, [this, i](const platform::HostLookupResult& result) { OnHostLookupDone(i, result); });

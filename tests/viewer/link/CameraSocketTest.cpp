@@ -18,7 +18,7 @@ struct Camera {
     std::vector<Datagram> received(size_t count)
     {
         std::vector<Datagram> got;
-        QTest::qWaitFor(
+        const bool arrived = QTest::qWaitFor(
             [&] {
                 while (socket.hasPendingDatagrams()) {
                     Datagram d(size_t(socket.pendingDatagramSize()));
@@ -28,6 +28,7 @@ struct Camera {
                 return got.size() >= count;
             },
             5000);
+        EXPECT_TRUE(arrived) << "only " << got.size() << " of " << count << " datagrams arrived";
         return got;
     }
     QString host;
