@@ -61,6 +61,17 @@ CameraListView::CameraListView(QWidget* parent, const char* name, int tag) : QTr
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSortingEnabled(false);
     hideColumn(CameraListItem::StateColumn);  // the state digit column has no width
+    // The hidden state digit colours every cell of its row, but a changed
+    // item repaints only its own cell: the rest of the row would keep the
+    // old colour until something else covers it.
+    connect(model(), &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight) {
+                if (topLeft.column() > CameraListItem::StateColumn)
+                    return;
+                for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+                    for (int column = 0; column < columnCount(); ++column)
+                        update(model()->index(row, column, topLeft.parent()));
+            });
 }
 
 CameraListItem* CameraListView::Row(int index) const

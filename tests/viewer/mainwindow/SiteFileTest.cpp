@@ -1,6 +1,11 @@
+#include <QHeaderView>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "tests/support/TempDir.h"
+#include "viewer/mainwindow/CameraList.h"
 #include "viewer/mainwindow/SiteFile.h"
 #include "viewer/mainwindow/SiteRows.h"
 
@@ -69,4 +74,51 @@ TEST(SiteRows, StateDigitsColourTheRowAndPlaceholdersAreNotStored)
     EXPECT_EQ(NameToStore("asking", "Gate", placeholders), "Gate");
     EXPECT_EQ(NameToStore("no answer", "", placeholders), "");
     EXPECT_EQ(NameToStore("Gate 2", "Gate", placeholders), "Gate 2");
+}
+
+namespace {
+
+// Collects what a widget is asked to paint.
+class PaintedRegion : public QObject {
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(SiteRows, ANewStateDigitRepaintsEveryCellOfItsRow)
+{
+    CameraListView list(nullptr, "lvCam", 0);
+    list.setItemDelegate(new RowColourDelegate(&list));
+    list.resize(500, 200);
+    for (const char* address : {"127.0.0.2", "127.0.0.3"}) {
+        auto* row = new CameraListItem(address, "1500", "Waiting", "Waiting");
+        row->setText(CameraListItem::StateColumn, "1");
+        list.addTopLevelItem(row);
+    }
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    // The first camera answers; the list settles after its first change.
+    list.SetNamesOf(list.Row(0)->Endpoint(), CameraListItem::CameraNameColumn, "Yard", "3");
+    QTest::qWait(100);
+
+    PaintedRegion watch;
+    list.viewport()->installEventFilter(&watch);
+    CameraListItem* row = list.Row(1);
+    list.SetNamesOf(row->Endpoint(), CameraListItem::CameraNameColumn, "Gate", "3");
+    QTest::qWait(100);
+    for (int column : {CameraListItem::PublisherNameColumn, CameraListItem::AddressColumn,
+                       CameraListItem::PortColumn}) {
+        const QRect cell = list.visualItemRect(row).intersected(
+            QRect(list.header()->sectionViewportPosition(column), 0, list.header()->sectionSize(column), 10000));
+        EXPECT_TRUE(watch.painted.contains(cell)) << "column " << column;
+    }
 }
