@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 
-
 namespace platform {
 
 // Lives as long as the resolver or any worker still holds it. Only the GUI

@@ -41,6 +41,12 @@ public:
     // False when `to` has no known address or no usable port (nothing is
     // sent), or when the system refuses the datagram.
     bool Send(const CameraEndpoint& to, std::span<const uint8_t> datagram);
+    // The same, to the endpoint that `host` (as a list or file wrote it) and
+    // `port` name.
+    bool Send(const QString& host, int port, std::span<const uint8_t> datagram)
+    {
+        return Send(CameraEndpoint(host, port), datagram);
+    }
 };
 
 }  // namespace viewer::link

@@ -8,9 +8,9 @@
 
 #include <QString>
 
-class QWidget;
-
 #include "viewer/link/CameraEndpoint.h"
+
+class QWidget;
 
 namespace viewer::link {
 

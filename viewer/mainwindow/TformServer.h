@@ -48,7 +48,6 @@ class Marker;
 class WavePlayer;
 }
 
-
 namespace viewer::videoserver {
 class TForm4ChannelSetup;
 class TFormDuskhareSetup;
@@ -442,10 +441,10 @@ public:
     void timerCheckInfoTimer();
     void TimerGetonlineinfoserverTimer();
     void PageControl1Change();
-    // The directory servers as configured, and the addresses they were
-    // asked at, which their entries must come from.
     // Puts the info server chosen back after the list changed.
     void KeepInfoServerChoice();
+    // The directory servers as configured, and the addresses they were
+    // asked at, which their entries must come from.
     std::array<DirectoryEndpoint, 2> DirectoryServerList;
     std::array<link::CameraEndpoint, 2> DirectoryServersAsked;
     QString SearchServerHost;

@@ -189,7 +189,7 @@ void TformServer::SendSwitchCommand(const QString& host, int kind)
     // socket's commands go.
     if (host.isEmpty() || host == "0")
         return;
-    udpServer->Send(CameraEndpoint(host, ConnectedPort), request);
+    udpServer->Send(host, ConnectedPort, request);
 }
 
 // ------------------------------------------------------- GPRS and RZ62

@@ -38,11 +38,6 @@ bool visible(const QWidget* w)
     return w && w->isVisible();
 }
 
-void send(CameraSocket& socket, const QString& host, int port, const Datagram& d)
-{
-    socket.Send(CameraEndpoint(host, port), d);
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ senders
@@ -62,7 +57,7 @@ void TformServer::SendNameQuery(const QString& host, int port)
 
 void TformServer::SendStatusQuery(const QString& host, int port)
 {
-    send(*udpServer, host, port, BuildStatusQuery());
+    udpServer->Send(host, port, BuildStatusQuery());
 }
 
 void TformServer::SendLogin(const QString& host, int port)
@@ -70,7 +65,7 @@ void TformServer::SendLogin(const QString& host, int port)
     Connection.LoginSent(host, port);
     for (const Datagram& request : {BuildLoginRequest(PasswordKind::Public, PublicPassword), BuildStatusQuery(),
                                     BuildTriggerOutputStatesQuery(), BuildLoopingQuery()})
-        send(*udpServer, host, port, request);
+        udpServer->Send(host, port, request);
     Timer2->setInterval(kFirstPictureTimeoutMs);
 }
 
@@ -79,7 +74,7 @@ void TformServer::SendLogout(const QString& host, int port)
     if (host == "0")
         return;
     Connection.LoggedOut(host, port);
-    send(*udpServer, host, port, BuildLogoutRequest());
+    udpServer->Send(host, port, BuildLogoutRequest());
     LoggedIn = false;
     Timer2->stop();
     Heartbeat = false;
@@ -257,18 +252,21 @@ bool TformServer::ReadyToSend(const CameraEndpoint& camera, std::function<void()
 void TformServer::LookUpCamera(const QString& name, std::function<void()> then)
 {
     // Nothing that would start a connection again can be used meanwhile.
-    for (QWidget* list : {static_cast<QWidget*>(lvCam), static_cast<QWidget*>(lvResult)})
-        list->setEnabled(false);
-    mmConnect->setEnabled(false);
-    platform::SetHourglassCursor();
+    const auto connectable = [this](bool on) {
+        lvCam->setEnabled(on);
+        lvResult->setEnabled(on);
+        mmConnect->setEnabled(on);
+        if (on)
+            platform::SetNormalCursor();
+        else
+            platform::SetHourglassCursor();
+    };
+    connectable(false);
     SetStatusText(QStringLiteral("Looking up %1 ...").arg(name));
     CameraLookupRunning_ = true;
-    HostNames::LookUp(name, this, [this, name, then = std::move(then)](std::optional<uint32_t> address) {
+    HostNames::LookUp(name, this, [this, name, connectable, then = std::move(then)](std::optional<uint32_t> address) {
         CameraLookupRunning_ = false;
-        for (QWidget* list : {static_cast<QWidget*>(lvCam), static_cast<QWidget*>(lvResult)})
-            list->setEnabled(true);
-        mmConnect->setEnabled(true);
-        platform::SetNormalCursor();
+        connectable(true);
         if (!address) {
             ShowNameNotFound(name);
             return;
@@ -456,7 +454,7 @@ void TformServer::RetryLoginWithPassword(PasswordKind kind, const QString& host,
     // The password goes to the camera that asked for it, whoever sent a
     // datagram while the prompt was open.
     Connection.LoginRetried(host, port);
-    send(*udpServer, host, port, BuildLoginRequest(kind, password));
+    udpServer->Send(host, port, BuildLoginRequest(kind, password));
 }
 
 // ------------------------------------------------------------- disconnect

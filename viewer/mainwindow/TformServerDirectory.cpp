@@ -65,7 +65,6 @@ private:
     std::function<void()> OnEnter_;
 };
 
-
 }  // namespace
 
 void TformServer::SetUpDirectoryClient()

@@ -163,7 +163,7 @@ void TformServer::HandleImageFragment(std::span<const uint8_t> fragment)
     // Besides the camera the window shows, only a camera whose alarm
     // pictures reached the alarm listener gets here (ReplyPeers.h); during
     // the pause after an alarm, such pictures start nothing.
-    if (!(Sender() == ConnectedCamera()) && !(Sender() == AlarmCamera) && AlarmStopPause)
+    if (const CameraEndpoint sender = Sender(); sender != ConnectedCamera() && sender != AlarmCamera && AlarmStopPause)
         return;
     SizeCode = header->SizeCode;
     uint8_t alarmByte = header->AlarmByte;

@@ -55,11 +55,6 @@ void setImage(QToolButton* button, int image)
     button->setProperty("ImageIndex", image);
 }
 
-void send(CameraSocket& socket, const QString& host, int port, std::span<const uint8_t> d)
-{
-    socket.Send(CameraEndpoint(host, port), d);
-}
-
 bool isPasswordWanted(uint8_t code)
 {
     switch (code) {
@@ -105,12 +100,12 @@ void TformServer::SendMultiOutputQuery()
 
 void TformServer::SendTriggerOutQuery(const QString& host, int port)
 {
-    send(*udpServer, host, port, BuildTriggerOutputStatesQuery());
+    udpServer->Send(host, port, BuildTriggerOutputStatesQuery());
 }
 
 void TformServer::SendLoopingQuery(const QString& host, int port)
 {
-    send(*udpServer, host, port, BuildLoopingQuery());
+    udpServer->Send(host, port, BuildLoopingQuery());
 }
 
 // ------------------------------------------------------------- the lists
@@ -414,12 +409,12 @@ void TformServer::SendRetry(uint8_t code, const Password& password, const QStrin
 {
     switch (code) {
     case CmdReply::PictureSizePassword:
-        send(*udpServer, host, port, BuildPictureSizeRequest(RequestedSizeCode, password));
+        udpServer->Send(host, port, BuildPictureSizeRequest(RequestedSizeCode, password));
         break;
     case CmdReply::TriggerOutputPassword:
         // The button shows what the user asked for; the camera refused it,
         // so the retry asks for the opposite of what the button shows now.
-        send(*udpServer, host, port, BuildTriggerOutputRequest(!tbTriggerOut->isChecked(), password));
+        udpServer->Send(host, port, BuildTriggerOutputRequest(!tbTriggerOut->isChecked(), password));
         SendStatusQuery(host, port);
         break;
     case CmdReply::RegisterWritePassword:
@@ -445,7 +440,7 @@ void TformServer::SendRetry(uint8_t code, const Password& password, const QStrin
             for (size_t i = 0; i < extra.size(); ++i)
                 states[i + 1] = extra[i]->isChecked() ? 1 : 0;
         }
-        send(*udpServer, host, port, BuildTriggerOutputsRequest(0, states, password));
+        udpServer->Send(host, port, BuildTriggerOutputsRequest(0, states, password));
         if (ExtraToolButtons)
             SendTriggerOutQuery(host, port);
         else
@@ -463,12 +458,12 @@ void TformServer::SendRetry(uint8_t code, const Password& password, const QStrin
                                            SwitchForm->SwitchType,
                                            SwitchForm->SwitchCode,
                                            0x03};
-        send(*udpServer, host, port, BuildRz62FrameRequest(frame, password));
+        udpServer->Send(host, port, BuildRz62FrameRequest(frame, password));
         break;
     }
     case CmdReply::ChannelPassword:
-        send(*udpServer, host, port,
-             BuildChannelSelectRequest(ChannelForm ? ChannelForm->DownChannelCode() : 0, password));
+        udpServer->Send(host, port,
+                        BuildChannelSelectRequest(ChannelForm ? ChannelForm->DownChannelCode() : 0, password));
         break;
     case CmdReply::PanTiltZoomPassword: {
         // Nothing to repeat before the panel has sent a command.
@@ -476,12 +471,12 @@ void TformServer::SendRetry(uint8_t code, const Password& password, const QStrin
             return;
         std::array<uint8_t, 32> request = StoredCommand;
         std::copy(password.begin(), password.end(), request.begin() + kPasswordOffset);
-        send(*udpServer, host, port, request);
+        udpServer->Send(host, port, request);
         break;
     }
     case CmdReply::LoopingPassword:
         tbLooping->toggle();
-        send(*udpServer, host, port, BuildVideoLoopingRequest(!tbLooping->isChecked(), password));
+        udpServer->Send(host, port, BuildVideoLoopingRequest(!tbLooping->isChecked(), password));
         SendLoopingQuery(host, port);
         break;
     default:

@@ -59,9 +59,10 @@ void TformServer::udpServerDataReceived(int NumberBytes, const QString& FromIP, 
 {
     auto* socket = qobject_cast<platform::UdpSocket*>(sender());
     const CameraEndpoint from(FromIP, Port);
+    const CameraEndpoint connected = ConnectedCamera();
     // The picture timer counts from the last datagram of the camera the
     // pictures are pulled from; nobody else can hold it off.
-    if (from == ConnectedCamera() || (!AlarmCamera.IsEmpty() && from == AlarmCamera)) {
+    if (from == connected || (!AlarmCamera.IsEmpty() && from == AlarmCamera)) {
         Timer2->stop();
         if (LoggedIn || AlarmMode)
             Timer2->start();
@@ -86,7 +87,7 @@ void TformServer::udpServerDataReceived(int NumberBytes, const QString& FromIP, 
     }
     const ReceivePlan plan = PlanReceive(data, AlarmSlots(TriggerSlots).Find(FromIP, Port));
     PassToRecordingWindow(plan.Slot, data);
-    if (plan.ToYData && FormTestYUV && (plan.Slot >= 0 || from == ConnectedCamera()))
+    if (plan.ToYData && FormTestYUV && (plan.Slot >= 0 || from == connected))
         FormTestYUV->AddYPacket(data);
     const bool onAlarmListener = socket == udpServer1;
     if (!plan.ToDispatcher || !MayDispatch(Peers(), from, data, onAlarmListener))

@@ -25,7 +25,6 @@ class QSlider;
 class QStatusBar;
 class QTimer;
 
-
 namespace viewer::panels {
 
 // What the two colour-adjustment dialogs share: their own socket to

@@ -106,7 +106,7 @@ TForm9903::TForm9903(QWidget* parent) : platform::SkinnedForm(parent)
 void TForm9903::sendToPanelCamera(std::span<const uint8_t> request)
 {
     if (link::MainWindowServices* server = link::formServer)
-        server->ViewingSocket().Send(link::CameraEndpoint(PanelHost, PanelPort), request);
+        server->ViewingSocket().Send(PanelHost, PanelPort, request);
 }
 
 void TForm9903::SendReadRegister(uint8_t Register)

@@ -26,7 +26,6 @@ class QPushButton;
 class QStatusBar;
 class QTimer;
 
-
 namespace viewer::setup {
 
 class InfoServerList;

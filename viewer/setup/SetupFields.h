@@ -22,7 +22,6 @@ link::Address TriggerIpFromText(const QString& joined);
 // as link::ParseIpv4Part reads it (decimal digits only, 0 to 255).
 bool IsAddressPart(const QString& text);
 
-
 // The info-server field of a network record as the dialogs show it: a
 // built-in host as its region's name, "0.0.0.0" as an empty text, anything
 // else as received. Hosts are compared in their order (host 1 also by its
