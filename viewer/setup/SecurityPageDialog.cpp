@@ -67,6 +67,13 @@ void SecurityPageDialog::LoadSharedTexts()
     });
     rgSensitivity->setTitle(GetLangString(307));
     LoadOptionalDeviceTexts(*this, cboxOptionalDevice, rgTrigger);
+    // The button's caption tells the output's state: one width for both, so
+    // the row does not jump when it switches.
+    const QFontMetrics fm = btnManuallyTriggerOut->fontMetrics();
+    int caption = fm.horizontalAdvance(btnManuallyTriggerOut->text());
+    for (int text : {337, 338})
+        caption = std::max(caption, fm.horizontalAdvance(GetLangString(text)));
+    btnManuallyTriggerOut->setMinimumWidth(caption + 24);
 }
 
 void SecurityPageDialog::ConnectSharedHandlers()

@@ -64,27 +64,116 @@ void FitTwoPages(QWidget* mainPage, QWidget* securityPage)
     const QScreen* screen = QGuiApplication::primaryScreen();
     // Room for the tabs, the buttons, the status bar and the window frame.
     const int room = std::max(screen ? screen->availableGeometry().height() - 160 : 600, 240);
+    int width = 0;
     for (QWidget* page : {mainPage, securityPage}) {
         auto* area = static_cast<QScrollArea*>(page);
-        // Spare height goes below the last row, not between the rows.
-        if (auto* grid = qobject_cast<QGridLayout*>(area->widget()->layout()))
-            grid->setRowStretch(grid->rowCount(), 1);
         const QSize body = area->widget()->sizeHint();
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        area->setMinimumWidth(body.width() + area->verticalScrollBar()->sizeHint().width());
+        width = std::max(width, body.width());
         area->setMinimumHeight(std::min(body.height(), room));
+    }
+    // Both pages as wide as the wider one: switching pages does not resize
+    // the window. The scroll bar's room is kept only where a page scrolls.
+    for (QWidget* page : {mainPage, securityPage}) {
+        auto* area = static_cast<QScrollArea*>(page);
+        const bool scrolls = area->widget()->sizeHint().height() > room;
+        area->setMinimumWidth(width + (scrolls ? area->verticalScrollBar()->sizeHint().width() : 0));
     }
 }
 
-void GridRows::wide(const char* label, const char* caption, QWidget* control, int span)
+namespace {
+
+// The rows of a column keep their own heights; spare height goes below.
+QGridLayout* topAligned(QBoxLayout* columns)
+{
+    auto* column = new QVBoxLayout;
+    auto* grid = new QGridLayout;
+    grid->setColumnStretch(1, 1);
+    column->addLayout(grid);
+    column->addStretch();
+    columns->addLayout(column, 1);
+    return grid;
+}
+
+QHBoxLayout* rowOf(std::initializer_list<QWidget*> widgets)
+{
+    auto* row = new QHBoxLayout;
+    for (QWidget* w : widgets)
+        row->addWidget(w);
+    row->addStretch();
+    return row;
+}
+
+}  // namespace
+
+GridRows GridRows::column(QWidget* page, QBoxLayout* columns)
+{
+    return GridRows{page, topAligned(columns)};
+}
+
+void GridRows::wide(const char* label, const char* caption, QWidget* control)
 {
     grid->addWidget(plainLabel(page, label, caption), row, 0);
-    grid->addWidget(control, row++, 1, 1, span);
+    grid->addWidget(control, row++, 1);
+}
+
+void GridRows::controls(const char* label, const char* caption, std::initializer_list<QWidget*> widgets)
+{
+    grid->addWidget(plainLabel(page, label, caption), row, 0);
+    grid->addLayout(rowOf(widgets), row++, 1);
+}
+
+void GridRows::under(const char* label, const char* caption, std::initializer_list<QWidget*> widgets)
+{
+    grid->addWidget(plainLabel(page, label, caption), row++, 0, 1, 2);
+    grid->addLayout(rowOf(widgets), row++, 0, 1, 2);
+}
+
+void GridRows::full(QWidget* control)
+{
+    grid->addWidget(control, row++, 0, 1, 2);
+}
+
+void GridRows::gap()
+{
+    grid->setRowMinimumHeight(row++, 10);
+}
+
+QLabel* GridRows::heading(const char* name, const char* caption)
+{
+    QLabel* label = plainLabel(page, name, caption);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    // A heading below other rows stands apart from them.
+    if (row > 0)
+        gap();
+    grid->addWidget(label, row++, 0, 1, 2);
+    return label;
+}
+
+std::array<LimitedEdit*, 4> GridRows::address(const char* label, const char* caption, const QString& prefix)
+{
+    std::array<LimitedEdit*, 4> edits{};
+    auto* parts = new QHBoxLayout;
+    parts->setSpacing(2);
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0)
+            parts->addWidget(new QLabel(".", page));
+        auto* e = named(new LimitedEdit(page, 3), prefix + QChar('A' + i));
+        FitToDigits(e, 3);
+        edits[static_cast<size_t>(i)] = e;
+        parts->addWidget(e);
+    }
+    parts->addStretch();
+    grid->addWidget(plainLabel(page, label, caption), row, 0);
+    grid->addLayout(parts, row++, 1);
+    return edits;
 }
 
 void AddPasswordRows(GridRows& rows, SetupDialogBase& d)
 {
-    rows.grid->addWidget(plainLabel(rows.page, "labPasswordSetting", "Password Settings"), rows.row++, 0);
+    rows.heading("labPasswordSetting", "Password Settings");
     for (auto [w, label, caption] : {std::tuple{d.editPublicPW, "labPublicPassword", "Public Password:"},
                                      std::tuple{d.editConfirmPublicPW, "labConfirmPublicPassword", "Confirm Public Password:"},
                                      std::tuple{d.editSupervisorPW, "labSupervisorPassword", "Supervisor Password:"},
@@ -99,32 +188,41 @@ void AddClockRows(GridRows& rows, ClockEdits& e, QCheckBox*& usePcTime)
 {
     QWidget* p = rows.page;
     rows.grid->addWidget(plainLabel(p, "labCurrentTime", "Camera Current Time :"), rows.row, 0);
-    auto* clock = new QHBoxLayout;
-    const auto clockEdit = [&](const char* name) {
+    auto* date = new QHBoxLayout;
+    auto* time = new QHBoxLayout;
+    const auto clockEdit = [&](QHBoxLayout* row, const char* name, int digits) {
         auto* edit = named(new QLineEdit(p), name);
         // Redrawn every second from the clock: typing would not last.
         edit->setReadOnly(true);
-        clock->addWidget(edit);
+        FitToDigits(edit, digits);
+        row->addWidget(edit);
         return edit;
     };
-    e.year = clockEdit("editCamYear");
-    e.month = clockEdit("editCamMonth");
-    e.date = clockEdit("editCamDate");
+    e.year = clockEdit(date, "editCamYear", 4);
+    date->addWidget(new QLabel("/", p));
+    e.month = clockEdit(date, "editCamMonth", 2);
+    date->addWidget(new QLabel("/", p));
+    e.date = clockEdit(date, "editCamDate", 2);
     e.week = named(new QComboBox(p), "cbWeek");
     e.week->addItems({"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"});
-    clock->addWidget(e.week);
-    e.hour = clockEdit("editCamHour");
-    e.minute = clockEdit("editCamMin");
-    e.second = clockEdit("editCamSec");
-    rows.grid->addLayout(clock, rows.row++, 1, 1, 4);
+    date->addWidget(e.week);
+    date->addStretch();
+    e.hour = clockEdit(time, "editCamHour", 2);
+    time->addWidget(new QLabel(":", p));
+    e.minute = clockEdit(time, "editCamMin", 2);
+    time->addWidget(new QLabel(":", p));
+    e.second = clockEdit(time, "editCamSec", 2);
+    time->addStretch();
+    rows.grid->addLayout(date, rows.row++, 1);
+    rows.grid->addLayout(time, rows.row++, 1);
     usePcTime = named(new QCheckBox("Use PC Current Time To Update Camera Time", p), "cboxUsePCTime");
-    rows.grid->addWidget(usePcTime, rows.row++, 0, 1, 5);
+    rows.full(usePcTime);
 }
 
 void AddOptionalDeviceRows(GridRows& rows, OptionalDevices& boxes, OptionalDeviceStates& states)
 {
     QWidget* p = rows.page;
-    rows.grid->addWidget(plainLabel(p, "labSecurityInput", "Activate Optional Devices:"), rows.row++, 0);
+    rows.heading("labSecurityInput", "Activate Optional Devices:");
     for (int k = 0; k < 8; ++k) {
         auto* box = named(new QCheckBox(QString("Optional Device #%1").arg(k + 1), p),
                           QString("cboxTriggerIn%1").arg(k + 2));
@@ -133,8 +231,8 @@ void AddOptionalDeviceRows(GridRows& rows, OptionalDevices& boxes, OptionalDevic
         boxes[static_cast<size_t>(k)] = box;
         states[static_cast<size_t>(k)] = group;
         rows.grid->addWidget(box, rows.row, 0);
-        rows.grid->addWidget(plainLabel(p, QString("labNormal%1").arg(k + 2), "Normal :"), rows.row, 1);
-        rows.grid->addWidget(group, rows.row++, 2, 1, 2);
+        rows.grid->addLayout(rowOf({plainLabel(p, QString("labNormal%1").arg(k + 2), "Normal :"), group}), rows.row++,
+                             1);
     }
 }
 
@@ -143,11 +241,9 @@ void AddSecondsRow(GridRows& rows, const char* label, const char* caption, QLine
 {
     QWidget* p = rows.page;
     edit = named(new QLineEdit("0", p), editName);
+    FitToDigits(edit, int(QString::number(max).size()));
     arrows = new UpDown(p, arrowsName, 0, max);
-    rows.grid->addWidget(plainLabel(p, label, caption), rows.row, 0);
-    rows.grid->addWidget(edit, rows.row, 1);
-    rows.grid->addWidget(arrows, rows.row, 2);
-    rows.grid->addWidget(plainLabel(p, unitLabel, "Sec."), rows.row++, 3);
+    rows.under(label, caption, {edit, arrows, plainLabel(p, unitLabel, "Sec.")});
 }
 
 void AddGuardRows(GridRows& rows, QRadioButton*& always, QRadioButton*& daily, GuardBoxes& boxes)
@@ -155,30 +251,20 @@ void AddGuardRows(GridRows& rows, QRadioButton*& always, QRadioButton*& daily, G
     QWidget* p = rows.page;
     always = named(new QRadioButton("Always", p), "rbAlways");
     daily = named(new QRadioButton("Daily", p), "rbDaily");
-    rows.grid->addWidget(always, rows.row, 0);
-    rows.grid->addWidget(daily, rows.row++, 1);
+    rows.grid->addLayout(rowOf({always, daily}), rows.row++, 0, 1, 2);
     const char* names[] = {"cbStartHour", "cbStartMin", "cbEndHour", "cbEndMin"};
     for (size_t i = 0; i < 4; ++i) {
         boxes[i] = named(new QComboBox(p), names[i]);
         boxes[i]->addItems(TwoDigitItems(i % 2 == 0 ? 23 : 59));
         boxes[i]->setCurrentIndex(-1);
     }
-    rows.grid->addWidget(plainLabel(p, "labTimeToStartGuard", "From((24)h/m)"), rows.row, 0);
-    rows.grid->addWidget(boxes[0], rows.row, 1);
-    rows.grid->addWidget(boxes[1], rows.row++, 2);
-    rows.grid->addWidget(plainLabel(p, "labTimeToCloseGuard", "To((24)h/m)"), rows.row, 0);
-    rows.grid->addWidget(boxes[2], rows.row, 1);
-    rows.grid->addWidget(boxes[3], rows.row++, 2);
+    rows.controls("labTimeToStartGuard", "From((24)h/m)", {boxes[0], boxes[1]});
+    rows.controls("labTimeToCloseGuard", "To((24)h/m)", {boxes[2], boxes[3]});
 }
 
 void AddTriggerIpRow(GridRows& rows, std::array<LimitedEdit*, 4>& edits)
 {
-    rows.grid->addWidget(plainLabel(rows.page, "labTriggerIP", "Trigger IP:"), rows.row, 0);
-    for (int i = 0; i < 4; ++i) {
-        edits[static_cast<size_t>(i)] = named(new LimitedEdit(rows.page, 3), QString("editTriggerIP") + QChar('A' + i));
-        rows.grid->addWidget(edits[static_cast<size_t>(i)], rows.row, 1 + i);
-    }
-    ++rows.row;
+    edits = rows.address("labTriggerIP", "Trigger IP:", "editTriggerIP");
 }
 
 void LoadOptionalDeviceTexts(SetupDialogBase& d, const OptionalDevices& boxes, const OptionalDeviceStates& states)

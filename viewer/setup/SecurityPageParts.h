@@ -12,6 +12,7 @@
 #include "viewer/setup/LimitedEdit.h"
 #include "viewer/setup/SetupClock.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -34,14 +35,30 @@ QWidget* PageBody(QWidget* page);
 // they are or the screen allows.
 void FitTwoPages(QWidget* mainPage, QWidget* securityPage);
 
-// A page's grid, filled row by row.
+// A column of captioned rows under bold headings: captions and check boxes
+// in the first column, the controls (or a row of them) in the second.
 struct GridRows {
     QWidget* page;
     QGridLayout* grid;
     int row = 0;
 
-    // A captioned control over the columns right of the caption.
-    void wide(const char* label, const char* caption, QWidget* control, int span = 4);
+    // A grid that starts a new column of `columns`, its rows kept at the top.
+    static GridRows column(QWidget* page, QBoxLayout* columns);
+
+    // A captioned control.
+    void wide(const char* label, const char* caption, QWidget* control);
+    // A captioned row of controls, kept at their own widths.
+    void controls(const char* label, const char* caption, std::initializer_list<QWidget*> row);
+    // A long caption on a row of its own, its controls on the row below.
+    void under(const char* label, const char* caption, std::initializer_list<QWidget*> row);
+    // A control over both columns.
+    void full(QWidget* control);
+    // Room between the rows above and a group of rows below.
+    void gap();
+    // A bold heading over the rows that follow it.
+    QLabel* heading(const char* name, const char* caption);
+    // Four narrow edits of one address, A to D, named prefix + letter.
+    std::array<LimitedEdit*, 4> address(const char* label, const char* caption, const QString& prefix);
 };
 
 using OptionalDevices = std::array<QCheckBox*, 8>;

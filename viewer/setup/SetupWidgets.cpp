@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QButtonGroup>
+#include <QLineEdit>
+#include <QStyle>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -11,11 +13,26 @@
 
 namespace viewer::setup {
 
-RadioGroup::RadioGroup(QWidget* parent, const QString& name, const QStringList& items)
-    : QGroupBox(parent), m_group(new QButtonGroup(this))
+void FitToDigits(QLineEdit* edit, int digits)
+{
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    // Qt's line edit keeps 2 px of its own on each side of the text; one more
+    // digit's room keeps the cursor clear of the last digit.
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits + 1, QChar('0'))) + 2 * frame + 4);
+}
+
+RadioGroup::RadioGroup(QWidget* parent, const QString& name, const QStringList& items, const QString& title,
+                       Qt::Orientation orientation)
+    : QGroupBox(title, parent), m_group(new QButtonGroup(this))
 {
     setObjectName(name);
-    auto* layout = new QHBoxLayout(this);
+    auto* layout = new QBoxLayout(orientation == Qt::Horizontal ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom,
+                                  this);
+    if (title.isEmpty()) {
+        setFlat(true);
+        setStyleSheet("QGroupBox { border: none; margin: 0; padding: 0; }");
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
     for (const QString& text : items) {
         auto* button = new QRadioButton(text, this);
         button->setObjectName(QString("%1Item%2").arg(name).arg(m_items.size()));
@@ -23,6 +40,7 @@ RadioGroup::RadioGroup(QWidget* parent, const QString& name, const QStringList& 
         m_items << button;
         layout->addWidget(button);
     }
+    layout->addStretch();
 }
 
 int RadioGroup::itemIndex() const
@@ -55,6 +73,9 @@ UpDown::UpDown(QWidget* parent, const QString& name, int min, int max)
     m_up->setArrowType(Qt::UpArrow);
     m_down = new QToolButton(this);
     m_down->setArrowType(Qt::DownArrow);
+    // Both arrows together as high as the edit beside them.
+    for (QToolButton* arrow : {m_up, m_down})
+        arrow->setFixedSize(18, 12);
     layout->addWidget(m_up);
     layout->addWidget(m_down);
     connect(m_up, &QToolButton::clicked, this, platform::guarded([this] { stepBy(1); }));

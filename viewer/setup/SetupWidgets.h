@@ -6,17 +6,25 @@
 #include <QWidget>
 
 class QButtonGroup;
+class QLineEdit;
 class QRadioButton;
 class QToolButton;
 
 namespace viewer::setup {
 
-// A titled group of radio buttons with one chosen item, or none (-1).
+// An edit as wide as `digits` digits and its frame: address parts, seconds,
+// clock fields.
+void FitToDigits(QLineEdit* edit, int digits);
+
+// A titled group of radio buttons with one chosen item, or none (-1). Left
+// without a title, it draws no frame and takes no more room than its
+// buttons, to sit in a row beside the control it belongs to.
 class RadioGroup : public QGroupBox {
     Q_OBJECT
     Q_DISABLE_COPY(RadioGroup)
 public:
-    RadioGroup(QWidget* parent, const QString& name, const QStringList& items);
+    RadioGroup(QWidget* parent, const QString& name, const QStringList& items, const QString& title = QString(),
+               Qt::Orientation orientation = Qt::Horizontal);
 
     int itemIndex() const;
     // -1 chooses none.

@@ -65,9 +65,12 @@ TfrmFlowControl::TfrmFlowControl(QWidget* owner, link::MainWindowServices& servi
     sbServerPanel0 = named(new QLabel(sbServer), "sbServerPanel0");
     sbServerPanel0->setFixedWidth(18);
     sbServerPanel1 = platform::plainLabel(sbServer, "sbServerPanel1", QString());
-    sbServerPanel1->setFixedWidth(240);
+    // Messages are whole sentences: the panel takes the bar's free width and
+    // wraps what is longer.
+    sbServerPanel1->setMinimumWidth(240);
+    sbServerPanel1->setWordWrap(true);
     sbServer->addWidget(sbServerPanel0);
-    sbServer->addWidget(sbServerPanel1);
+    sbServer->addWidget(sbServerPanel1, 1);
     sbServer->addWidget(named(new QLabel(sbServer), "sbServerPanel2"));
     editPort = named(new QLineEdit(QString::number(link::CameraPort), this), "editPort");
     editPort->setReadOnly(true);

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -109,67 +110,73 @@ void TfrmKestro3Setup::BuildPages()
 void TfrmKestro3Setup::BuildMainPage()
 {
     QWidget* p = PageBody(tsMain);
-    auto* grid = new QGridLayout(p);
-    int row = 0;
-    const auto addressRow = [&](const char* label, const char* caption, const char* prefix) {
-        std::array<LimitedEdit*, 4> edits{};
-        grid->addWidget(plainLabel(p, label, caption), row, 0);
-        for (int i = 0; i < 4; ++i) {
-            edits[static_cast<size_t>(i)] = edit(p, QString(prefix) + QChar('A' + i), 3);
-            grid->addWidget(edits[static_cast<size_t>(i)], row, 1 + i);
-        }
-        ++row;
-        return edits;
-    };
-    auto ip = addressRow("labIP", "*Camera IP:", "editIP");
-    auto mask = addressRow("labSubnetMask", "*Subnet Mask:", "editSubnet");
-    auto gw = addressRow("labGateway", "Gateway :", "editGateway");
-    auto dns = addressRow("labDNS", "DNS IP :", "editDNS");
+    auto* columns = new QHBoxLayout(p);
+    GridRows camera = GridRows::column(p, columns);
+    camera.heading("labCameraSetting", "Camera Settings");
+    auto ip = camera.address("labIP", "*Camera IP:", "editIP");
+    auto mask = camera.address("labSubnetMask", "*Subnet Mask:", "editSubnet");
+    auto gw = camera.address("labGateway", "Gateway :", "editGateway");
+    auto dns = camera.address("labDNS", "DNS IP :", "editDNS");
     std::tie(editIPA, editIPB, editIPC, editIPD) = std::tuple(ip[0], ip[1], ip[2], ip[3]);
     std::tie(editSubnetA, editSubnetB, editSubnetC, editSubnetD) = std::tuple(mask[0], mask[1], mask[2], mask[3]);
     std::tie(editGatewayA, editGatewayB, editGatewayC, editGatewayD) = std::tuple(gw[0], gw[1], gw[2], gw[3]);
     std::tie(editDNSA, editDNSB, editDNSC, editDNSD) = std::tuple(dns[0], dns[1], dns[2], dns[3]);
-
-    const auto wide = [&](const char* label, const char* caption, QWidget* w) {
-        grid->addWidget(plainLabel(p, label, caption), row, 0);
-        grid->addWidget(w, row++, 1, 1, 4);
-    };
     editPort = named(new QLineEdit(p), "editPort");
-    wide("labPort", "*Camera Port(80 or 1000-2000) :", editPort);
+    FitToDigits(editPort, 5);
+    camera.controls("labPort", "*Camera Port(80 or 1000-2000) :", {editPort});
     cbInfoServer->setParent(p);
-    wide("labInfoServer", "Info. Server:", cbInfoServer);
+    camera.wide("labInfoServer", "Info. Server:", cbInfoServer);
     cbCategory->setParent(p);
-    wide("labCategory", "Category", cbCategory);
+    camera.wide("labCategory", "Category", cbCategory);
     editPublisherName = edit(p, "editPublisherName", kNameLimit);
-    wide("labPublisherName", "Publisher Name:", editPublisherName);
+    camera.wide("labPublisherName", "Publisher Name:", editPublisherName);
     editCameraName = edit(p, "editCameraName", kNameLimit);
-    wide("labCameraName", "Camera Name:", editCameraName);
-    GridRows rows{p, grid, row};
-    AddPasswordRows(rows, *this);
+    camera.wide("labCameraName", "Camera Name:", editCameraName);
+
+    GridRows access = GridRows::column(p, columns);
+    AddPasswordRows(access, *this);
+    access.gap();
     ClockEdits clock{};
-    AddClockRows(rows, clock, cboxUsePCTime);
+    AddClockRows(access, clock, cboxUsePCTime);
     std::tie(editCamYear, editCamMonth, editCamDate, editCamHour, editCamMin, editCamSec, cbWeek) =
         std::tuple(clock.year, clock.month, clock.date, clock.hour, clock.minute, clock.second, clock.week);
-    row = rows.row;
-    grid->addWidget(plainLabel(p, "labCameraSetting", "Camera Settings"), row++, 0);
 }
 
 void TfrmKestro3Setup::BuildSecurityPage()
 {
     QWidget* p = PageBody(tsSecurity);
-    auto* grid = new QGridLayout(p);
-    int row = 0;
+    auto* columns = new QHBoxLayout(p);
 
-    grid->addWidget(plainLabel(p, "labActivateSecurityFunction", "Activate Security Function"), row++, 0, 1, 4);
+    // What raises an alarm, and when the guard watches.
+    GridRows sources = GridRows::column(p, columns);
+    sources.heading("labActivateSecurityFunction", "Activate Security Function");
     cboxMotionDetect = named(new QCheckBox("Activate Motion Detect", p), "cboxMotionDetect");
-    rgSensitivity = new RadioGroup(p, "rgSensitivity", {"H", "M", "L"});
-    rgSensitivity->setTitle("Senstivity Level");
-    grid->addWidget(cboxMotionDetect, row, 0);
-    grid->addWidget(rgSensitivity, row++, 1, 1, 3);
+    rgSensitivity = new RadioGroup(p, "rgSensitivity", {"H", "M", "L"}, "Senstivity Level");
+    sources.grid->addWidget(cboxMotionDetect, sources.row, 0);
+    sources.grid->addWidget(rgSensitivity, sources.row++, 1, Qt::AlignLeft);
+    sources.heading("labTriggerInput", "Trigger Input");
+    cboxTriggerIn = named(new QCheckBox("Device #1.  (Normal : Close)", p), "cboxTriggerIn");
+    sources.full(cboxTriggerIn);
+    AddOptionalDeviceRows(sources, cboxOptionalDevice, rgTrigger);
+    sources.gap();
+    AddSecondsRow(sources, "labTimeLag", "Time Lag to Start Guard(Trigger In or motion detect:)", editTimeLag,
+                  "editTimeLag", udTimeLag, "udTimeLag", 32767, "labSec2");
+    GuardBoxes guard{};
+    AddGuardRows(sources, rbAlways, rbDaily, guard);
+    std::tie(cbStartHour, cbStartMin, cbEndHour, cbEndMin) = std::tuple(guard[0], guard[1], guard[2], guard[3]);
 
-    grid->addWidget(plainLabel(p, "labUponTrigger", "Upon Trigger"), row++, 0);
+    // What the camera does upon a trigger.
+    GridRows actions = GridRows::column(p, columns);
+    QGridLayout* grid = actions.grid;
+    actions.heading("labTriggerOutput", "Trigger Output");
+    AddSecondsRow(actions, "labTimeDuration", "Time Duration of Trigger out upon Trigger In or Trigger Out",
+                  editTriggerOutTime, "editTriggerOutTime", udTriggerOutTime, "udTriggerOutTime", 255, "labSec");
+    btnManuallyTriggerOut = named(new QPushButton("Manually Turn On Trigger Device", p), "btnManuallyTriggerOut");
+    actions.grid->addWidget(btnManuallyTriggerOut, actions.row++, 0, 1, 2, Qt::AlignLeft);
+
+    actions.heading("labUponTrigger", "Upon Trigger");
     cboxMotionDetectUpon = named(new QCheckBox("Activate Motion Detection upon Trigger #0", p), "cboxMotionDetectUpon");
-    grid->addWidget(cboxMotionDetectUpon, row++, 0, 1, 4);
+    actions.full(cboxMotionDetectUpon);
     const char* uponCaptions[] = {"Time Duration for Motion Detection upon Trigger #0", "(Sec.)",
                                   "Lead Time for Motion Detection upon Trigger #0", "(Sec.)"};
     for (int i = 0; i < 4; ++i)
@@ -177,81 +184,68 @@ void TfrmKestro3Setup::BuildSecurityPage()
             plainLabel(p, QString("LabelcboxMotionDetectUpon%1").arg(i + 1), uponCaptions[i]);
     EditMotionDetectUponTime1 = named(new QLineEdit(p), "EditMotionDetectUponTime1");
     EditMotionDetectUponTime2 = named(new QLineEdit(p), "EditMotionDetectUponTime2");
-    grid->addWidget(LabelcboxMotionDetectUpon[0], row, 0);
-    grid->addWidget(EditMotionDetectUponTime1, row, 1);
-    grid->addWidget(LabelcboxMotionDetectUpon[1], row++, 2);
-    grid->addWidget(LabelcboxMotionDetectUpon[2], row, 0);
-    grid->addWidget(EditMotionDetectUponTime2, row, 1);
-    grid->addWidget(LabelcboxMotionDetectUpon[3], row++, 2);
-
-    grid->addWidget(plainLabel(p, "labTriggerInput", "Trigger Input"), row++, 0);
-    cboxTriggerIn = named(new QCheckBox("Device #1.  (Normal : Close)", p), "cboxTriggerIn");
-    grid->addWidget(cboxTriggerIn, row++, 0, 1, 2);
-    GridRows rows{p, grid, row};
-    AddOptionalDeviceRows(rows, cboxOptionalDevice, rgTrigger);
-    grid->addWidget(plainLabel(p, "labTriggerOutput", "Trigger Output"), rows.row++, 0);
-    AddSecondsRow(rows, "labTimeDuration", "Time Duration of Trigger out upon Trigger In or Trigger Out",
-                  editTriggerOutTime, "editTriggerOutTime", udTriggerOutTime, "udTriggerOutTime", 255, "labSec");
-    btnManuallyTriggerOut = named(new QPushButton("Manually Turn On Trigger Device", p), "btnManuallyTriggerOut");
-    grid->addWidget(btnManuallyTriggerOut, rows.row++, 0, 1, 2);
-    AddSecondsRow(rows, "labTimeLag", "Time Lag to Start Guard(Trigger In or motion detect:)", editTimeLag,
-                  "editTimeLag", udTimeLag, "udTimeLag", 32767, "labSec2");
-    GuardBoxes guard{};
-    AddGuardRows(rows, rbAlways, rbDaily, guard);
-    std::tie(cbStartHour, cbStartMin, cbEndHour, cbEndMin) = std::tuple(guard[0], guard[1], guard[2], guard[3]);
-    std::array<LimitedEdit*, 4> trig{};
-    AddTriggerIpRow(rows, trig);
-    std::tie(editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD) = std::tuple(trig[0], trig[1], trig[2], trig[3]);
-    row = rows.row;
-
-    cboxeMail = named(new QCheckBox("Enable email function", p), "cboxeMail");
-    grid->addWidget(cboxeMail, row++, 0, 1, 2);
-    const auto wide = [&](const char* label, const char* caption, QWidget* w) {
-        grid->addWidget(plainLabel(p, label, caption), row, 0);
-        grid->addWidget(w, row++, 1, 1, 3);
-    };
-    editMailServer = edit(p, "editMailServer", kMailServerLimit);
-    wide("labMailServer", "Mail Server : ", editMailServer);
-    editTo = edit(p, "editTo", kMailAddressLimit);
-    wide("labTo", "Mail To : ", editTo);
-    editFrom = edit(p, "editFrom", kMailAddressLimit);
-    wide("labFrom", "Mail From :", editFrom);
-    editMailCC = edit(p, "editMailCC", kMailAddressLimit);
-    wide("labCC", "Mail CC:", editMailCC);
-    editMailSubject = named(new QLineEdit(p), "editMailSubject");
-    wide("lablSubject", "Mail Subject : ", editMailSubject);
-    editAttachNum = named(new QLineEdit("1", p), "editAttachNum");
-    editAttachNum->setEnabled(false);
-    udAttachNum = new UpDown(p, "udAttachNum", 1, 20);
-    grid->addWidget(plainLabel(p, "labAttachNum", "Number of Attachment Files"), row, 0);
-    grid->addWidget(editAttachNum, row, 1);
-    grid->addWidget(udAttachNum, row++, 2);
-    rgImageFormat = new RadioGroup(p, "rgImageFormat", {"VGA (640x480)", "SVGA (320x240)", "SQVGA (240x120)"});
-    rgImageFormat->setTitle("Image Format");
-    grid->addWidget(rgImageFormat, row++, 0, 1, 4);
-    cbEnableAuthentication = named(new QCheckBox("Using SMTP Authentication", p), "cbEnableAuthentication");
-    grid->addWidget(cbEnableAuthentication, row++, 0, 1, 2);
-    labMailServerLoginName = plainLabel(p, "labMailServerLoginName", "Mail Server Login Name:");
-    editMailServerLoginName = named(new QLineEdit(p), "editMailServerLoginName");
-    grid->addWidget(labMailServerLoginName, row, 0);
-    grid->addWidget(editMailServerLoginName, row++, 1, 1, 3);
-    labMailServerLoginPassword = plainLabel(p, "labMailServerLoginPassword", "Mail Server Login Password");
-    editMailServerLoginPassword = named(new QLineEdit(p), "editMailServerLoginPassword");
-    editMailServerLoginPassword->setEchoMode(QLineEdit::Password);
-    grid->addWidget(labMailServerLoginPassword, row, 0);
-    grid->addWidget(editMailServerLoginPassword, row++, 1, 1, 3);
-
+    for (int i = 0; i < 2; ++i) {
+        QLineEdit* e = i == 0 ? EditMotionDetectUponTime1 : EditMotionDetectUponTime2;
+        FitToDigits(e, 5);
+        auto* unit = new QHBoxLayout;
+        unit->addWidget(e);
+        unit->addWidget(LabelcboxMotionDetectUpon[static_cast<size_t>(2 * i + 1)]);
+        unit->addStretch();
+        grid->addWidget(LabelcboxMotionDetectUpon[static_cast<size_t>(2 * i)], actions.row++, 0, 1, 2);
+        grid->addLayout(unit, actions.row++, 0, 1, 2);
+    }
     GroupBoxFrame = named(new QGroupBox("Frame Interval ", p), "GroupBoxFrame");
     auto* frame = new QHBoxLayout(GroupBoxFrame);
     RadioButtonFullSpeed = named(new QRadioButton("Full Speed", GroupBoxFrame), "RadioButtonFullSpeed");
     RadioButtonSpeedPer = named(new QRadioButton("Frame Interval Per", GroupBoxFrame), "RadioButtonSpeedPer");
     EditIntervalPer = named(new QLineEdit(GroupBoxFrame), "EditIntervalPer");
+    FitToDigits(EditIntervalPer, 5);
     frame->addWidget(RadioButtonFullSpeed);
     frame->addWidget(RadioButtonSpeedPer);
     frame->addWidget(EditIntervalPer);
     frame->addWidget(plainLabel(GroupBoxFrame, "labIntervalSec", "(Sec.)"));
-    grid->addWidget(GroupBoxFrame, row++, 0, 1, 4);
+    frame->addStretch();
+    actions.full(GroupBoxFrame);
     SetIntervalEnabled(false);
+
+    std::array<LimitedEdit*, 4> trig{};
+    AddTriggerIpRow(actions, trig);
+    std::tie(editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD) = std::tuple(trig[0], trig[1], trig[2], trig[3]);
+
+    // The alarm e-mail.
+    actions = GridRows::column(p, columns);
+    grid = actions.grid;
+    cboxeMail = named(new QCheckBox("Enable email function", p), "cboxeMail");
+    actions.full(cboxeMail);
+    editMailServer = edit(p, "editMailServer", kMailServerLimit);
+    actions.wide("labMailServer", "Mail Server : ", editMailServer);
+    editTo = edit(p, "editTo", kMailAddressLimit);
+    actions.wide("labTo", "Mail To : ", editTo);
+    editFrom = edit(p, "editFrom", kMailAddressLimit);
+    actions.wide("labFrom", "Mail From :", editFrom);
+    editMailCC = edit(p, "editMailCC", kMailAddressLimit);
+    actions.wide("labCC", "Mail CC:", editMailCC);
+    editMailSubject = named(new QLineEdit(p), "editMailSubject");
+    actions.wide("lablSubject", "Mail Subject : ", editMailSubject);
+    editAttachNum = named(new QLineEdit("1", p), "editAttachNum");
+    editAttachNum->setEnabled(false);
+    FitToDigits(editAttachNum, 2);
+    udAttachNum = new UpDown(p, "udAttachNum", 1, 20);
+    actions.controls("labAttachNum", "Number of Attachment Files", {editAttachNum, udAttachNum});
+    rgImageFormat = new RadioGroup(p, "rgImageFormat", {"VGA (640x480)", "SVGA (320x240)", "SQVGA (240x120)"},
+                                   "Image Format", Qt::Vertical);
+    actions.full(rgImageFormat);
+    cbEnableAuthentication = named(new QCheckBox("Using SMTP Authentication", p), "cbEnableAuthentication");
+    actions.full(cbEnableAuthentication);
+    labMailServerLoginName = plainLabel(p, "labMailServerLoginName", "Mail Server Login Name:");
+    editMailServerLoginName = named(new QLineEdit(p), "editMailServerLoginName");
+    grid->addWidget(labMailServerLoginName, actions.row, 0);
+    grid->addWidget(editMailServerLoginName, actions.row++, 1);
+    labMailServerLoginPassword = plainLabel(p, "labMailServerLoginPassword", "Mail Server Login Password");
+    editMailServerLoginPassword = named(new QLineEdit(p), "editMailServerLoginPassword");
+    editMailServerLoginPassword->setEchoMode(QLineEdit::Password);
+    grid->addWidget(labMailServerLoginPassword, actions.row, 0);
+    grid->addWidget(editMailServerLoginPassword, actions.row++, 1);
 
     // Shown on cameras that offer motion detection upon trigger.
     cboxMotionDetectUpon->hide();
@@ -319,6 +313,8 @@ void TfrmKestro3Setup::showEvent(QShowEvent* event)
     EditMotionDetectUponTime1->setVisible(upon);
     EditMotionDetectUponTime2->setVisible(upon);
     GroupBoxFrame->setVisible(upon);
+    // The pages' sizes follow what this camera shows.
+    FitTwoPages(tsMain, tsSecurity);
     SetupDialogBase::showEvent(event);
 }
 

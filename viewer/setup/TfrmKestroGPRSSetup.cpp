@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -81,27 +82,31 @@ void TfrmKestroGPRSSetup::BuildPages()
 void TfrmKestroGPRSSetup::BuildMainPage()
 {
     QWidget* p = PageBody(tsMain);
-    GridRows rows{p, new QGridLayout(p)};
+    auto* columns = new QHBoxLayout(p);
+    GridRows camera = GridRows::column(p, columns);
     editISPPhoneNo = edit(p, "editISPPhoneNo", 24);
-    rows.wide("labISPPhoneNo", "ISP Phone No.", editISPPhoneNo);
+    camera.wide("labISPPhoneNo", "ISP Phone No.", editISPPhoneNo);
     editISPLoginName = edit(p, "editISPLoginName", kIspLoginLimit);
-    rows.wide("labISPLoginName", "ISP Login Name:", editISPLoginName);
+    camera.wide("labISPLoginName", "ISP Login Name:", editISPLoginName);
     editISPLoginPassword = edit(p, "editISPLoginPassword", kIspLoginLimit);
     editISPLoginPassword->setEchoMode(QLineEdit::Password);
-    rows.wide("labISPLoginPassword", "ISP Login Password", editISPLoginPassword);
+    camera.wide("labISPLoginPassword", "ISP Login Password", editISPLoginPassword);
 
-    rows.grid->addWidget(plainLabel(p, "labCameraSetting", "Camera Settings"), rows.row++, 0);
+    camera.heading("labCameraSetting", "Camera Settings");
     cbInfoServer->setParent(p);
-    rows.wide("labInfoServer", "Info. Server:", cbInfoServer);
+    camera.wide("labInfoServer", "Info. Server:", cbInfoServer);
     cbCategory->setParent(p);
-    rows.wide("labCategory", "Category", cbCategory);
+    camera.wide("labCategory", "Category", cbCategory);
     editPublisherName = edit(p, "editPublisherName", kNameLimit);
-    rows.wide("labPublisherName", "Publisher Name:", editPublisherName);
+    camera.wide("labPublisherName", "Publisher Name:", editPublisherName);
     editCameraName = edit(p, "editCameraName", kNameLimit);
-    rows.wide("labCameraName", "Camera Name:", editCameraName);
-    AddPasswordRows(rows, *this);
+    camera.wide("labCameraName", "Camera Name:", editCameraName);
+
+    GridRows access = GridRows::column(p, columns);
+    AddPasswordRows(access, *this);
+    access.gap();
     ClockEdits clock{};
-    AddClockRows(rows, clock, cboxUsePCTime);
+    AddClockRows(access, clock, cboxUsePCTime);
     std::tie(editCamYear, editCamMonth, editCamDate, editCamHour, editCamMin, editCamSec, cbWeek) =
         std::tuple(clock.year, clock.month, clock.date, clock.hour, clock.minute, clock.second, clock.week);
 
@@ -113,52 +118,56 @@ void TfrmKestroGPRSSetup::BuildMainPage()
 void TfrmKestroGPRSSetup::BuildSecurityPage()
 {
     QWidget* p = PageBody(tsSecurity);
-    GridRows rows{p, new QGridLayout(p)};
-    QGridLayout* grid = rows.grid;
+    auto* columns = new QHBoxLayout(p);
 
-    grid->addWidget(plainLabel(p, "labActivateSecurityFunction", "Activate Security Function"), rows.row++, 0, 1, 4);
+    // What raises an alarm, and when the guard watches.
+    GridRows sources = GridRows::column(p, columns);
+    sources.heading("labActivateSecurityFunction", "Activate Security Function");
     cboxMotionDetect = named(new QCheckBox("Activate Motion Detect", p), "cboxMotionDetect");
-    rgSensitivity = new RadioGroup(p, "rgSensitivity", {"H", "M", "L"});
-    rgSensitivity->setTitle("Senstivity Level");
-    grid->addWidget(cboxMotionDetect, rows.row, 0);
-    grid->addWidget(rgSensitivity, rows.row++, 1, 1, 3);
-
-    grid->addWidget(plainLabel(p, "labTriggerInput", "Trigger Input"), rows.row++, 0);
+    rgSensitivity = new RadioGroup(p, "rgSensitivity", {"H", "M", "L"}, "Senstivity Level");
+    sources.grid->addWidget(cboxMotionDetect, sources.row, 0);
+    sources.grid->addWidget(rgSensitivity, sources.row++, 1, Qt::AlignLeft);
+    sources.heading("labTriggerInput", "Trigger Input");
     cboxTriggerIn = named(new QCheckBox("Device #1.  (Normal : Close)", p), "cboxTriggerIn");
-    grid->addWidget(cboxTriggerIn, rows.row++, 0, 1, 2);
-    AddOptionalDeviceRows(rows, cboxOptionalDevice, rgTrigger);
-
-    grid->addWidget(plainLabel(p, "labUponTrigger", "Upon Trigger"), rows.row++, 0);
-    grid->addWidget(plainLabel(p, "labTriggerOutput", "Trigger Output"), rows.row++, 0);
-    AddSecondsRow(rows, "labTimeDuration", "Time Duration of Trigger out upon Trigger In or Trigger Out",
-                  editTriggerOutTime, "editTriggerOutTime", udTriggerOutTime, "udTriggerOutTime", 255, "labSec");
-    btnManuallyTriggerOut = named(new QPushButton("Manually Turn On Trigger Device", p), "btnManuallyTriggerOut");
-    grid->addWidget(btnManuallyTriggerOut, rows.row++, 0, 1, 2);
-
-    std::array<LimitedEdit*, 4> trig{};
-    AddTriggerIpRow(rows, trig);
-    std::tie(editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD) = std::tuple(trig[0], trig[1], trig[2], trig[3]);
-    GuardBoxes guard{};
-    AddGuardRows(rows, rbAlways, rbDaily, guard);
-    std::tie(cbStartHour, cbStartMin, cbEndHour, cbEndMin) = std::tuple(guard[0], guard[1], guard[2], guard[3]);
-    AddSecondsRow(rows, "labTimeLag", "Time Lag to Start Guard(Trigger In or motion detect:)", editTimeLag,
+    sources.full(cboxTriggerIn);
+    AddOptionalDeviceRows(sources, cboxOptionalDevice, rgTrigger);
+    sources.gap();
+    AddSecondsRow(sources, "labTimeLag", "Time Lag to Start Guard(Trigger In or motion detect:)", editTimeLag,
                   "editTimeLag", udTimeLag, "udTimeLag", 32767, "labSec2");
+    GuardBoxes guard{};
+    AddGuardRows(sources, rbAlways, rbDaily, guard);
+    std::tie(cbStartHour, cbStartMin, cbEndHour, cbEndMin) = std::tuple(guard[0], guard[1], guard[2], guard[3]);
 
+    // What the camera does upon a trigger, and its dial-up line.
+    GridRows actions = GridRows::column(p, columns);
     const auto pair = [&](QCheckBox*& check, const char* checkName, const char* checkCaption, QLineEdit* e,
                           const char* label, const char* caption) {
         check = named(new QCheckBox(checkCaption, p), checkName);
-        grid->addWidget(check, rows.row++, 0, 1, 4);
-        rows.wide(label, caption, e, 3);
+        actions.full(check);
+        actions.wide(label, caption, e);
     };
-    editCallerID = edit(p, "editCallerID", 23);
-    pair(cbEnableCheckCallerID, "cbEnableCheckCallerID", "Enable Check Caller ID", editCallerID, "labCallerID",
-         "Caller ID");
+    actions.heading("labUponTrigger", "Upon Trigger");
     editSMSPhoneNo = edit(p, "editSMSPhoneNo", 23);
     pair(cbEnableSMSFunction, "cbEnableSMSFunction", "Enable Send SMS when Triggered", editSMSPhoneNo,
          "labSMSPhoneNo", "SMS Phone No.");
+    std::array<LimitedEdit*, 4> trig{};
+    AddTriggerIpRow(actions, trig);
+    std::tie(editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD) = std::tuple(trig[0], trig[1], trig[2], trig[3]);
+    actions.heading("labTriggerOutput", "Trigger Output");
+    AddSecondsRow(actions, "labTimeDuration", "Time Duration of Trigger out upon Trigger In or Trigger Out",
+                  editTriggerOutTime, "editTriggerOutTime", udTriggerOutTime, "udTriggerOutTime", 255, "labSec");
+    btnManuallyTriggerOut = named(new QPushButton("Manually Turn On Trigger Device", p), "btnManuallyTriggerOut");
+    actions.grid->addWidget(btnManuallyTriggerOut, actions.row++, 0, 1, 2, Qt::AlignLeft);
+
+    actions.gap();
+    editCallerID = edit(p, "editCallerID", 23);
+    pair(cbEnableCheckCallerID, "cbEnableCheckCallerID", "Enable Check Caller ID", editCallerID, "labCallerID",
+         "Caller ID");
     editAutoCloseTime = named(new QLineEdit(p), "editAutoCloseTime");
-    pair(cbEnableAutoDisconnect, "cbEnableAutoDisconnect", "Enable Auto Close Connection", editAutoCloseTime,
-         "labAutoCloseTime", "Auto Close Time(Max:255 min.)");
+    FitToDigits(editAutoCloseTime, 3);
+    cbEnableAutoDisconnect = named(new QCheckBox("Enable Auto Close Connection", p), "cbEnableAutoDisconnect");
+    actions.full(cbEnableAutoDisconnect);
+    actions.controls("labAutoCloseTime", "Auto Close Time(Max:255 min.)", {editAutoCloseTime});
 }
 
 // ---- Read chain ----

@@ -135,9 +135,18 @@ TEST_F(WindowFit, TheCameraSetupDialogs)
 {
     expectFits("first generation", std::make_unique<setup::TfrmKestroSetup>(viewer.get()).get());
     expectFits("DHCP/PPPoE", std::make_unique<setup::TfrmKestroDHCPSetup>(viewer.get()).get());
-    expectFits("third generation", std::make_unique<setup::TfrmKestro3Setup>(viewer.get(), *viewer).get());
+    // With motion detection upon trigger the security page is at its fullest.
+    for (const bool upon : {false, true}) {
+        viewer->MotionUponTriggerAvailable = upon;
+        expectFits(upon ? "third generation, motion upon trigger" : "third generation",
+                   std::make_unique<setup::TfrmKestro3Setup>(viewer.get(), *viewer).get());
+    }
     expectFits("GPRS", std::make_unique<setup::TfrmKestroGPRSSetup>(viewer.get(), *viewer).get());
-    expectFits("flow control", std::make_unique<setup::TfrmFlowControl>(viewer.get(), *viewer).get());
+    auto flow = std::make_unique<setup::TfrmFlowControl>(viewer.get(), *viewer);
+    expectFits("flow control", flow.get());
+    // No usable status reply came: the window says why the bar is disabled.
+    flow->timerTestVersionTimer();
+    expectFits("flow control, firmware without it", flow.get());
 }
 
 TEST_F(WindowFit, TheVideoServerDialogs)
