@@ -25,6 +25,7 @@
 #include "viewer/setup/InfoServerList.h"
 #include "viewer/setup/LimitedEdit.h"
 #include "viewer/setup/SetupFields.h"
+#include "viewer/setup/SetupWidgets.h"
 
 namespace viewer::setup {
 
@@ -95,15 +96,17 @@ QWidget* TfrmKestroSetup::AddressRow(const QString& name, std::initializer_list<
     auto* row = platform::named(new QWidget(this), name);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
     const char letters[] = "ABCD";
     int i = 0;
     for (LimitedEdit** part : parts) {
         if (i > 0)
             layout->addWidget(new QLabel(".", row));
         *part = platform::named(new LimitedEdit(row, 3), name + letters[i++]);
-        (*part)->setMaximumWidth(48);
+        FitToDigits(*part, 3);
         layout->addWidget(*part);
     }
+    layout->addStretch();
     return row;
 }
 
@@ -151,6 +154,7 @@ void TfrmKestroSetup::BuildPage()
         group->addButton(*item);
         levels->addWidget(*item);
     }
+    levels->addStretch();
     rbHigh->setText("High");
     rbMedium->setText("Medium");
     rbLow->setText("Low");
@@ -159,9 +163,11 @@ void TfrmKestroSetup::BuildPage()
     right->addWidget(cboxTriggerOut);
     auto* duration = new QHBoxLayout;
     editTime = platform::named(new LimitedEdit(this, 40), "editTime");
+    FitToDigits(editTime, 3);
     duration->addWidget(label("labTriggerOutTime", 301));
     duration->addWidget(editTime);
     duration->addWidget(label("labSec", 300));
+    duration->addStretch();
     right->addLayout(duration);
     auto* trigger = new QFormLayout;
     trigger->addRow(label("labTriggerIP", 288),

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -245,11 +246,20 @@ void ChannelWidgets::Captions(CaptionList& c)
     c.named(BeforeEdit->parentWidget(), "labAfter" + n, 461);
 }
 
+void SetProgressColour(QProgressBar* bar, const QColor& colour)
+{
+    // Through the palette, not a style sheet: a styled chunk loses the bar's
+    // frame and groove and shows as a bare slab.
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Highlight, colour);
+    bar->setPalette(palette);
+}
+
 void ShowTransferProgress(QProgressBar* bar, int position, int maximum, bool red)
 {
     bar->setMaximum(maximum);
     bar->setValue(position);
-    bar->setStyleSheet(QString("QProgressBar::chunk { background-color: %1; }").arg(red ? "#FF0000" : "#0080C0"));
+    SetProgressColour(bar, red ? QColor(0xFF, 0x00, 0x00) : QColor(0x00, 0x80, 0xC0));
 }
 
 // ------------------------------------------------------------ the groups

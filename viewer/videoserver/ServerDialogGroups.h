@@ -20,6 +20,7 @@
 #include "viewer/videoserver/VideoServerControls.h"
 
 class QCheckBox;
+class QColor;
 class QComboBox;
 class QGridLayout;
 class QGroupBox;
@@ -104,6 +105,8 @@ struct ChannelWidgets {
     void Captions(CaptionList& captions);
 };
 
+// The colour of a progress bar's filled part.
+void SetProgressColour(QProgressBar* bar, const QColor& colour);
 // The progress bar of a transfer: blue while reading, red while updating
 // and during the restart wait.
 void ShowTransferProgress(QProgressBar* bar, int position, int maximum, bool red);

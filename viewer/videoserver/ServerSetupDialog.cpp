@@ -41,7 +41,7 @@ void ServerSetupDialog::BuildSidePanel(const QRect& bounds, bool barFirst)
     fcProgressBar1 = platform::named(new QProgressBar(Panel6), "fcProgressBar1");
     fcProgressBar1->setOrientation(Qt::Vertical);
     fcProgressBar1->setTextVisible(false);
-    fcProgressBar1->setFixedSize(24, barFirst ? 220 : 200);
+    fcProgressBar1->setFixedSize(18, barFirst ? 160 : 150);
     fcProgressBar1->setRange(0, TransferEngine::ProgressMax);
     if (barFirst) {
         side->addWidget(fcProgressBar1, 0, Qt::AlignHCenter);

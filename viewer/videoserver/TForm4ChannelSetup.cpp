@@ -35,7 +35,11 @@ namespace viewer::videoserver {
 
 namespace {
 
-constexpr int kWidth = 630, kHeight = 434;
+// The side bar as wide as its longest header, the settings panel as wide
+// as the video-format caption and the image-period rows need.
+constexpr int kBarWidth = 150, kPanelWidth = 456, kSideWidth = 90;
+constexpr int kWidth = kBarWidth + kPanelWidth + kSideWidth, kHeight = 434;
+constexpr int kGroupWidth = kPanelWidth - 19;
 // The server numbers its inputs 2, 3, 0, 1 for video 1 to 4.
 constexpr std::array<int, 4> kChannelCodes{2, 3, 0, 1};
 // Optional devices shown only outside gateway mode: #4, #6, #8.
@@ -72,7 +76,7 @@ TForm4ChannelSetup::~TForm4ChannelSetup() = default;
 void TForm4ChannelSetup::Build()
 {
     fcOutlookBar1 = new OutlookBar(this, "fcOutlookBar1");
-    fcOutlookBar1->setGeometry(0, 0, 125, kHeight);
+    fcOutlookBar1->setGeometry(0, 0, kBarWidth, kHeight);
     fcOutlookBar1->AddPage("fcOutlookBar1fcShapeBtn1", {QString(), QString()});
     fcOutlookBar1->AddPage("fcOutlookBar1fcShapeBtn2", {QString(), QString(), QString(), QString(), QString()});
     fcOutlookBar1->AddPage("fcOutlookBar1fcShapeBtn3", {QString(), QString(), QString()});
@@ -81,8 +85,8 @@ void TForm4ChannelSetup::Build()
             platform::guarded([this](int p, int i) { OutlookItemClick(p, i); }));
 
     Panel1 = platform::named(new QWidget(this), "Panel1");
-    Panel1->setGeometry(125, 0, 415, kHeight);
-    BuildSidePanel(QRect(540, 0, 90, kHeight), false);
+    Panel1->setGeometry(kBarWidth, 0, kPanelWidth, kHeight);
+    BuildSidePanel(QRect(kBarWidth + kPanelWidth, 0, kSideWidth, kHeight), false);
 
     BuildCameraPage();
     BuildPasswordPage();
@@ -116,23 +120,23 @@ void TForm4ChannelSetup::BuildCameraPage()
     dh->addStretch();
     g->addWidget(Gbdewlltime, row++, 0, 1, 2);
 
-    BuildVideoFormat(Panel1, QRect(291, 8, 116, 80), false);
-    QGridLayout* m = BuildMac(Panel1, QRect(11, 290, 396, 100));
+    BuildVideoFormat(Panel1, QRect(291, 8, kGroupWidth - 280, 80), false);
+    QGridLayout* m = BuildMac(Panel1, QRect(11, 290, kGroupWidth, 100));
     LabelVormver = label(GroupBoxMACAdddr, "LabelVormver");
     m->addWidget(LabelVormver, 2, 0, 1, 7);
 }
 
 void TForm4ChannelSetup::BuildPasswordPage()
 {
-    BuildPassword(Panel1, QRect(11, 8, 396, 160));
-    BuildClock(Panel1, QRect(11, 176, 396, 130));
+    BuildPassword(Panel1, QRect(11, 8, kGroupWidth, 160));
+    BuildClock(Panel1, QRect(11, 176, kGroupWidth, 130));
 }
 
 void TForm4ChannelSetup::BuildVideoPage(int n)
 {
     VideoPage& p = Video[n];
     const QString N = QString::number(n + 1);
-    p.GroupBoxVideo = group(Panel1, "GroupBoxVideo" + N, QRect(11, 8, 396, 416));
+    p.GroupBoxVideo = group(Panel1, "GroupBoxVideo" + N, QRect(11, 8, kGroupWidth, 416));
     QWidget* G = p.GroupBoxVideo;
 
     p.BuildPicture(G, N, QRect(8, 18, 192, 144));
@@ -152,7 +156,7 @@ void TForm4ChannelSetup::BuildVideoPage(int n)
     }
     p.fcShapeBtnDevice->setChecked(true);
 
-    const QRect subArea(8, 170, 380, 238);
+    const QRect subArea(8, 170, kGroupWidth - 16, 238);
     p.GroupBoxDevice = group(G, "GroupBoxDevice" + N, subArea);
     auto* d = grid(p.GroupBoxDevice);
     int row = 0;
@@ -187,7 +191,7 @@ void TForm4ChannelSetup::BuildVideoPage(int n)
 
 void TForm4ChannelSetup::BuildOtherPages()
 {
-    GroupBoxImagePeriod = group(Panel1, "GroupBoxImagePeriod", QRect(11, 8, 396, 180));
+    GroupBoxImagePeriod = group(Panel1, "GroupBoxImagePeriod", QRect(11, 8, kGroupWidth, 180));
     auto* ip = grid(GroupBoxImagePeriod);
     for (int n = 0; n < 4; ++n) {
         ComboBoxImagePeriod[n] = platform::named(new QComboBox(GroupBoxImagePeriod), QString("ComboBoxImagePeriod%1").arg(n + 1));
@@ -196,19 +200,19 @@ void TForm4ChannelSetup::BuildOtherPages()
         ip->addWidget(ComboBoxImagePeriod[n], n, 1);
     }
 
-    GroupBoxTriggerIP = group(Panel1, "GroupBoxTriggerIP", QRect(11, 8, 396, 120));
+    GroupBoxTriggerIP = group(Panel1, "GroupBoxTriggerIP", QRect(11, 8, kGroupWidth, 120));
     BuildTriggerIp(GroupBoxTriggerIP)->setRowStretch(3, 1);
 
-    BuildMail(Panel1, QRect(11, 8, 396, 250));
+    BuildMail(Panel1, QRect(11, 8, kGroupWidth, 250));
     Labelemailset = platform::plainLabel(Panel1, "Labelemailset", "Sorry ,no email setting .");
-    Labelemailset->setGeometry(11, 8, 396, 30);
+    Labelemailset->setGeometry(11, 8, kGroupWidth, 30);
     Labelemailset->hide();
 
-    BuildTriggerOut(Panel1, QRect(11, 8, 396, 150), 4, [this](int i) { btnManuallyTriggerOutClick(i); });
+    BuildTriggerOut(Panel1, QRect(11, 8, kGroupWidth, 150), 4, [this](int i) { btnManuallyTriggerOutClick(i); });
     for (QToolButton* b : btnManuallyTriggerOut)
         b->setFixedHeight(20);
-    BuildTimeLag(Panel1, QRect(11, 160, 396, 86));
-    BuildActivateSecurity(Panel1, QRect(11, 250, 396, 110));
+    BuildTimeLag(Panel1, QRect(11, 160, kGroupWidth, 86));
+    BuildActivateSecurity(Panel1, QRect(11, 250, kGroupWidth, 110));
 }
 
 void TForm4ChannelSetup::LoadLanguage()

@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QColor>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QScreen>
@@ -95,7 +96,7 @@ void TFormDuskhareSetup::Build()
             platform::guarded([this] { fcButtonGroup1fcShapeBtnUponTriggerClick(); }));
 
     BuildSidePanel(QRect(kPageLeft + kPageWidth + 8, 0, kWidth - kPageLeft - kPageWidth - 8, kHeight), true);
-    fcProgressBar1->setStyleSheet("QProgressBar::chunk { background-color: #FF8040; }");
+    SetProgressColour(fcProgressBar1, QColor(0xFF, 0x80, 0x40));
 
     BuildMainPage();
     BuildSecurityPage();
@@ -186,6 +187,8 @@ void TFormDuskhareSetup::BuildDevicePage()
     fcImageBtnUploadIP1 = ch.fcImageBtnUploadIP;
     CheckBoxTriggerIP = platform::named(new QCheckBox(GroupBox2), "CheckBoxTriggerIP");
     auto* choice = new QHBoxLayout;
+    // Two framed captions side by side read as one without a gap.
+    choice->setSpacing(8);
     choice->addWidget(fcImageBtnSendEMail1);
     choice->addWidget(fcImageBtnUploadIP1);
     choice->addWidget(CheckBoxTriggerIP);

@@ -151,7 +151,30 @@ TEST_F(WindowFit, TheCameraSetupDialogs)
 
 TEST_F(WindowFit, TheVideoServerDialogs)
 {
-    expectFits("four channel", std::make_unique<videoserver::TForm4ChannelSetup>(viewer.get()).get());
+    // The gateway variant shows other controls on the same pages.
+    for (const bool gateway : {false, true}) {
+        viewer->ExtraToolButtons = gateway;
+        auto four = std::make_unique<videoserver::TForm4ChannelSetup>(viewer.get());
+        four->show();
+        // The read ends as though the server had answered it all: while it
+        // runs the video pages stay shut.
+        four->Engine().flags = {};
+        four->CheckGetTimerTimer();
+        ASSERT_FALSE(four->Busy());
+        // Every item of the side bar shows its own groups.
+        auto* bar = four->findChild<videoserver::OutlookBar*>();
+        ASSERT_TRUE(bar);
+        for (int page = 0; page < int(bar->findChildren<QListWidget*>().size()); ++page) {
+            for (int item = 0; item < bar->List(page)->count(); ++item) {
+                bar->SetActivePage(page);
+                emit bar->itemClicked(page, item);
+                const QString name = QString("four channel%1, %2")
+                                         .arg(gateway ? " (gateway)" : "", bar->List(page)->item(item)->text());
+                expectFits(name.toUtf8().constData(), four.get());
+            }
+        }
+    }
+    viewer->ExtraToolButtons = false;
     for (const bool b : {false, true}) {
         viewer->DuskhareAC = !b;
         viewer->DuskhareB = b;
