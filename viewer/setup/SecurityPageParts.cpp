@@ -30,8 +30,8 @@ using platform::plainLabel;
 void LayOutTwoPages(SetupDialogBase& d, QTabWidget*& tabs, QWidget*& mainPage, QWidget*& securityPage)
 {
     tabs = named(new QTabWidget(&d), "PageControl1");
-    // The security page is taller than many screens: each page scrolls, so
-    // the buttons below them stay in reach.
+    // On a screen lower than the pages each page scrolls, so the buttons
+    // below them stay in reach.
     const auto scrolling = [](const char* name) {
         auto* page = named(new QScrollArea, name);
         page->setFrameShape(QFrame::NoFrame);
@@ -91,6 +91,10 @@ QGridLayout* topAligned(QBoxLayout* columns)
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
     column->addStretch();
+    // Columns stand apart more than the controls within a row. (Not through
+    // the columns' spacing: the grids inside would take it between rows.)
+    if (columns->count() > 0)
+        columns->addSpacing(12);
     columns->addLayout(column, 1);
     return grid;
 }

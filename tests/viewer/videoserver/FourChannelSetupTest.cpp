@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -126,6 +127,11 @@ TEST_F(FourChannelSetupTest, ReadFillsThePagesAndStartsTheCameraClock)
     d.timerPCTimeTimer();
     EXPECT_EQ(d.editCamYear->text(), "2026");
     EXPECT_EQ(d.editCamDate->text(), "01");
+    // The finished read in the reading colour, drawn as a bar: a style sheet
+    // on its chunk would strip the frame and groove and leave a bare slab.
+    EXPECT_EQ(d.fcProgressBar1->value(), d.fcProgressBar1->maximum());
+    EXPECT_EQ(d.fcProgressBar1->palette().color(QPalette::Highlight), QColor(0x00, 0x80, 0xC0));
+    EXPECT_TRUE(d.fcProgressBar1->styleSheet().isEmpty());
 
     for (QLineEdit* pw : {d.editPublicPW, d.editConfirmPublicPW, d.editSupervisorPW, d.editConfirmSupervisorPW,
                           d.editMailServerLoginPassword})
