@@ -62,6 +62,7 @@ void SerialPreviewWindow::buildFrame(QWidget* controls, int clientWidth)
     for (size_t i = 0; i < Panels.size(); ++i) {
         Panels[i] = new QLabel(sbMain);
         Panels[i]->setMinimumWidth(kPanelWidths[i]);
+        Panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         sbMain->addWidget(Panels[i]);
     }
     outer->addWidget(sbMain);
@@ -75,6 +76,9 @@ QHBoxLayout* SerialPreviewWindow::makeButtons(QWidget* parent)
     bExit = new QPushButton(parent);
     bExit->setObjectName(QStringLiteral("bExit"));
     auto* buttons = new QHBoxLayout;
+    // Set here: inside a grid with its own vertical spacing the row would
+    // inherit none, and the two buttons would touch.
+    buttons->setSpacing(6);
     buttons->addWidget(bUsingDefault);
     buttons->addWidget(bExit);
     connect(bUsingDefault, &QPushButton::clicked, this, [this] { bUsingDefaultClick(); });

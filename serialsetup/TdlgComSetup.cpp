@@ -1,5 +1,6 @@
 #include "serialsetup/TdlgComSetup.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QCloseEvent>
@@ -44,6 +45,13 @@ TdlgComSetup::TdlgComSetup(QWidget* owner, platform::ComPort& port)
     QFont small = labelError->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     labelError->setFont(small);
+    // The dialog keeps one width while the progress texts change, and shows
+    // its whole title (the title bar's icon and button take about 90 px).
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    const QString widestProgress = LoadStr(1102) + QStringLiteral("115200") + LoadStr(1103);
+    labelError->setMinimumWidth(std::max(QFontMetrics(small).horizontalAdvance(widestProgress),
+                                         QFontMetrics(titleFont).horizontalAdvance(LoadStr(1100)) + 100));
 
     bOk = new QPushButton(LoadStr(1000), this);
     bOk->setObjectName(QStringLiteral("bOk"));

@@ -55,6 +55,8 @@ TformAdjOV7620::TformAdjOV7620(QWidget* owner, platform::ComPort& port) : Serial
         grid->addWidget(out.Hint, r, 0);
         grid->addWidget(out.Slider, r, 1);
         grid->addWidget(out.Number, r, 2);
+        // Rows with and without an AUTO box keep one pitch.
+        grid->setRowMinimumHeight(r, 24);
         connect(out.Slider, &QSlider::valueChanged, this, [this, change] { (this->*change)(); });
         ++r;
     };
@@ -97,6 +99,7 @@ TformAdjOV7620::TformAdjOV7620(QWidget* owner, platform::ComPort& port) : Serial
             rb60HzClick();
     });
     auto* flickerRow = new QHBoxLayout;
+    flickerRow->setSpacing(12);
     flickerRow->addWidget(rb50Hz);
     flickerRow->addWidget(rb60Hz);
     flickerRow->addStretch();

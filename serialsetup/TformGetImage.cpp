@@ -30,7 +30,8 @@ namespace serialsetup {
 
 namespace {
 
-constexpr QSize kClientSize{753, 504};
+// The right column is as wide as its longest caption, "Continuous Read".
+constexpr QSize kClientSize{785, 504};
 constexpr QSize kPictureAreaSize{641, 481};
 constexpr int kExitPauseMs = 500;
 // Shown in the empty status panel when a request goes unanswered.
@@ -131,11 +132,7 @@ void TformGetImage::buildLayout()
 
     cbSequenceRev = new QCheckBox(LoadStr(1301), this);
     cbSequenceRev->setObjectName(QStringLiteral("cbSequenceRev"));
-    // The column is narrow for this text at the default size.
-    QFont narrow = cbSequenceRev->font();
-    narrow.setPixelSize(10);
-    cbSequenceRev->setFont(narrow);
-    cbSequenceRev->setGeometry(kPictureAreaSize.width() + 2, 240, kClientSize.width() - kPictureAreaSize.width() - 2, 22);
+    cbSequenceRev->setGeometry(x, 240, w, 22);
 
     bGetImage = new QPushButton(LoadStr(1302), this);
     bGetImage->setObjectName(QStringLiteral("bGetImage"));

@@ -31,8 +31,7 @@
 namespace serialsetup {
 
 namespace {
-constexpr int kClientWidth = 603;
-constexpr int kClientHeight = 443;
+constexpr int kClientHeight = 456;
 }  // namespace
 
 const char* const TformMain::kDigitsOnly = "digitsOnly";
@@ -53,7 +52,7 @@ TformMain::TformMain(QWidget* parent) : QMainWindow(parent)
     setCentralWidget(client);
     pcSetting = new QTabWidget(client);
     pcSetting->setObjectName(QStringLiteral("pcSetting"));
-    pcSetting->setGeometry(4, 4, kClientWidth - 8, 372);
+    pcSetting->setGeometry(4, 4, kPageWidth, 384);
     pcSetting->setDocumentMode(true);
     tsMainSetting = new QWidget;
     tsMainSetting->setObjectName(QStringLiteral("tsMainSetting"));
@@ -84,7 +83,7 @@ TformMain::TformMain(QWidget* parent) : QMainWindow(parent)
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
     const int menuHeight = menuBar()->sizeHint().height();
-    setFixedSize(kClientWidth, kClientHeight + menuHeight);
+    setFixedSize(kPageWidth + 8, kClientHeight + menuHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

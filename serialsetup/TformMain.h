@@ -291,6 +291,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The security page's three columns side by side set the window's width:
+    // each is as wide as its longest caption, with a blank between texts.
+    static constexpr int kSecurityColumn1 = 280;
+    static constexpr int kSecurityColumn2 = 196;
+    static constexpr int kSecurityColumn3 = 184;
+    static constexpr int kSecurityGap = 12;
+    static constexpr int kPageWidth = 8 + kSecurityColumn1 + kSecurityGap + kSecurityColumn2 + kSecurityGap +
+                                      kSecurityColumn3 + 6;
+
     void BuildPrimaryPage();
     void BuildSecurityPage();
     void BuildButtonsMenuAndStatus();

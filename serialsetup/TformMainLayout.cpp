@@ -145,7 +145,7 @@ void TformMain::BuildPrimaryPage()
         editMACAddr[i] = e;
     }
 
-    const int rx = 300, rex = 418, rw = 165;
+    const int rx = 330, rex = 452, rw = 180;
     labelPublicPassword = label(p, "labelPublicPassword", rx, 4, 115);
     editPublicPW = passwordEdit(p, "editPublicPW", rex, 4, rw, 8);
     labelSupervisiorPassword = label(p, "labelSupervisiorPassword", rx, 4 + kRow, 115);
@@ -199,89 +199,89 @@ void TformMain::BuildPrimaryPage()
                              "57600", "115200"})
         cbBaudRate->addItem(QString::fromLatin1(rate));
     cbBaudRate->setCurrentIndex(-1);
-    cbInformPC = place(named(new QCheckBox(p), "cbInformPC"), rx - 4, 258, 300, 21);
+    cbInformPC = place(named(new QCheckBox(p), "cbInformPC"), rx, 258, kPageWidth - rx - 8, 21);
 }
 
 void TformMain::BuildSecurityPage()
 {
     QWidget* p = tsSecuritySetting;
-    // Column 1: trigger inputs and motion detection.
-    labelSecurityTIDeviceSetup = label(p, "labelSecurityTIDeviceSetup", 6, 4, 230);
+    // Column 1: trigger inputs and motion detection. Each input's row reads
+    // "Device #N.  Normal:  (o) Open  (o) Close", with a blank between texts.
+    const int ax = 8, aw = kSecurityColumn1;
+    labelSecurityTIDeviceSetup = label(p, "labelSecurityTIDeviceSetup", ax, 4, aw);
     QFont bold = labelSecurityTIDeviceSetup->font();
     bold.setBold(true);
     labelSecurityTIDeviceSetup->setFont(bold);
-    cbTI = place(named(new QCheckBox(p), "cbTI"), 6, 22, 230);
+    cbTI = place(named(new QCheckBox(p), "cbTI"), ax, 22, aw);
     for (int i = 0; i < 8; ++i) {
         const QString n = QString::number(i + 1);
         const int y = 44 + i * 22;
-        cbTIEnabled[i] = place(named(new QCheckBox(p), "cbTI" + n + "Enabled"), 6, y, 76);
-        labelTINormal[i] = label(p, "labelTI" + n + "Normal", 82, y, 44);
-        auto* pair = place(named(new QWidget(p), "panelTI" + n), 126, y, 110);
-        rbTIOpen[i] = place(named(new QRadioButton(pair), "rbTI" + n + "Open"), 0, 0, 52);
-        rbTIClose[i] = place(named(new QRadioButton(pair), "rbTI" + n + "Close"), 54, 0, 56);
+        cbTIEnabled[i] = place(named(new QCheckBox(p), "cbTI" + n + "Enabled"), ax, y, 94);
+        labelTINormal[i] = label(p, "labelTI" + n + "Normal", ax + 100, y, 48);
+        auto* pair = place(named(new QWidget(p), "panelTI" + n), ax + 152, y, aw - 152);
+        rbTIOpen[i] = place(named(new QRadioButton(pair), "rbTI" + n + "Open"), 0, 0, 60);
+        rbTIClose[i] = place(named(new QRadioButton(pair), "rbTI" + n + "Close"), 66, 0, aw - 152 - 66);
     }
-    cbMD = place(named(new QCheckBox(p), "cbMD"), 6, 222, 230);
-    gbSensitivity = place(named(new QGroupBox(p), "gbSensitivity"), 6, 244, 228, 44);
-    rbMDHigh = place(named(new QRadioButton(gbSensitivity), "rbMDHigh"), 8, 18, 60);
-    rbMDMid = place(named(new QRadioButton(gbSensitivity), "rbMDMid"), 84, 18, 60);
-    rbMDLow = place(named(new QRadioButton(gbSensitivity), "rbMDLow"), 160, 18, 60);
+    cbMD = place(named(new QCheckBox(p), "cbMD"), ax, 224, aw);
+    gbSensitivity = place(named(new QGroupBox(p), "gbSensitivity"), ax, 248, aw, 46);
+    rbMDHigh = place(named(new QRadioButton(gbSensitivity), "rbMDHigh"), 10, 18, 60);
+    rbMDMid = place(named(new QRadioButton(gbSensitivity), "rbMDMid"), 96, 18, 60);
+    rbMDLow = place(named(new QRadioButton(gbSensitivity), "rbMDLow"), 182, 18, 60);
 
     // Column 2: schedule, delays, trigger output, trigger remote IP.
-    const int cx = 240, cw = 172;
+    const int cx = ax + aw + kSecurityGap, cw = kSecurityColumn2;
     labelActivateGuard = label(p, "labelActivateGuard", cx, 4, cw);
     auto* schedule = place(named(new QWidget(p), "panelSchedule"), cx, 22, cw);
-    rb24HoursSecurity = place(named(new QRadioButton(schedule), "rb24HoursSecurity"), 0, 0, 78);
-    rbDailySecurity = place(named(new QRadioButton(schedule), "rbDailySecurity"), 80, 0, 78);
-    labelSecurityFromTime = label(p, "labelSecurityFromTime", cx, 46, 90);
-    editSecurityStartHour = edit(p, "editSecurityStartHour", cx + 92, 46, 26, 2);
-    label(p, "labelFromColon", cx + 119, 46, 6, QStringLiteral(":"));
-    editSecurityStartMinute = edit(p, "editSecurityStartMinute", cx + 126, 46, 26, 2);
-    labelSecurityToTime = label(p, "labelSecurityToTime", cx, 70, 90);
-    editSecurityEndHour = edit(p, "editSecurityEndHour", cx + 92, 70, 26, 2);
-    label(p, "labelToColon", cx + 119, 70, 6, QStringLiteral(":"));
-    editSecurityEndMinute = edit(p, "editSecurityEndMinute", cx + 126, 70, 26, 2);
+    rb24HoursSecurity = place(named(new QRadioButton(schedule), "rb24HoursSecurity"), 0, 0, 84);
+    rbDailySecurity = place(named(new QRadioButton(schedule), "rbDailySecurity"), 90, 0, 84);
+    labelSecurityFromTime = label(p, "labelSecurityFromTime", cx, 46, 96);
+    editSecurityStartHour = edit(p, "editSecurityStartHour", cx + 100, 46, 26, 2);
+    label(p, "labelFromColon", cx + 127, 46, 6, QStringLiteral(":"));
+    editSecurityStartMinute = edit(p, "editSecurityStartMinute", cx + 134, 46, 26, 2);
+    labelSecurityToTime = label(p, "labelSecurityToTime", cx, 70, 96);
+    editSecurityEndHour = edit(p, "editSecurityEndHour", cx + 100, 70, 26, 2);
+    label(p, "labelToColon", cx + 127, 70, 6, QStringLiteral(":"));
+    editSecurityEndMinute = edit(p, "editSecurityEndMinute", cx + 134, 70, 26, 2);
 
-    labelSecurityLag = place(label(p, "labelSecurityLag", cx, 94, cw), cx, 94, cw, 30);
+    labelSecurityLag = place(label(p, "labelSecurityLag", cx, 96, cw), cx, 96, cw, 30);
     labelSecurityLag->setWordWrap(true);
     // The delay and the output duration travel as one byte each.
-    udSecurityLag = place(new UpDownEdit(p, "editSecurityLag", "udSecurityLag", 0, 255), cx, 126, 56);
+    udSecurityLag = place(new UpDownEdit(p, "editSecurityLag", "udSecurityLag", 0, 255), cx, 128, 56);
     editSecurityLag = udSecurityLag->edit();
     udSecurityLag->edit()->setTypingLimit(2);
-    labelSecond01 = label(p, "labelSecond01", cx + 60, 126, 60);
+    labelSecond01 = label(p, "labelSecond01", cx + 62, 128, 60);
 
-    labelOptionalDevices = label(p, "labelOptionalDevices", cx, 152, cw);
-    labelUponTrigger = label(p, "labelUponTrigger", cx, 170, cw, QStringLiteral("Upon Trigger"));
-    labelTriggerOut = label(p, "labelTriggerOut", cx, 190, cw);
-    sbTO = place(named(new QToolButton(p), "sbTO"), cx, 210, cw, 23);
+    labelOptionalDevices = label(p, "labelOptionalDevices", cx, 156, cw);
+    labelUponTrigger = label(p, "labelUponTrigger", cx, 174, cw, QStringLiteral("Upon Trigger"));
+    labelTriggerOut = label(p, "labelTriggerOut", cx, 192, cw);
+    sbTO = place(named(new QToolButton(p), "sbTO"), cx, 212, cw, 23);
     sbTO->setCheckable(true);
-    QFont narrow = sbTO->font();
-    narrow.setPixelSize(10);
-    sbTO->setFont(narrow);
-    labelTriggerOutTime = place(label(p, "labelTriggerOutTime", cx, 236, cw), cx, 236, cw, 30);
+    labelTriggerOutTime = place(label(p, "labelTriggerOutTime", cx, 238, cw), cx, 238, cw, 30);
     labelTriggerOutTime->setWordWrap(true);
-    udTriggerOutTime = place(new UpDownEdit(p, "editTriggerOutTime", "udTriggerOutTime", 0, 255), cx, 268, 56);
+    udTriggerOutTime = place(new UpDownEdit(p, "editTriggerOutTime", "udTriggerOutTime", 0, 255), cx, 270, 56);
     editTriggerOutTime = udTriggerOutTime->edit();
-    labelSecond02 = label(p, "labelSecond02", cx + 60, 268, 60);
-    labelTriggerIP = label(p, "labelTriggerIP", cx, 292, cw);
-    editTriggerIP = octets(p, "editTriggerIP", cx, 312, &labelTriggerIPDot);
+    labelSecond02 = label(p, "labelSecond02", cx + 62, 270, 60);
+    labelTriggerIP = label(p, "labelTriggerIP", cx, 296, cw);
+    editTriggerIP = octets(p, "editTriggerIP", cx, 316, &labelTriggerIPDot);
 
     // Column 3: the mail panel.
-    panelMail = place(named(new QWidget(p), "panelMail"), 416, 0, 175, 340);
+    const int mw = kSecurityColumn3;
+    panelMail = place(named(new QWidget(p), "panelMail"), cx + cw + kSecurityGap, 0, mw, 346);
     QWidget* m = panelMail;
-    cbSendMailAfterTrigger = place(named(new QCheckBox(m), "cbSendMailAfterTrigger"), 0, 2, 175);
-    labelSendMailNum = label(m, "labelSendMailNum", 0, 24, 130);
-    udSendMailNum = place(new UpDownEdit(m, "editSendMailNum", "udSendMailNum", 1, 20), 132, 24, 40);
+    cbSendMailAfterTrigger = place(named(new QCheckBox(m), "cbSendMailAfterTrigger"), 0, 2, mw);
+    labelSendMailNum = label(m, "labelSendMailNum", 0, 24, mw - 48);
+    udSendMailNum = place(new UpDownEdit(m, "editSendMailNum", "udSendMailNum", 1, 20), mw - 42, 24, 40);
     editSendMailNum = udSendMailNum->edit();
     udSendMailNum->edit()->setTypingLimit(2);
     editSendMailNum->setReadOnly(true);
-    gbSendMailFmt = place(named(new QGroupBox(m), "gbSendMailFmt"), 0, 46, 172, 54);
-    rbVGAFormat = place(named(new QRadioButton(QStringLiteral("640x480"), gbSendMailFmt), "rbVGAFormat"), 4, 14, 80);
+    gbSendMailFmt = place(named(new QGroupBox(m), "gbSendMailFmt"), 0, 48, mw - 2, 60);
+    rbVGAFormat = place(named(new QRadioButton(QStringLiteral("640x480"), gbSendMailFmt), "rbVGAFormat"), 8, 17, 80, 18);
     rbQVGAFormat =
-        place(named(new QRadioButton(QStringLiteral("320x240"), gbSendMailFmt), "rbQVGAFormat"), 88, 14, 80);
+        place(named(new QRadioButton(QStringLiteral("320x240"), gbSendMailFmt), "rbQVGAFormat"), 92, 17, 80, 18);
     rbSQVGAFormat =
-        place(named(new QRadioButton(QStringLiteral("160x120"), gbSendMailFmt), "rbSQVGAFormat"), 4, 32, 80);
+        place(named(new QRadioButton(QStringLiteral("160x120"), gbSendMailFmt), "rbSQVGAFormat"), 8, 37, 80, 18);
     rbQVGAFormat->setChecked(true);
-    cbUseSMTPAUTH = place(named(new QCheckBox(m), "cbUseSMTPAUTH"), 0, 102, 175);
+    cbUseSMTPAUTH = place(named(new QCheckBox(m), "cbUseSMTPAUTH"), 0, 110, mw);
     struct MailRow {
         const char* label;
         const char* edit;
@@ -298,11 +298,11 @@ void TformMain::BuildSecurityPage()
         {"labelMailCC", "editMailCC", 38, &labelMailCC, &editMailCC},
         {"labelMailSubject", "editMailSubject", 32, &labelMailSubject, &editMailSubject},
     };
-    int y = 122;
+    int y = 132;
     for (const MailRow& r : rows) {
-        *r.labelSlot = place(label(m, r.label, 0, y, 172), 0, y, 172, 12);
-        *r.editSlot = QString(r.edit) == "editSMTPPW" ? passwordEdit(m, r.edit, 0, y + 12, 172, r.limit)
-                                                      : edit(m, r.edit, 0, y + 12, 172, r.limit);
+        *r.labelSlot = place(label(m, r.label, 0, y, mw - 2), 0, y, mw - 2, 14);
+        *r.editSlot = QString(r.edit) == "editSMTPPW" ? passwordEdit(m, r.edit, 0, y + 14, mw - 2, r.limit)
+                                                      : edit(m, r.edit, 0, y + 14, mw - 2, r.limit);
         (*r.editSlot)->setFixedHeight(18);
         y += 30;
     }
@@ -311,7 +311,7 @@ void TformMain::BuildSecurityPage()
 void TformMain::BuildButtonsMenuAndStatus()
 {
     QWidget* c = centralWidget();
-    const int y = 382;
+    const int y = 394;
     bGetParameters = place(named(new QPushButton(c), "bGetParameters"), 8, y, 90, 25);
     bSetParameters = place(named(new QPushButton(c), "bSetParameters"), 104, y, 90, 25);
     bGetImage = place(named(new QPushButton(c), "bGetImage"), 200, y, 100, 25);
@@ -319,7 +319,7 @@ void TformMain::BuildButtonsMenuAndStatus()
     bLoadDefault->hide();
     bSystemReset = place(named(new QPushButton(c), "bSystemReset"), 402, y, 90, 25);
     bSystemReset->hide();
-    bExit = place(named(new QPushButton(c), "bExit"), 505, y, 90, 25);
+    bExit = place(named(new QPushButton(c), "bExit"), kPageWidth + 4 - 94, y, 90, 25);
 
     QMenuBar* mmMain = menuBar();
     mmMain->setObjectName(QStringLiteral("mmMain"));
@@ -338,7 +338,9 @@ void TformMain::BuildButtonsMenuAndStatus()
     sbMain->setSizeGripEnabled(false);
     sbMain->setFixedHeight(20);
     sbMainPanel = platform::plainLabel(sbMain, QStringLiteral("sbMainPanel0"), QString());
-    sbMainPanel->setFixedWidth(300);
+    // Wide enough for the longest failure text ("Update", an item's name and
+    // "Failed !").
+    sbMainPanel->setFixedWidth(420);
     sbMain->addWidget(sbMainPanel);
     setStatusBar(sbMain);
     sbMain->installEventFilter(this);

@@ -1,7 +1,9 @@
 #include "serialsetup/TformWait.h"
 
 #include <QGuiApplication>
+#include <QBitmap>
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 
 #include "serialsetup/StringTable.h"
@@ -22,6 +24,9 @@ TformWait::TformWait(QWidget* owner) : QWidget(owner, Qt::Window | Qt::Frameless
     QFont bold = labelWait->font();
     bold.setBold(true);
     bold.setPixelSize(16);
+    // Drawn without smoothing, so the text's pixels are exactly the shape
+    // the window is cut to.
+    bold.setStyleStrategy(QFont::NoAntialias);
     labelWait->setFont(bold);
     QPalette palette = labelWait->palette();
     palette.setColor(QPalette::WindowText, Qt::red);
@@ -36,13 +41,35 @@ void TformWait::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     labelWait->setText(LoadStr(1200));
+    shapeToText();
     Timer1.start();
+}
+
+// Without a compositor a transparent background shows as a black strip, so
+// the window is also cut to the letters of its text: only the text shows on
+// any desktop. While the text is blank nothing of the window shows.
+void TformWait::shapeToText()
+{
+    if (labelWait->text().isEmpty()) {
+        // An empty region would lift the cut altogether.
+        setMask(QRegion(-1, -1, 1, 1));
+        return;
+    }
+    QBitmap letters(size());
+    letters.clear();
+    QPainter painter(&letters);
+    painter.setFont(labelWait->font());
+    painter.setPen(Qt::color1);
+    painter.drawText(labelWait->geometry(), int(labelWait->alignment()), labelWait->text());
+    painter.end();
+    setMask(letters);
 }
 
 void TformWait::Timer1Timer()
 {
     WaitBlinkOn = !WaitBlinkOn;
     labelWait->setText(WaitBlinkOn ? QString() : LoadStr(1200));
+    shapeToText();
 }
 
 }  // namespace serialsetup

@@ -26,6 +26,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    void shapeToText();
 };
 
 }  // namespace serialsetup

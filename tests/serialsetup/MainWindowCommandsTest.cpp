@@ -416,6 +416,21 @@ TEST(WaitBanner, IsASmallFramelessRedBannerThatBlinks)
     banner.Timer1Timer();
     EXPECT_NE(first + second, QString());
     EXPECT_NE(second, banner.labelWait->text());
+    // Only the letters show, with or without a compositor to honour the
+    // transparent background: the window is cut to them, and to nothing
+    // while the text is blank.
+    for (int tick = 0; tick < 2; ++tick) {
+        const QRegion seen = banner.mask().intersected(banner.rect());
+        if (banner.labelWait->text().isEmpty()) {
+            EXPECT_TRUE(seen.isEmpty());
+        } else {
+            EXPECT_FALSE(seen.isEmpty());
+            EXPECT_FALSE(seen.contains(QPoint(0, 0)));
+            EXPECT_FALSE(seen.contains(QPoint(307, 20)));
+            EXPECT_NE(seen, QRegion(banner.rect()));
+        }
+        banner.Timer1Timer();
+    }
 }
 
 namespace {

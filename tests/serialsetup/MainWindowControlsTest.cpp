@@ -92,9 +92,9 @@ TEST_F(MainWindowControls, LayoutHasTheClientSizeNamesListsAndTexts)
 {
     TformMain& w = window();
     w.layout()->activate();
-    EXPECT_EQ(w.centralWidget()->width(), 603);
-    EXPECT_EQ(w.centralWidget()->height() + w.sbMain->height(), 443);
-    EXPECT_EQ(w.sbMainPanel->width(), 300);
+    EXPECT_EQ(w.centralWidget()->width(), 706);
+    EXPECT_EQ(w.centralWidget()->height() + w.sbMain->height(), 456);
+    EXPECT_EQ(w.sbMainPanel->width(), 420);
     for (const char* name : {"editDNSIPA", "editGateWayIPD", "editTriggerIPC", "editMACAddrF", "editCameraFWB",
                              "rbTI8Close", "cbTI5Enabled", "labelTI3Normal", "udSecurityLag", "editTriggerOutTime",
                              "gbSendMailFmt", "panelMail", "sbTO", "cbDay", "bLoadDefault", "bSystemReset", "mmMain",
