@@ -13,6 +13,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/rational.h>
 #include <libswscale/swscale.h>
 }
@@ -156,12 +158,12 @@ struct AviFile::State {
 
     bool fullRange() const { return encoder && encoder->color_range == AVCOL_RANGE_JPEG; }
 
-    // Converts `rows` (`width` x `height` pixels of `format`) to `size` at
+    // Converts `rows` (`width` x `height` pixels of `pixels`) to `size` at
     // the frame's top left.
-    AviResult draw(const std::uint8_t* rows, int stride, int width, int height, AVPixelFormat format,
+    AviResult draw(const std::uint8_t* rows, int stride, int width, int height, AVPixelFormat pixels,
                    const QSize& size, Scaler& scaler, int flags)
     {
-        SwsContext* context = scaler.get(width, height, format, size.width(), size.height(),
+        SwsContext* context = scaler.get(width, height, pixels, size.width(), size.height(),
                                           AVPixelFormat(picture->format), flags, fullRange());
         if (!context)
             return AVIERR_BADFORMAT;
@@ -171,7 +173,34 @@ struct AviFile::State {
             return AVIERR_MEMORY;
         const std::uint8_t* sourcePlanes[1] = {rows};
         const int sourceStrides[1] = {stride};
-        sws_scale(context, sourcePlanes, sourceStrides, 0, height, picture->data, picture->linesize);
+        if (size == QSize(format.width, format.height)) {
+            sws_scale(context, sourcePlanes, sourceStrides, 0, height, picture->data, picture->linesize);
+            return AVIERR_OK;
+        }
+        // swscale writes whole blocks of pixels past the end of a row, which
+        // would spoil the frame beside a smaller picture: it converts into a
+        // frame of the picture's size, whose rows are copied over.
+        AVFrame* part = av_frame_alloc();
+        if (!part)
+            return AVIERR_MEMORY;
+        part->format = picture->format;
+        part->width = size.width();
+        part->height = size.height();
+        if (av_frame_get_buffer(part, 0) < 0) {
+            av_frame_free(&part);
+            return AVIERR_MEMORY;
+        }
+        sws_scale(context, sourcePlanes, sourceStrides, 0, height, part->data, part->linesize);
+        const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(AVPixelFormat(part->format));
+        for (int plane = 0; plane < av_pix_fmt_count_planes(AVPixelFormat(part->format)); ++plane) {
+            const bool chroma = plane == 1 || plane == 2;
+            const int rowCount = chroma ? AV_CEIL_RSHIFT(part->height, layout->log2_chroma_h) : part->height;
+            av_image_copy_plane(picture->data[plane], picture->linesize[plane], part->data[plane],
+                                part->linesize[plane],
+                                av_image_get_linesize(AVPixelFormat(part->format), part->width, plane),
+                                rowCount);
+        }
+        av_frame_free(&part);
         return AVIERR_OK;
     }
 
@@ -392,13 +421,12 @@ AviResult AviFile::writeFrame(const QImage& picture, const QRect& part, const QS
     const QImage* source = &picture;
     AVPixelFormat sourcePixels = sourceFormat(picture);
     if (sourcePixels == AV_PIX_FMT_NONE) {
-        converted = picture.copy(part).convertToFormat(QImage::Format_RGB32);
+        converted = picture.convertToFormat(QImage::Format_RGB32);
         source = &converted;
         sourcePixels = AV_PIX_FMT_RGB32;
     }
-    const QPoint origin = source == &converted ? QPoint(0, 0) : part.topLeft();
-    const std::uint8_t* rows = source->constBits() + std::ptrdiff_t(origin.y()) * source->bytesPerLine() +
-                               std::ptrdiff_t(origin.x()) * (source->depth() / 8);
+    const std::uint8_t* rows = source->constBits() + std::ptrdiff_t(part.top()) * source->bytesPerLine() +
+                               std::ptrdiff_t(part.left()) * (source->depth() / 8);
     // Neighbour sampling: an enlarged picture keeps its pixels' edges, as
     // the recordings' viewers have always shown them.
     if (const AviResult result = s.draw(rows, int(source->bytesPerLine()), part.width(), part.height(),

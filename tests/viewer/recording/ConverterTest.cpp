@@ -11,6 +11,7 @@
 #include "common/JpegDecode.h"
 #include "platform/CompressorDialog.h"
 #include "tests/support/AviProbe.h"
+#include "tests/support/JpegFixtures.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/viewer/recording/BrowserFixtures.h"
 #include "viewer/recording/RecordingConverter.h"
@@ -376,19 +377,25 @@ TEST(RecordingConverter, DrawsTheFramesThatPaintingWholeFramesDrew)
 // Where a picture's colours change from row to row, the painted frames'
 // conversion blended each chroma sample with the rows beside the enlarged
 // pixel; drawing in one pass takes the pixel's own. Brightness and, without
-// chroma subsampling, every colour stay exactly as painted.
+// chroma subsampling, every colour stay exactly as painted, also beside
+// pictures of odd sizes that cover only part of the frame.
 TEST(RecordingConverter, DetailedPicturesKeepThePaintedPixelsAndBrightness)
 {
     const auto camera = [](char sizeCode, int seed) {
         const QByteArray jpeg = testsupport::EncodeCameraPicture(sizeCode, seed).Jpeg;
         return Picture{uint8_t(sizeCode), Bytes(jpeg.begin(), jpeg.end())};
     };
-    const std::vector<Picture> pictures{camera('B', 1), camera('A', 2), camera('@', 3)};
+    const auto odd = [](char sizeCode, int width, int height) {
+        return Picture{uint8_t(sizeCode), testsupport::EncodeCameraJpeg(testsupport::TestPicture(width, height, 3))};
+    };
+    const std::vector<Picture> pictures{camera('B', 1), camera('A', 2), camera('@', 3), odd('@', 7, 5),
+                                        odd('B', 33, 17)};
+    const qsizetype count = qsizetype(pictures.size());
     testsupport::TempDir dir;
     {
         SCOPED_TRACE("uncompressed");
         const auto [converted, painted] = ConvertedAndPainted(dir.path(), pictures, platform::HandlerUncompressed);
-        ASSERT_EQ(painted.size(), 3 * 640 * 480 * 3);
+        ASSERT_EQ(painted.size(), count * 640 * 480 * 3);
         EXPECT_TRUE(converted == painted) << "the decoded frames differ";
     }
     const uint32_t ffv1 = platform::fourCC('F', 'F', 'V', '1');
@@ -396,8 +403,8 @@ TEST(RecordingConverter, DetailedPicturesKeepThePaintedPixelsAndBrightness)
         GTEST_SKIP() << "no FFV1 encoder here";
     const auto [converted, painted] = ConvertedAndPainted(dir.path(), pictures, ffv1);
     constexpr qsizetype luma = 640 * 480, frame = luma * 3 / 2;
-    ASSERT_EQ(painted.size(), 3 * frame);
+    ASSERT_EQ(painted.size(), count * frame);
     ASSERT_EQ(converted.size(), painted.size());
-    for (qsizetype f = 0; f < 3; ++f)
+    for (qsizetype f = 0; f < count; ++f)
         EXPECT_TRUE(converted.mid(f * frame, luma) == painted.mid(f * frame, luma)) << "frame " << f;
 }
