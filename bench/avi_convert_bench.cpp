@@ -3,15 +3,18 @@
 // avi_convert_bench --convert FILE [--fps N] [--codec divx|none]
 //
 // The first form converts a 300-picture alarm recording of 'A' pictures to
-// DivX at 15 fps with the converter's class and, in the same run, has the
-// ffmpeg command line decode the same JPEG pictures and encode them to
-// 640x480 (neighbour scaling) MPEG-4 Visual tagged DIVX, every frame intra,
-// one thread, the same quantiser. Its last line is the ratio of the two.
+// DivX at 15 fps with the converter's class and has the ffmpeg command line
+// decode the same JPEG pictures and encode them to 640x480 (neighbour
+// scaling) MPEG-4 Visual tagged DIVX, every frame intra, one thread, the
+// same quantiser. The two take turns, round after round, and the best round
+// of each is compared, so that other work on the machine cannot favour
+// either side. Its last line is the ratio of the two bests.
 //
 // The second form converts FILE exactly as the browser's converter form
 // does (same class, same output name) and prints "output <path>",
 // "frames <n>" and, when damage stopped it, "stopped <reason>". It exits 1
 // when it refuses the file or the AVI fails, 2 on a bad command line.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +37,7 @@ namespace {
 
 constexpr int Pictures = 300;
 constexpr int Rate = 15;
+constexpr int Rounds = 5;
 
 int usage()
 {
@@ -101,20 +105,29 @@ int benchmark()
         }
     }
 
-    const auto start = std::chrono::steady_clock::now();
-    if (convert(recording, Rate, codec("divx"), true) != 0)
-        return 1;
-    const double ours = Pictures / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("RecordingConverter (divx): %.1f pictures/s\n", ours);
-
-    const double seconds = ffmpegRealTime({"-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-framerate",
-                            QString::number(Rate), "-i", dir.filePath("pic%03d.jpg"), "-vf",
-                            "scale=640:480:flags=neighbor", "-c:v", "mpeg4", "-vtag", "DIVX", "-g", "1", "-bf", "0",
-                            "-q:v", "5", "-threads", "1", "-y", dir.filePath("theirs.avi")});
-    if (seconds <= 0)
-        return 1;
-    const double theirs = Pictures / seconds;
-    std::printf("ffmpeg command line (jpeg in, mpeg4 DIVX intra out): %.1f pictures/s\n", theirs);
+    const QStringList ffmpeg{"-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-framerate",
+                             QString::number(Rate), "-i", dir.filePath("pic%03d.jpg"), "-vf",
+                             "scale=640:480:flags=neighbor", "-c:v", "mpeg4", "-vtag", "DIVX", "-g", "1",
+                             "-bf", "0", "-q:v", "5", "-threads", "1", "-filter_threads", "1", "-y",
+                             dir.filePath("theirs.avi")};
+    double ours = 0, theirs = 0;
+    for (int round = 1; round <= Rounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        if (convert(recording, Rate, codec("divx"), true) != 0)
+            return 1;
+        const double oursNow =
+            Pictures / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds = ffmpegRealTime(ffmpeg);
+        if (seconds <= 0)
+            return 1;
+        const double theirsNow = Pictures / seconds;
+        std::printf("round %d: RecordingConverter %.1f, ffmpeg %.1f pictures/s\n", round, oursNow, theirsNow);
+        ours = std::max(ours, oursNow);
+        theirs = std::max(theirs, theirsNow);
+    }
+    std::printf("RecordingConverter (divx), best of %d: %.1f pictures/s\n", Rounds, ours);
+    std::printf("ffmpeg command line (jpeg in, mpeg4 DIVX intra out), best of %d: %.1f pictures/s\n", Rounds,
+                theirs);
     std::printf("ratio %.2f (goal at least 0.80)\n", ours / theirs);
     return 0;
 }

@@ -1,6 +1,9 @@
 // Frames per second of the main window's AVI writer with the DivX options,
 // against the ffmpeg command line encoding the same raw frames the same way
 // (MPEG-4 Visual tagged DIVX, every frame intra, one thread, same quantiser).
+// The two take turns, round after round, and the best round of each is
+// compared, so that other work on the machine cannot favour either side.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -20,6 +23,7 @@ namespace {
 constexpr int Width = 640;
 constexpr int Height = 480;
 constexpr int Frames = 300;
+constexpr int Rounds = 5;
 
 // Distinct frames: a moving gradient with some noise, as a camera's would be.
 std::vector<QByteArray> makeFrames()
@@ -42,6 +46,28 @@ std::vector<QByteArray> makeFrames()
     return frames;
 }
 
+// Frames per second of one recording through the writer; 0 when it fails.
+double writeOnce(const std::filesystem::path& path, const std::vector<QImage>& pictures)
+{
+    const auto start = std::chrono::steady_clock::now();
+    AviWriterRecord* record = AviCreateFile(path, 250, nullptr);
+    if (!record) {
+        std::printf("cannot create the AVI file\n");
+        return 0;
+    }
+    platform::CompressorSettings options{.handler = platform::fourCC('d', 'i', 'v', 'x')};
+    AviSetVideoCompression(record, &pictures.front(), &options, false, nullptr);
+    for (const QImage& picture : pictures) {
+        if (AviAddFrame(record, &picture) != 0) {
+            std::printf("AviAddFrame failed\n");
+            AviClose(record);
+            return 0;
+        }
+    }
+    AviClose(record);
+    return Frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 }  // namespace
 
 int main()
@@ -52,40 +78,31 @@ int main()
     for (const QByteArray& frame : frames)
         pictures.emplace_back(reinterpret_cast<const uchar*>(frame.constData()), Width, Height,
                               Width * 3, QImage::Format_BGR888);
-
-    const auto start = std::chrono::steady_clock::now();
-    AviWriterRecord* record = AviCreateFile(dir.filePath("ours.avi").toStdString(), 250, nullptr);
-    if (!record) {
-        std::printf("cannot create the AVI file\n");
-        return 1;
-    }
-    platform::CompressorSettings options{.handler = platform::fourCC('d', 'i', 'v', 'x')};
-    AviSetVideoCompression(record, &pictures.front(), &options, false, nullptr);
-    for (const QImage& picture : pictures) {
-        if (AviAddFrame(record, &picture) != 0) {
-            std::printf("AviAddFrame failed\n");
-            return 1;
-        }
-    }
-    AviClose(record);
-    const double ours =
-        Frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("AviAddFrame (divx): %.1f frames/s\n", ours);
-
     {
         std::ofstream raw(dir.filePath("frames.bgr").toStdString(), std::ios::binary);
         for (const QByteArray& frame : frames)
             raw.write(frame.constData(), frame.size());
     }
-    const double seconds = ffmpegRealTime({"-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-f",
-                            "rawvideo", "-pix_fmt", "bgr24", "-s", "640x480", "-r", "4", "-i",
-                            dir.filePath("frames.bgr"), "-c:v", "mpeg4", "-vtag", "DIVX", "-g",
-                            "1", "-bf", "0", "-q:v", "5", "-threads", "1", "-y",
-                            dir.filePath("theirs.avi")});
-    if (seconds <= 0)
-        return 1;
-    const double theirs = Frames / seconds;
-    std::printf("ffmpeg command line (mpeg4, DIVX, intra): %.1f frames/s\n", theirs);
+    const QStringList ffmpeg{"-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-f", "rawvideo",
+                             "-pix_fmt", "bgr24", "-s", "640x480", "-r", "4", "-i",
+                             dir.filePath("frames.bgr"), "-c:v", "mpeg4", "-vtag", "DIVX", "-g", "1",
+                             "-bf", "0", "-q:v", "5", "-threads", "1", "-filter_threads", "1", "-y",
+                             dir.filePath("theirs.avi")};
+    double ours = 0, theirs = 0;
+    for (int round = 1; round <= Rounds; ++round) {
+        const double oursNow = writeOnce(dir.filePath("ours.avi").toStdString(), pictures);
+        if (oursNow <= 0)
+            return 1;
+        const double seconds = ffmpegRealTime(ffmpeg);
+        if (seconds <= 0)
+            return 1;
+        const double theirsNow = Frames / seconds;
+        std::printf("round %d: AviAddFrame %.1f, ffmpeg %.1f frames/s\n", round, oursNow, theirsNow);
+        ours = std::max(ours, oursNow);
+        theirs = std::max(theirs, theirsNow);
+    }
+    std::printf("AviAddFrame (divx), best of %d: %.1f frames/s\n", Rounds, ours);
+    std::printf("ffmpeg command line (mpeg4, DIVX, intra), best of %d: %.1f frames/s\n", Rounds, theirs);
     std::printf("ratio %.2f (goal at least 0.80)\n", ours / theirs);
     return 0;
 }

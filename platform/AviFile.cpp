@@ -5,12 +5,16 @@
 #include <vector>
 
 #include <QImage>
+#include <QRect>
+#include <QSize>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
 #include <libavutil/frame.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libavutil/rational.h>
 #include <libswscale/swscale.h>
 }
@@ -45,14 +49,65 @@ AVPixelFormat sourceFormat(const QImage& image)
     }
 }
 
+// A conversion context kept for as long as pictures keep their size and
+// format, so a stream of pictures sets one up once.
+class Scaler {
+public:
+    Scaler() = default;
+    Scaler(const Scaler&) = delete;
+    Scaler& operator=(const Scaler&) = delete;
+    ~Scaler() { sws_freeContext(m_context); }
+
+    // Nothing when swscale refuses the sizes or formats.
+    SwsContext* get(int sourceWidth, int sourceHeight, AVPixelFormat source, int width, int height,
+                    AVPixelFormat target, int flags, bool fullRange)
+    {
+        const Key key{sourceWidth, sourceHeight, source, width, height, target, flags, fullRange};
+        if (m_context && key == m_key)
+            return m_context;
+        sws_freeContext(m_context);
+        m_context = sws_getContext(sourceWidth, sourceHeight, source, width, height, target, flags,
+                                   nullptr, nullptr, nullptr);
+        m_key = key;
+        if (m_context && fullRange) {
+            int* inverse = nullptr;
+            int* table = nullptr;
+            int sourceRange = 0, targetRange = 0, brightness = 0, contrast = 0, saturation = 0;
+            sws_getColorspaceDetails(m_context, &inverse, &sourceRange, &table, &targetRange,
+                                     &brightness, &contrast, &saturation);
+            sws_setColorspaceDetails(m_context, inverse, 1, table, 1, brightness, contrast,
+                                     saturation);
+        }
+        return m_context;
+    }
+
+private:
+    struct Key {
+        int sourceWidth, sourceHeight;
+        AVPixelFormat source;
+        int width, height;
+        AVPixelFormat target;
+        int flags;
+        bool fullRange;
+        bool operator==(const Key&) const = default;
+    };
+    SwsContext* m_context = nullptr;
+    Key m_key{};
+};
+
 }  // namespace
 
 struct AviFile::State {
     AVFormatContext* container = nullptr;
     AVStream* stream = nullptr;
     AVCodecContext* encoder = nullptr;
-    SwsContext* scaler = nullptr;
-    SwsContext* lastScaler = nullptr;
+    // Whole frames of any size are scaled smoothly; parts of pictures are
+    // enlarged by repeating pixels. Each keeps its own context, so a stream
+    // that mixes the two sets each up once.
+    Scaler frameScaler;
+    Scaler partScaler;
+    // What the next frame shows, in the compressor's format; kept between
+    // frames, since a part drawn over it leaves the rest as it was.
     AVFrame* picture = nullptr;
     AVPacket* packet = nullptr;
     std::vector<std::uint8_t> rawRows;
@@ -70,7 +125,6 @@ struct AviFile::State {
             avformat_free_context(container);
         }
         avcodec_free_context(&encoder);
-        sws_freeContext(scaler);
         av_frame_free(&picture);
         av_packet_free(&packet);
     }
@@ -100,6 +154,100 @@ struct AviFile::State {
             if (result != AVIERR_OK)
                 return result;
         }
+    }
+
+    bool fullRange() const { return encoder && encoder->color_range == AVCOL_RANGE_JPEG; }
+
+    // Converts `rows` (`width` x `height` pixels of `pixels`) to `size` at
+    // the frame's top left.
+    AviResult draw(const std::uint8_t* rows, int stride, int width, int height, AVPixelFormat pixels,
+                   const QSize& size, Scaler& scaler, int flags)
+    {
+        SwsContext* context = scaler.get(width, height, pixels, size.width(), size.height(),
+                                          AVPixelFormat(picture->format), flags, fullRange());
+        if (!context)
+            return AVIERR_BADFORMAT;
+        // The encoder may still hold the previous frame; a copy keeps what
+        // this one does not cover.
+        if (av_frame_make_writable(picture) < 0)
+            return AVIERR_MEMORY;
+        const std::uint8_t* sourcePlanes[1] = {rows};
+        const int sourceStrides[1] = {stride};
+        if (size == QSize(format.width, format.height)) {
+            sws_scale(context, sourcePlanes, sourceStrides, 0, height, picture->data, picture->linesize);
+            return AVIERR_OK;
+        }
+        // swscale writes whole blocks of pixels past the end of a row, which
+        // would spoil the frame beside a smaller picture: it converts into a
+        // frame of the picture's size, whose rows are copied over.
+        AVFrame* part = av_frame_alloc();
+        if (!part)
+            return AVIERR_MEMORY;
+        part->format = picture->format;
+        part->width = size.width();
+        part->height = size.height();
+        if (av_frame_get_buffer(part, 0) < 0) {
+            av_frame_free(&part);
+            return AVIERR_MEMORY;
+        }
+        sws_scale(context, sourcePlanes, sourceStrides, 0, height, part->data, part->linesize);
+        const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(AVPixelFormat(part->format));
+        for (int plane = 0; plane < av_pix_fmt_count_planes(AVPixelFormat(part->format)); ++plane) {
+            const bool chroma = plane == 1 || plane == 2;
+            const int rowCount = chroma ? AV_CEIL_RSHIFT(part->height, layout->log2_chroma_h) : part->height;
+            av_image_copy_plane(picture->data[plane], picture->linesize[plane], part->data[plane],
+                                part->linesize[plane],
+                                av_image_get_linesize(AVPixelFormat(part->format), part->width, plane),
+                                rowCount);
+        }
+        av_frame_free(&part);
+        return AVIERR_OK;
+    }
+
+    // The black of the compressor's format, as a black picture converts.
+    AviResult fillBlack()
+    {
+        constexpr int side = 8;
+        const std::vector<std::uint8_t> black(side * side * 3, 0);
+        Scaler scaler;
+        return draw(black.data(), side * 3, side, side, AV_PIX_FMT_RGB24,
+                    QSize(format.width, format.height), scaler, SWS_POINT);
+    }
+
+    // Hands the frame to the file: bottom-up rows when uncompressed, else
+    // through the encoder.
+    AviResult writePicture()
+    {
+        if (!encoder) {
+            // Bottom-up rows, each padded to four bytes.
+            const size_t rowBytes = size_t(format.width) * 3;
+            const size_t stride = (rowBytes + 3) & ~size_t(3);
+            rawRows.resize(stride * size_t(format.height));
+            for (int y = 0; y < format.height; ++y)
+                std::memcpy(rawRows.data() + stride * size_t(format.height - 1 - y),
+                            picture->data[0] + std::ptrdiff_t(y) * picture->linesize[0], rowBytes);
+            av_packet_unref(packet);
+            packet->data = rawRows.data();
+            packet->size = int(rawRows.size());
+            packet->pts = packet->dts = frames;
+            packet->duration = 1;
+            const AviResult result = writePacket();
+            packet->data = nullptr;
+            packet->size = 0;
+            if (result != AVIERR_OK)
+                return result;
+        } else {
+            picture->pts = frames;
+            picture->pict_type = AV_PICTURE_TYPE_I;
+            picture->key_frame = 1;
+            picture->quality = encoder->global_quality;
+            if (avcodec_send_frame(encoder, picture) < 0)
+                return AVIERR_COMPRESSOR;
+            if (const AviResult result = drainEncoder(); result != AVIERR_OK)
+                return result;
+        }
+        ++frames;
+        return AVIERR_OK;
     }
 };
 
@@ -232,7 +380,7 @@ AviResult AviFile::setCompressor(const CompressorSettings& settings)
         s.picture->color_range = s.encoder->color_range;
     if (av_frame_get_buffer(s.picture, 0) < 0)
         return AVIERR_MEMORY;
-    return AVIERR_OK;
+    return s.fillBlack();
 }
 
 AviResult AviFile::writeFrame(const QImage& frame)
@@ -240,12 +388,8 @@ AviResult AviFile::writeFrame(const QImage& frame)
     State& s = *m_state;
     if (frame.isNull())
         return AVIERR_BADPARAM;
-    if (s.closed || !s.stream)
-        return AVIERR_BADPARAM;
-    if (!s.compressor) {
-        if (const AviResult result = setCompressor(CompressorSettings{}); result != AVIERR_OK)
-            return result;
-    }
+    if (const AviResult result = readyForFrames(); result != AVIERR_OK)
+        return result;
 
     QImage converted;
     const QImage* source = &frame;
@@ -257,60 +401,55 @@ AviResult AviFile::writeFrame(const QImage& frame)
     }
     // A camera may change its picture size during a recording: every frame
     // is scaled to the stream's size, never written at its own.
-    s.scaler = sws_getCachedContext(s.scaler, source->width(), source->height(), sourcePixels,
-                                    s.format.width, s.format.height,
-                                    AVPixelFormat(s.picture->format), SWS_BILINEAR, nullptr,
-                                    nullptr, nullptr);
-    if (!s.scaler)
-        return AVIERR_BADFORMAT;
-    if (s.scaler != s.lastScaler) {
-        s.lastScaler = s.scaler;
-        if (s.encoder && s.encoder->color_range == AVCOL_RANGE_JPEG) {
-            int* inverse = nullptr;
-            int* table = nullptr;
-            int sourceRange = 0, destinationRange = 0, brightness = 0, contrast = 0, saturation = 0;
-            sws_getColorspaceDetails(s.scaler, &inverse, &sourceRange, &table, &destinationRange,
-                                     &brightness, &contrast, &saturation);
-            sws_setColorspaceDetails(s.scaler, inverse, 1, table, 1, brightness, contrast,
-                                     saturation);
-        }
-    }
-    if (av_frame_make_writable(s.picture) < 0)
-        return AVIERR_MEMORY;
-    const std::uint8_t* sourcePlanes[1] = {source->constBits()};
-    const int sourceStrides[1] = {int(source->bytesPerLine())};
-    sws_scale(s.scaler, sourcePlanes, sourceStrides, 0, source->height(), s.picture->data,
-              s.picture->linesize);
+    if (const AviResult result =
+            s.draw(source->constBits(), int(source->bytesPerLine()), source->width(), source->height(),
+                   sourcePixels, QSize(s.format.width, s.format.height), s.frameScaler, SWS_BILINEAR);
+        result != AVIERR_OK)
+        return result;
+    return s.writePicture();
+}
 
-    if (!s.encoder) {
-        // Bottom-up rows, each padded to four bytes.
-        const size_t rowBytes = size_t(s.format.width) * 3;
-        const size_t stride = (rowBytes + 3) & ~size_t(3);
-        s.rawRows.assign(stride * size_t(s.format.height), 0);
-        for (int y = 0; y < s.format.height; ++y)
-            std::memcpy(s.rawRows.data() + stride * size_t(s.format.height - 1 - y),
-                        s.picture->data[0] + std::ptrdiff_t(y) * s.picture->linesize[0], rowBytes);
-        av_packet_unref(s.packet);
-        s.packet->data = s.rawRows.data();
-        s.packet->size = int(s.rawRows.size());
-        s.packet->pts = s.packet->dts = s.frames;
-        s.packet->duration = 1;
-        const AviResult result = s.writePacket();
-        s.packet->data = nullptr;
-        s.packet->size = 0;
-        if (result != AVIERR_OK)
-            return result;
-    } else {
-        s.picture->pts = s.frames;
-        s.picture->pict_type = AV_PICTURE_TYPE_I;
-        s.picture->key_frame = 1;
-        s.picture->quality = s.encoder->global_quality;
-        if (avcodec_send_frame(s.encoder, s.picture) < 0)
-            return AVIERR_COMPRESSOR;
-        if (const AviResult result = s.drainEncoder(); result != AVIERR_OK)
-            return result;
+AviResult AviFile::writeFrame(const QImage& picture, const QRect& part, const QSize& size)
+{
+    State& s = *m_state;
+    if (picture.isNull() || part.isEmpty() || !picture.rect().contains(part) || size.isEmpty() ||
+        size.width() > s.format.width || size.height() > s.format.height)
+        return AVIERR_BADPARAM;
+    if (const AviResult result = readyForFrames(); result != AVIERR_OK)
+        return result;
+    QImage converted;
+    const QImage* source = &picture;
+    AVPixelFormat sourcePixels = sourceFormat(picture);
+    if (sourcePixels == AV_PIX_FMT_NONE) {
+        converted = picture.convertToFormat(QImage::Format_RGB32);
+        source = &converted;
+        sourcePixels = AV_PIX_FMT_RGB32;
     }
-    ++s.frames;
+    const std::uint8_t* rows = source->constBits() + std::ptrdiff_t(part.top()) * source->bytesPerLine() +
+                               std::ptrdiff_t(part.left()) * (source->depth() / 8);
+    // Neighbour sampling: an enlarged picture keeps its pixels' edges, as
+    // the recordings' viewers have always shown them.
+    if (const AviResult result = s.draw(rows, int(source->bytesPerLine()), part.width(), part.height(),
+                                        sourcePixels, size, s.partScaler, SWS_POINT);
+        result != AVIERR_OK)
+        return result;
+    return s.writePicture();
+}
+
+AviResult AviFile::repeatFrame()
+{
+    if (const AviResult result = readyForFrames(); result != AVIERR_OK)
+        return result;
+    return m_state->writePicture();
+}
+
+AviResult AviFile::readyForFrames()
+{
+    State& s = *m_state;
+    if (s.closed || !s.stream)
+        return AVIERR_BADPARAM;
+    if (!s.compressor)
+        return setCompressor(CompressorSettings{});
     return AVIERR_OK;
 }
 

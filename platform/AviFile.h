@@ -7,6 +7,8 @@
 #include "platform/AviCodecs.h"
 
 class QImage;
+class QRect;
+class QSize;
 
 namespace platform {
 
@@ -57,6 +59,14 @@ public:
     // Appends one frame as a key frame; uncompressed when no compressor was
     // set. A frame of another size is scaled to the stream's.
     AviResult writeFrame(const QImage& frame);
+    // Appends a frame of `part` of `picture` enlarged to `size` by repeating
+    // pixels, at the frame's top left; the rest of the frame keeps what the
+    // previous frame showed there (black before the first). The pixels go
+    // from the picture to the compressor's format in one pass. `part` lies
+    // within the picture, `size` within the frame.
+    AviResult writeFrame(const QImage& picture, const QRect& part, const QSize& size);
+    // Appends the previous frame again (a black one when none was written).
+    AviResult repeatFrame();
     // Finishes the file; later calls do nothing.
     AviResult close();
 
@@ -64,6 +74,9 @@ public:
     std::int64_t framesWritten() const;
 
 private:
+    // Attaches the uncompressed writer when no compressor was set.
+    AviResult readyForFrames();
+
     struct State;
     explicit AviFile(std::unique_ptr<State> state);
     std::unique_ptr<State> m_state;

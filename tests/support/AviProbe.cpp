@@ -79,6 +79,12 @@ std::vector<QByteArray> decodeGrey(const std::filesystem::path& path, int width,
     return frames;
 }
 
+QByteArray decodeRaw(const std::filesystem::path& path)
+{
+    return run("ffmpeg", {"-v", "error", "-i", QString::fromStdString(path.string()), "-f", "rawvideo", "-"},
+               nullptr);
+}
+
 QImage quadrantPicture(int width, int height, int stamp, QImage::Format format)
 {
     QImage picture(width, height, format);

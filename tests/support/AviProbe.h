@@ -31,6 +31,10 @@ double ratio(const QString& fraction);
 // Every frame of the file decoded by ffmpeg to 8-bit grey, width x height each.
 std::vector<QByteArray> decodeGrey(const std::filesystem::path& path, int width, int height);
 
+// Every frame of the file as ffmpeg decodes it, in the stream's own pixel
+// format, one frame after the other; empty when ffmpeg fails.
+QByteArray decodeRaw(const std::filesystem::path& path);
+
 // The test picture: the top-left quadrant white, the rest black; a pixel of
 // `stamp` grey in the bottom-right corner makes pictures distinct.
 QImage quadrantPicture(int width, int height, int stamp = 0,

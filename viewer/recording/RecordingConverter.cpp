@@ -3,7 +3,7 @@
 #include <set>
 #include <system_error>
 
-#include <QPainter>
+#include <QImage>
 
 #include "common/JpegDecode.h"
 #include "viewer/recording/RecordingSource.h"
@@ -88,22 +88,15 @@ RecordingConverter::Status RecordingConverter::Open()
     return Status::Ready;
 }
 
-void RecordingConverter::ComposeFrame(QImage& frame, const QImage& picture, uint8_t sizeCode, uint8_t kind)
+QRect RecordingConverter::PartFor(uint8_t sizeCode, uint8_t kind)
 {
-    QRect part;
     if (sizeCode == '@' && kind == 2)
-        part = QRect(0, 0, 640, 240);
-    else if (sizeCode == 'A')
-        part = QRect(0, 0, 320, 240);
-    else if (sizeCode == 'B')
-        part = QRect(0, 0, 160, 120);
-    else
-        return;
-    QPainter painter(&frame);
-    // Neighbour scaling: a picture enlarged two or four times keeps its
-    // pixels' edges, as the recordings' viewers have always shown them.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(0, 0, frame.width(), frame.height()), picture, part);
+        return QRect(0, 0, 640, 240);
+    if (sizeCode == 'A')
+        return QRect(0, 0, 320, 240);
+    if (sizeCode == 'B')
+        return QRect(0, 0, 160, 120);
+    return QRect();
 }
 
 RecordingConverter::Outcome RecordingConverter::Convert(int fps, const platform::CompressorSettings& compressor,
@@ -139,24 +132,34 @@ RecordingConverter::Outcome RecordingConverter::Convert(int fps, const platform:
     if (const auto result = avi->SetCompressor(compressor); result != platform::AVIERR_OK)
         return fail(aviError("The compressor refused the frames", result), true);
 
-    QImage frame(FrameWidth, FrameHeight, QImage::Format_RGB888);
-    frame.fill(Qt::black);
+    // Decoded into the same pixels picture after picture.
+    QImage picture;
+    QString decodeError;
     RecordFileReader reader(*file);
     uint64_t records = 0;
     while (const auto record = reader.Next()) {
-        const QString name = QString("Record %1 at offset %2").arg(++records).arg(record->Offset);
+        ++records;
+        const auto name = [&] { return QString("Record %1 at offset %2").arg(records).arg(record->Offset); };
         const auto bytes = reader.ReadPicture(*record);
         if (!bytes) {
-            outcome.Stopped = name + " cannot be read";
+            outcome.Stopped = name() + " cannot be read";
             break;
         }
-        const common::JpegDecodeResult decoded = common::DecodeJpeg(*bytes);
-        if (!decoded.ok()) {
-            outcome.Stopped = name + ": the picture cannot be decoded (" + decoded.Error + ")";
+        if (!common::DecodeJpegInto(*bytes, picture, &decodeError)) {
+            outcome.Stopped = name() + ": the picture cannot be decoded (" + decodeError + ")";
             break;
         }
-        ComposeFrame(frame, decoded.Image, record->Record.SizeCode, m_header.Kind);
-        if (const auto result = avi->WriteFrame(frame); result != platform::AVIERR_OK)
+        // A picture smaller than its part is drawn at the part's scale from
+        // the top left, the rest of the frame keeping what it showed.
+        const QRect part = PartFor(record->Record.SizeCode, m_header.Kind);
+        const QRect drawn = part.intersected(picture.rect());
+        const auto result =
+            drawn.isEmpty()
+                ? avi->WriteFrameAgain()
+                : avi->WriteFrame(picture, drawn,
+                                  QSize(drawn.width() * FrameWidth / part.width(),
+                                        drawn.height() * FrameHeight / part.height()));
+        if (result != platform::AVIERR_OK)
             return fail(aviError("A frame cannot be written", result), false);
         ++outcome.Frames;
         if (progress && !progress(record->Record.Index)) {

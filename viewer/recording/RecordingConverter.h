@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include <QImage>
+#include <QRect>
 #include <QString>
 
 #include "platform/AviCodecs.h"
@@ -63,9 +63,9 @@ public:
     Outcome Convert(int fps, const platform::CompressorSettings& compressor,
                     const std::function<bool(uint32_t index)>& progress = {});
 
-    // Stretches the part of `picture` that `sizeCode` names over the whole
-    // frame; other codes leave the frame as it was.
-    static void ComposeFrame(QImage& frame, const QImage& picture, uint8_t sizeCode, uint8_t kind);
+    // The part of a picture that `sizeCode` names, stretched over the whole
+    // frame; empty for codes whose pictures leave the frame as it was.
+    static QRect PartFor(uint8_t sizeCode, uint8_t kind);
 
 private:
     void ReleaseOutput();

@@ -45,4 +45,24 @@ AviResult TMyAVI::WriteFrame(const QImage& bitmap)
     return AVIERR_OK;
 }
 
+AviResult TMyAVI::WriteFrame(const QImage& picture, const QRect& part, const QSize& size)
+{
+    if (!m_file)
+        return AVIERR_BADHANDLE;
+    if (const AviResult result = m_file->writeFrame(picture, part, size); result != AVIERR_OK)
+        return result;
+    ++m_frameCounter;
+    return AVIERR_OK;
+}
+
+AviResult TMyAVI::WriteFrameAgain()
+{
+    if (!m_file)
+        return AVIERR_BADHANDLE;
+    if (const AviResult result = m_file->repeatFrame(); result != AVIERR_OK)
+        return result;
+    ++m_frameCounter;
+    return AVIERR_OK;
+}
+
 }  // namespace viewer::recording

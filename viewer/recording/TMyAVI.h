@@ -7,6 +7,8 @@
 #include "platform/AviFile.h"
 
 class QImage;
+class QRect;
+class QSize;
 
 namespace viewer::recording {
 
@@ -33,6 +35,11 @@ public:
     platform::AviResult SetCompressor(const platform::CompressorSettings& settings);
     // Appends `bitmap` as the next frame; scaled when its size differs.
     platform::AviResult WriteFrame(const QImage& bitmap);
+    // Appends `part` of `picture` enlarged to `size` by repeating pixels,
+    // at the frame's top left, over what the previous frame showed.
+    platform::AviResult WriteFrame(const QImage& picture, const QRect& part, const QSize& size);
+    // Appends the previous frame again (black before the first).
+    platform::AviResult WriteFrameAgain();
     std::int32_t FrameCounter() const { return m_frameCounter; }
 
 private:

@@ -2,18 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "common/JpegDecode.h"
 #include "platform/CompressorDialog.h"
 #include "tests/support/AviProbe.h"
+#include "tests/support/JpegFixtures.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/viewer/recording/BrowserFixtures.h"
 #include "viewer/recording/RecordingConverter.h"
 #include "viewer/recording/TFormConvert.h"
 #include "viewer/recording/TFormPlayer.h"
+#include "viewer/recording/TMyAVI.h"
 
 using namespace viewer::recording;
 using namespace playertests;
@@ -45,6 +49,69 @@ void ExpectFrames(const fs::path& avi, const std::vector<Quadrants>& expected)
         for (size_t q = 0; q < 4; ++q)
             EXPECT_NEAR(got[q], expected[f][q], 12) << "frame " << f << " quadrant " << q;
     }
+}
+
+// The frames as the converter made them by painting: each picture's part
+// painted, enlarged by repeating pixels, over a 640 x 480 RGB frame that
+// starts black and keeps what the pictures before left on it, and the whole
+// frame handed to the compressor.
+void WritePaintedFrames(const fs::path& avi, const std::vector<Picture>& pictures, uint8_t kind,
+                        const platform::CompressorSettings& compressor)
+{
+    TMyAVI writer;
+    writer.FrameRate = 15;
+    writer.Width = 640;
+    writer.Height = 480;
+    ASSERT_EQ(writer.OpenAVIFile(avi, TMyAVI::CreateMode), 0u);
+    ASSERT_EQ(writer.SetCompressor(compressor), 0u);
+    QImage frame(640, 480, QImage::Format_RGB888);
+    frame.fill(Qt::black);
+    for (const Picture& picture : pictures) {
+        const common::JpegDecodeResult decoded = common::DecodeJpeg(picture.Jpeg);
+        ASSERT_TRUE(decoded.ok()) << decoded.Error.toStdString();
+        QRect part;
+        if (picture.SizeCode == '@' && kind == 2)
+            part = QRect(0, 0, 640, 240);
+        else if (picture.SizeCode == 'A')
+            part = QRect(0, 0, 320, 240);
+        else if (picture.SizeCode == 'B')
+            part = QRect(0, 0, 160, 120);
+        if (part.isValid()) {
+            QPainter painter(&frame);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            painter.drawImage(frame.rect(), decoded.Image, part);
+        }
+        ASSERT_EQ(writer.WriteFrame(frame), 0u);
+    }
+}
+
+struct Codec {
+    const char* Name;
+    uint32_t Handler;
+};
+const Codec Codecs[] = {
+    {"uncompressed", platform::HandlerUncompressed},
+    {"DivX", platform::fourCC('D', 'I', 'V', 'X')},
+    {"Motion JPEG (full-range luma)", platform::fourCC('M', 'J', 'P', 'G')},
+    {"FFV1 (lossless)", platform::fourCC('F', 'F', 'V', '1')},
+};
+
+// Converts `pictures` through the converter and by painting; the decoded
+// frames of both, in the stream's own pixel format.
+std::pair<QByteArray, QByteArray> ConvertedAndPainted(const fs::path& folder, const std::vector<Picture>& pictures,
+                                                      uint32_t handler)
+{
+    WriteRecording(folder / "x.dat", pictures);
+    platform::CompressorSettings settings;
+    settings.handler = handler;
+    RecordingConverter converter(folder / "x.dat");
+    EXPECT_EQ(converter.Open(), RecordingConverter::Status::Ready);
+    EXPECT_EQ(converter.Convert(15, settings).Frames, int(pictures.size()));
+    WritePaintedFrames(folder / "painted.avi", pictures, 2, settings);
+    std::pair<QByteArray, QByteArray> frames{testsupport::decodeRaw(folder / "x.avi"),
+                                             testsupport::decodeRaw(folder / "painted.avi")};
+    fs::remove(folder / "x.dat");
+    return frames;
 }
 
 constexpr Quadrants Black{0, 0, 0, 0};
@@ -280,4 +347,64 @@ TEST_F(Converter, DivxFramesAreAllKeyFrames)
     EXPECT_EQ(probe.frames, 4);
     EXPECT_EQ(probe.keyPackets, probe.packets);
     ExpectFrames(rec / "a.avi", {Whole, Whole, Whole, Whole});
+}
+
+TEST(RecordingConverter, DrawsTheFramesThatPaintingWholeFramesDrew)
+{
+    const Bytes a = QuadrantJpeg('A');
+    const Bytes b = QuadrantJpeg('B');
+    const std::vector<Picture> pictures{
+        {'0', a},                  // not drawn: black
+        {'B', b},                  // enlarged four times
+        {'A', a},                  // twice
+        {'@', QuadrantJpeg('@')},  // its top half, twice as high
+        {'C', a},                  // not drawn: the '@' frame again
+        {'A', b},                  // smaller than its part: drawn over the top left only
+        {'B', a},                  // larger than its part: cut
+    };
+    testsupport::TempDir dir;
+    for (const Codec& codec : Codecs) {
+        SCOPED_TRACE(codec.Name);
+        if (!platform::compressorPresent(codec.Handler))
+            continue;
+        const auto [converted, painted] = ConvertedAndPainted(dir.path(), pictures, codec.Handler);
+        ASSERT_FALSE(painted.isEmpty());
+        EXPECT_EQ(converted.size(), painted.size());
+        EXPECT_TRUE(converted == painted) << "the decoded frames differ";
+    }
+}
+
+// Where a picture's colours change from row to row, the painted frames'
+// conversion blended each chroma sample with the rows beside the enlarged
+// pixel; drawing in one pass takes the pixel's own. Brightness and, without
+// chroma subsampling, every colour stay exactly as painted, also beside
+// pictures of odd sizes that cover only part of the frame.
+TEST(RecordingConverter, DetailedPicturesKeepThePaintedPixelsAndBrightness)
+{
+    const auto camera = [](char sizeCode, int seed) {
+        const QByteArray jpeg = testsupport::EncodeCameraPicture(sizeCode, seed).Jpeg;
+        return Picture{uint8_t(sizeCode), Bytes(jpeg.begin(), jpeg.end())};
+    };
+    const auto odd = [](char sizeCode, int width, int height) {
+        return Picture{uint8_t(sizeCode), testsupport::EncodeCameraJpeg(testsupport::TestPicture(width, height, 3))};
+    };
+    const std::vector<Picture> pictures{camera('B', 1), camera('A', 2), camera('@', 3), odd('@', 7, 5),
+                                        odd('B', 33, 17)};
+    const qsizetype count = qsizetype(pictures.size());
+    testsupport::TempDir dir;
+    {
+        SCOPED_TRACE("uncompressed");
+        const auto [converted, painted] = ConvertedAndPainted(dir.path(), pictures, platform::HandlerUncompressed);
+        ASSERT_EQ(painted.size(), count * 640 * 480 * 3);
+        EXPECT_TRUE(converted == painted) << "the decoded frames differ";
+    }
+    const uint32_t ffv1 = platform::fourCC('F', 'F', 'V', '1');
+    if (!platform::compressorPresent(ffv1))
+        GTEST_SKIP() << "no FFV1 encoder here";
+    const auto [converted, painted] = ConvertedAndPainted(dir.path(), pictures, ffv1);
+    constexpr qsizetype luma = 640 * 480, frame = luma * 3 / 2;
+    ASSERT_EQ(painted.size(), count * frame);
+    ASSERT_EQ(converted.size(), painted.size());
+    for (qsizetype f = 0; f < count; ++f)
+        EXPECT_TRUE(converted.mid(f * frame, luma) == painted.mid(f * frame, luma)) << "frame " << f;
 }
