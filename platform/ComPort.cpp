@@ -224,8 +224,13 @@ void ComPort::GetBlock(std::span<uint8_t> out)
 
 void ComPort::FlushInBuffer()
 {
-    if (isOpen())
+    if (isOpen()) {
         m_serial->clear(QSerialPort::Input);
+        // A full buffer has stopped the reading, and dropping it does not
+        // start it again; only a read does (none waits, so it takes nothing).
+        char none = 0;
+        m_serial->read(&none, 1);
+    }
     m_serial->clearError();
 }
 
@@ -243,6 +248,10 @@ void ComPort::FlushOutBuffer()
 ComPort::TriggerAvail ComPort::setOnTriggerAvail(TriggerAvail handler)
 {
     std::swap(m_trigger, handler);
+    // Bytes the old handler left wait for the new one: no arrival may come to
+    // announce them (a full buffer stops the reading until someone reads).
+    if (m_trigger && InBuffUsed() > 0)
+        postDelivery();
     return handler;
 }
 

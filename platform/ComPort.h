@@ -29,11 +29,13 @@ public:
 // - input left from before an open (an answer written while the port was
 //   closed) is dropped by the open;
 // - received bytes wait in a buffer of at most kBufferSize bytes; beyond it
-//   the port stops reading and the line's own flow control holds the sender;
+//   the port stops reading and the line's own flow control holds the sender,
+//   until a take or a flush makes room;
 // - waits for a text count ticks of tickMs() and keep the event loop running;
 // - the data event is a callback that a window takes and gives back. It never
 //   runs inside a token wait (the held-back data follows the wait) and is
-//   never re-entered.
+//   never re-entered. Bytes that wait when a handler takes it are delivered
+//   to that handler without waiting for more to arrive.
 class ComPort : public QObject {
     Q_OBJECT
 public:

@@ -283,3 +283,48 @@ TEST_F(ComPortTest, AWindowTakesTheDataEventAndGivesItBack)
     EXPECT_EQ(childCalls, 1);
     EXPECT_EQ(mainCalls, 1);
 }
+
+// A full buffer stops the reading until something reads: the two ways a
+// window drops or leaves bytes must not leave the port deaf.
+class FullBuffer : public ComPortTest {
+protected:
+    void fill()
+    {
+        port.open();
+        std::thread writer([&] { line.write(Bytes(ComPort::kBufferSize + 100, 0x55)); });
+        ASSERT_TRUE(platform::pumpUntil([&] { return port.InBuffUsed() == ComPort::kBufferSize; }, 5000));
+        writer.join();
+        platform::pumpFor(50);
+    }
+};
+
+TEST_F(FullBuffer, AFlushStillHearsWhatFollows)
+{
+    fill();
+    port.FlushInBuffer();
+    Bytes got;
+    port.setOnTriggerAvail([&](int count) {
+        Bytes chunk(static_cast<size_t>(count));
+        port.GetBlock(chunk);
+        got.insert(got.end(), chunk.begin(), chunk.end());
+    });
+    line.write(bytesOf("xy"));
+    EXPECT_TRUE(platform::pumpUntil([&] { return got == bytesOf("xy"); }, 2000));
+}
+
+TEST_F(FullBuffer, GivingTheDataEventBackHandsOverWhatWaits)
+{
+    int ignored = 0;
+    port.setOnTriggerAvail([&](int) { ++ignored; });
+    fill();
+    EXPECT_GT(ignored, 0);
+    size_t taken = 0;
+    port.setOnTriggerAvail([&](int count) {
+        Bytes chunk(static_cast<size_t>(count));
+        port.GetBlock(chunk);
+        taken += chunk.size();
+    });
+    // Nothing new arrives: what waits in the buffer and behind it on the
+    // line still reaches the handler.
+    EXPECT_TRUE(platform::pumpUntil([&] { return taken == size_t(ComPort::kBufferSize + 100); }, 2000));
+}
