@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -67,6 +68,39 @@ bool showsText(const QLabel* label)
     return !label->text().isEmpty() && (label->pixmap().isNull()) && !label->movie();
 }
 
+// A word of a wrapped plain text that its lines split (a path broken after
+// its slash, a word too long for the width), or nothing. The lines are laid
+// out as a label draws them.
+QString wordSplitByWrap(const QLabel* label, int width)
+{
+    if (label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+        return {};
+    for (const QString& text : label->text().split('\n')) {
+        QTextLayout layout(text, label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(width);
+        layout.endLayout();
+        for (int i = 1; i < layout.lineCount(); ++i) {
+            const int start = layout.lineAt(i).textStart();
+            if (start <= 0 || start >= text.size() || text[start - 1].isSpace())
+                continue;
+            int from = start;
+            while (from > 0 && !text[from - 1].isSpace())
+                --from;
+            int to = start;
+            while (to < text.size() && !text[to].isSpace())
+                ++to;
+            return text.mid(from, to - from);
+        }
+    }
+    return {};
+}
+
 QRect inWindow(const QWidget* w, const QRect& local, const QWidget* window)
 {
     return QRect(w->mapTo(window, local.topLeft()), local.size());
@@ -92,6 +126,8 @@ void checkLabel(QLabel* label, QWidget* window, QStringList& faults, std::vector
         if (label->heightForWidth(label->width()) > label->height())
             faults << QString("%1: wrapped text is %2 px high in %3 px").arg(nameOf(label))
                           .arg(label->heightForWidth(label->width())).arg(label->height());
+        if (const QString word = wordSplitByWrap(label, room.width()); !word.isEmpty())
+            faults << QString("%1: the line breaks inside \"%2\"").arg(nameOf(label), word);
         inks.push_back({label, inWindow(label, room, window), true});
         return;
     }
@@ -241,7 +277,8 @@ QStringList unfitTexts(QWidget* window, QSize screen)
         faults << QString("%1: window is %2x%3, larger than %4x%5")
                       .arg(nameOf(window)).arg(window->width()).arg(window->height())
                       .arg(screen.width()).arg(screen.height());
-    if (!window->windowTitle().isEmpty()) {
+    // A frameless window (a skinned panel) has no title bar to show it on.
+    if (!window->windowTitle().isEmpty() && !(window->windowFlags() & Qt::FramelessWindowHint)) {
         QFont titleFont = window->font();
         titleFont.setBold(true);
         // The title bar's icon and its three buttons take about 90 px.

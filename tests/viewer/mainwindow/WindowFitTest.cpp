@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 
+#include <QAction>
 #include <QListWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -107,9 +109,32 @@ protected:
     std::unique_ptr<TformServer> viewer;
 };
 
+// The tool bar's buttons that only some cameras show.
+void showToolButton(TformServer& w, QToolButton* button, bool shown = true)
+{
+    for (QAction* a : w.ToolBar1->actions())
+        if (w.ToolBar1->widgetForAction(a) == button)
+            a->setVisible(shown);
+}
+
 TEST_F(WindowFit, TheMainWindowAndItsDialogs)
 {
-    expectFits("main window", viewer.get());
+    // As the user sees it with a camera's full-size pictures at X1: the
+    // narrow window, its tool bar in one row.
+    viewer->SizeCode = '0';
+    viewer->tbNormalClick();
+    expectFits("main window at X1", viewer.get());
+    // A GPRS camera adds the close button.
+    showToolButton(*viewer, viewer->tbCloseConnect);
+    expectFits("main window with a GPRS camera", viewer.get());
+    showToolButton(*viewer, viewer->tbCloseConnect, false);
+    // A video server's looping and extra outputs widen the window.
+    viewer->ExtraToolButtons = true;
+    for (QToolButton* b : {viewer->tbLooping, viewer->tbTriggout2B, viewer->tbTriggout3B, viewer->tbTriggout4B})
+        showToolButton(*viewer, b);
+    viewer->tbNormalClick();
+    expectFits("main window with a video server", viewer.get());
+
     expectFits("add site", std::make_unique<TformAddSite>(viewer.get()).get());
     expectFits("password", std::make_unique<TdlgPassWord>(viewer.get()).get());
     expectFits("port", std::make_unique<TfrmPort>(viewer.get(), 81).get());
