@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
@@ -201,6 +202,25 @@ void checkGroupBox(QGroupBox* box, QWidget* window, QStringList& faults, std::ve
     inks.push_back({box, inWindow(box, QRect(8, 0, std::min(need - 16, box->width()), fm.height()), window), true});
 }
 
+// A read-only edit shows a message the user cannot scroll through: a text
+// wider than the edit loses its start or its end.
+void checkStatusEdit(QLineEdit* edit, QStringList& faults)
+{
+    if (edit->text().isEmpty() || edit->echoMode() != QLineEdit::Normal)
+        return;
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QMargins margins = edit->textMargins();
+    // Qt's line edit keeps 2 px beside the text inside its contents rectangle.
+    const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() -
+                     margins.left() - margins.right() - 4;
+    const int need = edit->fontMetrics().horizontalAdvance(edit->text());
+    if (need > room)
+        faults << QString("%1 \"%2\": text is %3 px wide in %4 px").arg(edit->objectName(), edit->text())
+                      .arg(need).arg(room);
+}
+
 bool isControl(const QWidget* w)
 {
     return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
@@ -227,6 +247,8 @@ void checkPage(QWidget* window, QStringList& faults)
             checkGroupBox(box, window, faults, inks);
         else if (isControl(w) && !qobject_cast<const QAbstractItemView*>(w->parentWidget()))
             inks.push_back({w, inWindow(w, w->rect(), window), false});
+        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->isReadOnly())
+            checkStatusEdit(edit, faults);
         if (auto* bar = qobject_cast<QToolBar*>(w)) {
             for (QToolButton* more : bar->findChildren<QToolButton*>("qt_toolbar_ext_button"))
                 if (more->isVisible())

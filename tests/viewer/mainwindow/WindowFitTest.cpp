@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -15,6 +16,8 @@
 #include "platform/CompressorDialog.h"
 #include "platform/Marker.h"
 #include "platform/WavePlayer.h"
+#include "tests/support/AlarmCamera.h"
+#include "tests/support/CameraPictures.h"
 #include "tests/support/WindowFit.h"
 #include "tests/viewer/ViewerTestEnvironment.h"
 #include "viewer/mainwindow/MainWindowGlobals.h"
@@ -192,9 +195,19 @@ TEST_F(WindowFit, TheRecordingWindows)
     expectFits("DivX warning", std::make_unique<recording::TfrmWarnDivX>(viewer.get()).get());
     auto created = recording::CreateRecordingFile(records, "alarm", ".dat");
     ASSERT_TRUE(created.File);
-    expectFits("alarm recording", std::make_unique<recording::TFormRecTrigger>(*viewer, 0, "127.0.0.1", 1500,
-                                                                               std::move(created.File), [] {})
-                                      .get());
+    // With the longest address and the status line of a long recording of a
+    // video server's last channel: the camera is a loopback address nothing
+    // answers on.
+    viewer->RecordingTime = 3600;
+    auto alarm = std::make_unique<recording::TFormRecTrigger>(*viewer, 0, "127.100.100.100", 1500,
+                                                              std::move(created.File), [] {});
+    alarm->show();
+    const auto picture = testsupport::EncodeCameraPicture('A');
+    for (int i = 0; i < 3; ++i)
+        for (const testsupport::Bytes& fragment : testsupport::AlarmFragments(picture.Payload(), 'A', 3))
+            alarm->HandlePacket(fragment);
+    ASSERT_TRUE(alarm->EditMessage->text().startsWith("CH: 4 /")) << alarm->EditMessage->text().toStdString();
+    expectFits("alarm recording", alarm.get());
 }
 
 }  // namespace
