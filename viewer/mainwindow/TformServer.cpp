@@ -149,6 +149,9 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
 
     FormCreate();
     ApplyFirstLayout();
+    // The keyboard starts on the bookmark list, not on the page tabs above
+    // it.
+    lvCam->setFocus();
     // Only a whole main window is shown to the other forms: one whose
     // construction failed must never be reached through formServer.
     formServer = this;
