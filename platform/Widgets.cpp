@@ -53,9 +53,10 @@ void onExit(QWidget* control, std::function<void()> handler)
 
 void keepTitleShown(QWidget* window)
 {
-    // What a window manager puts beside the title: the window's icon and
-    // up to three buttons, with their gaps.
-    constexpr int kTitleBarExtras = 100;
+    // What a window manager puts beside the title: the window's icon and up
+    // to three buttons, with their gaps; a centred title keeps the widest of
+    // the two sides free on both.
+    constexpr int kTitleBarExtras = 150;
     QFont bold = window->font();
     bold.setBold(true);
     const int need = QFontMetrics(bold).horizontalAdvance(window->windowTitle()) + kTitleBarExtras;

@@ -303,8 +303,10 @@ QStringList unfitTexts(QWidget* window, QSize screen)
     if (!window->windowTitle().isEmpty() && !(window->windowFlags() & Qt::FramelessWindowHint)) {
         QFont titleFont = window->font();
         titleFont.setBold(true);
-        // The title bar's icon and its three buttons take about 90 px.
-        const int need = QFontMetrics(titleFont).horizontalAdvance(window->windowTitle()) + 90;
+        // The title bar's icon and its three buttons take about 60 px on
+        // the right, and a centred title (openbox) keeps as much free on
+        // the left.
+        const int need = QFontMetrics(titleFont).horizontalAdvance(window->windowTitle()) + 140;
         if (need > window->width())
             faults << QString("%1: title \"%2\" needs %3 px, window is %4 px")
                           .arg(nameOf(window), window->windowTitle()).arg(need).arg(window->width());
