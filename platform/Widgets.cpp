@@ -78,10 +78,26 @@ void keepTitleShown(QWidget* window)
         delete row;
 }
 
-void moveInsideScreen(QWidget* window, QPoint frameTopLeft)
+namespace {
+
+QMargins frameMargins(const QWidget* window)
 {
-    QRect frame = window->frameGeometry();
-    frame.moveTopLeft(frameTopLeft);
+    const QRect inner = window->geometry();
+    const QRect outer = window->frameGeometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
+}  // namespace
+
+void moveInsideScreen(QWidget* window, QPoint frameTopLeft, const QWidget* framedLike)
+{
+    // Just after its first show the window manager has not framed the
+    // window yet: its frame will be the like of `framedLike`'s.
+    QMargins margins = frameMargins(window);
+    if (margins.isNull() && framedLike)
+        margins = frameMargins(framedLike);
+    QRect frame(frameTopLeft, window->size().grownBy(margins));
     const QScreen* screen = QGuiApplication::screenAt(frame.center());
     if (!screen)
         screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -91,7 +107,9 @@ void moveInsideScreen(QWidget* window, QPoint frameTopLeft)
         frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width())));
         frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height())));
     }
-    window->move(frame.topLeft());
+    // Placed by its inside: where a frame not yet known would go is up to
+    // the window manager, which may put the title bar off the screen.
+    window->setGeometry(QRect(frame.topLeft() + QPoint(margins.left(), margins.top()), window->size()));
 }
 
 }  // namespace platform

@@ -45,7 +45,9 @@ void keepTitleShown(QWidget* window);
 
 // Moves a top-level window so that its frame's top left corner is at
 // `frameTopLeft`, or as near to it as keeps the whole frame, title bar
-// included, inside the available area of the screen it lands on.
-void moveInsideScreen(QWidget* window, QPoint frameTopLeft);
+// included, inside the available area of the screen it lands on. A window
+// shown a moment ago may not have its frame yet: `framedLike`, a window of
+// the same kind already framed, tells how large the frame will be.
+void moveInsideScreen(QWidget* window, QPoint frameTopLeft, const QWidget* framedLike = nullptr);
 
 }  // namespace platform

@@ -37,7 +37,8 @@ void TformServer::Ydata1Click()
     const int top = panels::FormDuskhare ? panels::FormDuskhare->frameGeometry().top() : frameGeometry().top();
     // Left of the main window where the screen has room; a main window at
     // the screen's edge makes it overlap rather than leave the screen.
-    platform::moveInsideScreen(window, {frameGeometry().left() - window->frameGeometry().width() - 1, top});
+    const int width = window->width() + (frameGeometry().width() - geometry().width());
+    platform::moveInsideScreen(window, {frameGeometry().left() - width - 1, top}, this);
 }
 
 bool TformServer::ShowYDataFrame(std::span<const uint8_t> stream, char sizeCode)
