@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QLabel>
+#include <QPoint>
 #include <QString>
 
 class QEvent;
@@ -35,5 +36,18 @@ bool isUserFocusOut(const QEvent* event);
 // Runs `handler` each time the user leaves `control` (the forms' OnExit). The
 // handler runs as an event handler: an exception it throws is shown.
 void onExit(QWidget* control, std::function<void()> handler);
+
+// Keeps a window at least as wide as its title bar needs to show its title
+// whole: the title in bold, the bar's icon and its buttons. Call it once the
+// title is set; a window whose layout fixes its size is widened through the
+// layout.
+void keepTitleShown(QWidget* window);
+
+// Moves a top-level window so that its frame's top left corner is at
+// `frameTopLeft`, or as near to it as keeps the whole frame, title bar
+// included, inside the available area of the screen it lands on. A window
+// shown a moment ago may not have its frame yet: `framedLike`, a window of
+// the same kind already framed, tells how large the frame will be.
+void moveInsideScreen(QWidget* window, QPoint frameTopLeft, const QWidget* framedLike = nullptr);
 
 }  // namespace platform

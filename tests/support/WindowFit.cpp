@@ -16,9 +16,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -67,6 +69,39 @@ bool showsText(const QLabel* label)
     return !label->text().isEmpty() && (label->pixmap().isNull()) && !label->movie();
 }
 
+// A word of a wrapped plain text that its lines split (a path broken after
+// its slash, a word too long for the width), or nothing. The lines are laid
+// out as a label draws them.
+QString wordSplitByWrap(const QLabel* label, int width)
+{
+    if (label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+        return {};
+    for (const QString& text : label->text().split('\n')) {
+        QTextLayout layout(text, label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(width);
+        layout.endLayout();
+        for (int i = 1; i < layout.lineCount(); ++i) {
+            const int start = layout.lineAt(i).textStart();
+            if (start <= 0 || start >= text.size() || text[start - 1].isSpace())
+                continue;
+            int from = start;
+            while (from > 0 && !text[from - 1].isSpace())
+                --from;
+            int to = start;
+            while (to < text.size() && !text[to].isSpace())
+                ++to;
+            return text.mid(from, to - from);
+        }
+    }
+    return {};
+}
+
 QRect inWindow(const QWidget* w, const QRect& local, const QWidget* window)
 {
     return QRect(w->mapTo(window, local.topLeft()), local.size());
@@ -92,6 +127,8 @@ void checkLabel(QLabel* label, QWidget* window, QStringList& faults, std::vector
         if (label->heightForWidth(label->width()) > label->height())
             faults << QString("%1: wrapped text is %2 px high in %3 px").arg(nameOf(label))
                           .arg(label->heightForWidth(label->width())).arg(label->height());
+        if (const QString word = wordSplitByWrap(label, room.width()); !word.isEmpty())
+            faults << QString("%1: the line breaks inside \"%2\"").arg(nameOf(label), word);
         inks.push_back({label, inWindow(label, room, window), true});
         return;
     }
@@ -165,6 +202,25 @@ void checkGroupBox(QGroupBox* box, QWidget* window, QStringList& faults, std::ve
     inks.push_back({box, inWindow(box, QRect(8, 0, std::min(need - 16, box->width()), fm.height()), window), true});
 }
 
+// A read-only edit shows a message the user cannot scroll through: a text
+// wider than the edit loses its start or its end.
+void checkStatusEdit(QLineEdit* edit, QStringList& faults)
+{
+    if (edit->text().isEmpty() || edit->echoMode() != QLineEdit::Normal)
+        return;
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+    const QMargins margins = edit->textMargins();
+    // Qt's line edit keeps 2 px beside the text inside its contents rectangle.
+    const int room = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit).width() -
+                     margins.left() - margins.right() - 4;
+    const int need = edit->fontMetrics().horizontalAdvance(edit->text());
+    if (need > room)
+        faults << QString("%1 \"%2\": text is %3 px wide in %4 px").arg(edit->objectName(), edit->text())
+                      .arg(need).arg(room);
+}
+
 bool isControl(const QWidget* w)
 {
     return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
@@ -191,6 +247,8 @@ void checkPage(QWidget* window, QStringList& faults)
             checkGroupBox(box, window, faults, inks);
         else if (isControl(w) && !qobject_cast<const QAbstractItemView*>(w->parentWidget()))
             inks.push_back({w, inWindow(w, w->rect(), window), false});
+        if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->isReadOnly())
+            checkStatusEdit(edit, faults);
         if (auto* bar = qobject_cast<QToolBar*>(w)) {
             for (QToolButton* more : bar->findChildren<QToolButton*>("qt_toolbar_ext_button"))
                 if (more->isVisible())
@@ -241,11 +299,14 @@ QStringList unfitTexts(QWidget* window, QSize screen)
         faults << QString("%1: window is %2x%3, larger than %4x%5")
                       .arg(nameOf(window)).arg(window->width()).arg(window->height())
                       .arg(screen.width()).arg(screen.height());
-    if (!window->windowTitle().isEmpty()) {
+    // A frameless window (a skinned panel) has no title bar to show it on.
+    if (!window->windowTitle().isEmpty() && !(window->windowFlags() & Qt::FramelessWindowHint)) {
         QFont titleFont = window->font();
         titleFont.setBold(true);
-        // The title bar's icon and its three buttons take about 90 px.
-        const int need = QFontMetrics(titleFont).horizontalAdvance(window->windowTitle()) + 90;
+        // The title bar's icon and its three buttons take about 60 px on
+        // the right, and a centred title (openbox) keeps as much free on
+        // the left.
+        const int need = QFontMetrics(titleFont).horizontalAdvance(window->windowTitle()) + 140;
         if (need > window->width())
             faults << QString("%1: title \"%2\" needs %3 px, window is %4 px")
                           .arg(nameOf(window), window->windowTitle()).arg(need).arg(window->width());

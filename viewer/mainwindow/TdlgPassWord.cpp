@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "platform/Application.h"
+#include "platform/Widgets.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/MainWindowServices.h"
 
@@ -50,6 +51,7 @@ TdlgPassWord::TdlgPassWord(QWidget* owner) : QDialog(owner)
     common::LoadLanguage(LangFile_, {common::LangItem::caption(this, 6), common::LangItem::text(labHint, 7),
                              common::LangItem::text(labMsg, 10), common::LangItem::text(OKBtn, 360),
                              common::LangItem::text(CancelBtn, 361)});
+    platform::keepTitleShown(this);
 }
 
 void TdlgPassWord::showEvent(QShowEvent* event)

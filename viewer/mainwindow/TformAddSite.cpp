@@ -63,6 +63,7 @@ TformAddSite::TformAddSite(QWidget* owner) : QDialog(owner)
                              common::LangItem::text(LabPort, 26), common::LangItem::text(labEx, 27),
                              common::LangItem::text(labPortShould, 28), common::LangItem::text(btnOk, 360),
                              common::LangItem::text(btnCancel, 361)});
+    platform::keepTitleShown(this);
 }
 
 bool TformAddSite::eventFilter(QObject* watched, QEvent* event)

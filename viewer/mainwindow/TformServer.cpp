@@ -43,6 +43,7 @@
 #include "viewer/mainwindow/SitePollingLists.h"
 #include "viewer/mainwindow/TdlgPassWord.h"
 #include "viewer/mainwindow/TfrmPort.h"
+#include "viewer/mainwindow/ToolBarImages.h"
 #include "viewer/mainwindow/ViewerSettings.h"
 #include "viewer/mainwindow/ViewingPortKeeper.h"
 #include "viewer/panels/PanelForms.h"
@@ -109,7 +110,6 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
     SetUpRegionOverlay();
     SetUpYData();
     SetUpRecording();
-    resize(800, 600);
     BuildLiveView();
 
     LangFile_ = std::make_unique<common::LangFile>();
@@ -148,6 +148,10 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
     TriggerSlots = {};
 
     FormCreate();
+    ApplyFirstLayout();
+    // The keyboard starts on the bookmark list, not on the page tabs above
+    // it.
+    lvCam->setFocus();
     // Only a whole main window is shown to the other forms: one whose
     // construction failed must never be reached through formServer.
     formServer = this;
@@ -268,38 +272,57 @@ void TformServer::BuildToolBar()
     ToolBar1 = addToolBar(QString());
     ToolBar1->setObjectName("ToolBar1");
     ToolBar1->setMovable(false);
-    // The faces are short words until the tool bar gets its images.
-    auto button = [this](const char* name, const QString& face, const QString& hint) {
+    ToolBar1->setIconSize({ToolBarImageSize, ToolBarImageSize});
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Images with the language texts as hints: every button fits the narrow
+    // window. The faces stay as the buttons' names for screen readers.
+    auto button = [this](const char* name, const QString& face, const QIcon& image, const QString& hint) {
         auto* b = new QToolButton(ToolBar1);
         b->setObjectName(name);
         b->setText(face);
+        b->setIcon(image);
         b->setToolTip(hint);
+        // Tab goes from the window straight to the site lists.
+        b->setFocusPolicy(Qt::NoFocus);
+        // A little tighter than the style's own frame round the image, so
+        // that a GPRS camera's close button fits the narrow window too.
+        b->setFixedSize(ToolBarImageSize + 6, ToolBarImageSize + 6);
         ToolBar1->addWidget(b);
         return b;
     };
-    tbFullSize = button("tbFullSize", "Full", "Full Size 320 X 240");
-    tbHalfSize = button("tbHalfSize", "Half", "Half Size 160 X 120");
-    tbSmallerSize = button("tbSmallerSize", "Small", "Minimum Size 120 X 96");
-    tbNormal = button("tbNormal", "x1", QString());
-    tbDouble = button("tbDouble", "x2", QString());
+    auto fixed = [&](const char* name, const QString& face, ToolImage image, const QString& hint) {
+        return button(name, face, ToolBarIcon(image), hint);
+    };
+    tbFullSize = fixed("tbFullSize", "Full", ToolImage::FullSize, "Full Size 320 X 240");
+    tbHalfSize = fixed("tbHalfSize", "Half", ToolImage::HalfSize, "Half Size 160 X 120");
+    tbSmallerSize = fixed("tbSmallerSize", "Small", ToolImage::SmallSize, "Minimum Size 120 X 96");
+    tbNormal = fixed("tbNormal", "X1", ToolImage::Normal, QString());
+    tbDouble = fixed("tbDouble", "X2", ToolImage::Double, QString());
     ToolBar1->addSeparator();
-    tbSetup = button("tbSetup", "Setup", "Change Camera Setting");
-    tbDisconnect = button("tbDisconnect", "Disconnect", "Disconnect");
+    tbSetup = fixed("tbSetup", "Setup", ToolImage::Setup, "Change Camera Setting");
+    tbDisconnect = fixed("tbDisconnect", "Disconnect", ToolImage::Disconnect, "Disconnect");
     connect(tbDisconnect, &QToolButton::clicked, this, platform::guarded([this] { tbDisconnectClick(); }));
-    tbRecord = button("tbRecord", "Record", "Record Images");
+    tbRecord = fixed("tbRecord", "Record", ToolImage::Record, "Record Images");
     tbRecord->setCheckable(true);
-    ToolButton2 = button("ToolButton2", "Play", "Play Recorded Images");
+    ToolButton2 = fixed("ToolButton2", "Play", ToolImage::Play, "Play Recorded Images");
     connect(ToolButton2, &QToolButton::clicked, this, platform::guarded([this] { ToolButton2Click(); }));
-    ToolButton4 = button("ToolButton4", "Alarm", "Close PC Alarm");
-    tbJpeg = button("tbJpeg", "JPEG", QString());
-    tbLooping = button("tbLooping", "Loop", "Video out looping/stop ");
-    tbTriggerOut = button("tbTriggerOut", "Out", "Turn on Trigger Out");
-    tbTriggout2B = button("tbTriggout2B", "2B", "Turn on Trigger Out  For 2B");
-    tbTriggout3B = button("tbTriggout3B", "3B", "Turn on Trigger Out  For 3B");
-    tbTriggout4B = button("tbTriggout4B", "4B", "Turn on Trigger Out  For 4B");
-    for (QToolButton* b : {tbLooping, tbTriggerOut, tbTriggout2B, tbTriggout3B, tbTriggout4B})
+    ToolButton4 = fixed("ToolButton4", "Alarm", ToolImage::Alarm, "Close PC Alarm");
+    tbJpeg = fixed("tbJpeg", "JPEG", ToolImage::Jpeg, QString());
+    // These show the state the camera reports, by their place in the image
+    // list (the command replies switch them).
+    auto listed = [&](const char* name, const QString& face, int image, const QString& hint) {
+        QToolButton* b = button(name, face, ToolBarListIcon(image), hint);
+        b->setProperty("ImageIndex", image);
         b->setCheckable(true);
-    tbCloseConnect = button("tbCloseConnect", "Close", QString());
+        return b;
+    };
+    tbLooping = listed("tbLooping", "Loop", ToolBarImageIndex::LoopingOff, "Video out looping/stop ");
+    tbTriggerOut = listed("tbTriggerOut", "Out", ToolBarImageIndex::TriggerOutOff, "Turn on Trigger Out");
+    tbTriggout2B = listed("tbTriggout2B", "2B", ToolBarImageIndex::TriggerOut2BOff, "Turn on Trigger Out  For 2B");
+    tbTriggout3B = listed("tbTriggout3B", "3B", ToolBarImageIndex::TriggerOut2BOff + 2, "Turn on Trigger Out  For 3B");
+    tbTriggout4B = listed("tbTriggout4B", "4B", ToolBarImageIndex::TriggerOut2BOff + 4, "Turn on Trigger Out  For 4B");
+    // The close button has no language text of its own.
+    tbCloseConnect = fixed("tbCloseConnect", "Close", ToolImage::CloseConnect, "Close Connection");
     // Shown by the camera's own report: looping and the extra outputs for a
     // video server, the close button for a GPRS camera.
     for (QToolButton* b : {tbLooping, tbTriggout2B, tbTriggout3B, tbTriggout4B, tbCloseConnect})

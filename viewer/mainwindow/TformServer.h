@@ -567,6 +567,7 @@ private:
     void BuildLiveView();
     // X1 (normal) or X2 for the current size code.
     void ApplyScreenSize(bool normal);
+    void ApplyFirstLayout();
     // Where the recording of the live pictures joins the picture path. The
     // filter may change the alarm byte; false drops the fragment.
     bool RecordingFilterFragment(uint8_t& alarmByte);

@@ -139,9 +139,11 @@ void TformServer::RequestDirectory(int which)
     DirectoryServerList = DirectoryServers::Load(ViewerSettings::FilePath(ProgramFolder));
     const DirectoryEndpoint& server = DirectoryServerList[static_cast<size_t>(which)];
     if (!server.IsSet()) {
-        labNoDirectory->setText(
-            QStringLiteral("No directory server is set: name them in DATA/Kestro.ini, section "
-                           "\"Directory Servers\", keys \"Server1\" and \"Server2\"."));
+        // The word joiner keeps the file's path on one line where the text
+        // wraps.
+        labNoDirectory->setText(QStringLiteral("No directory server is set: name them in DATA/") + QChar(0x2060) +
+                                QStringLiteral("Kestro.ini, section \"Directory Servers\", keys \"Server1\" "
+                                               "and \"Server2\"."));
         labNoDirectory->show();
         return;
     }

@@ -334,6 +334,14 @@ void TformServer::ApplyScreenSize(bool normal)
                              (PicturePanel->height() - fcLabelMessage->height()) / 2);
 }
 
+void TformServer::ApplyFirstLayout()
+{
+    // Before the first picture the window takes the layout of the size it
+    // asks the camera for, so it opens as it will look.
+    if (const auto layout = LayoutFor(NormalScreenSize, RequestedSizeCode, ExtraToolButtons))
+        applyLayout(*this, *layout, StatusPanels_[1]);
+}
+
 void TformServer::mmScreenSizeClick(int tag)
 {
     mmNormal->setChecked(tag == 0);

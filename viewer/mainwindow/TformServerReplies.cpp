@@ -27,6 +27,7 @@
 #include "viewer/mainwindow/SiteFile.h"
 #include "viewer/mainwindow/TdlgPassWord.h"
 #include "viewer/mainwindow/TformServer.h"
+#include "viewer/mainwindow/ToolBarImages.h"
 #include "viewer/panels/Docking.h"
 #include "viewer/panels/PanelForms.h"
 #include "viewer/panels/TChannelForm.h"
@@ -48,11 +49,12 @@ constexpr size_t kSwitchState = 6;
 constexpr size_t kFirstState = 15;  // output states, looping state, channel code
 constexpr size_t kPasswordOffset = 7;
 
-// The tool bar has no images yet; each button keeps the index of the image
-// it would show.
+// Each button keeps the index of the image it shows, as the tool bar's
+// image list numbers them.
 void setImage(QToolButton* button, int image)
 {
     button->setProperty("ImageIndex", image);
+    button->setIcon(ToolBarListIcon(image));
 }
 
 bool isPasswordWanted(uint8_t code)

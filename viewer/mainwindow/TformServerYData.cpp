@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QToolButton>
 
+#include "platform/Widgets.h"
 #include "viewer/mainwindow/TformServer.h"
 #include "viewer/panels/PanelForms.h"
 #include "viewer/panels/TFormDuskhare.h"
@@ -34,7 +35,10 @@ void TformServer::Ydata1Click()
     // Shown first, so that its frame is counted in its width.
     window->show();
     const int top = panels::FormDuskhare ? panels::FormDuskhare->frameGeometry().top() : frameGeometry().top();
-    window->move(frameGeometry().left() - window->frameGeometry().width() - 1, top);
+    // Left of the main window where the screen has room; a main window at
+    // the screen's edge makes it overlap rather than leave the screen.
+    const int width = window->width() + (frameGeometry().width() - geometry().width());
+    platform::moveInsideScreen(window, {frameGeometry().left() - width - 1, top}, this);
 }
 
 bool TformServer::ShowYDataFrame(std::span<const uint8_t> stream, char sizeCode)

@@ -45,6 +45,7 @@ TfrmPort::TfrmPort(QWidget* owner, int currentPort) : QDialog(owner)
     // The buttons keep their own captions.
     common::LoadLanguage(LangFile_, {common::LangItem::caption(this, 221), common::LangItem::text(labPortNo, 222),
                              common::LangItem::text(cbDefault, 223)});
+    platform::keepTitleShown(this);
 }
 
 bool TfrmPort::editPortExit()

@@ -5,6 +5,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "platform/Widgets.h"
 #include "viewer/link/Globals.h"
 #include "viewer/link/MainWindowServices.h"
 
@@ -24,6 +25,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent)
     column->addWidget(Button1);
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     common::LoadLanguage(LangFile_, {common::LangItem::caption(this, 65), common::LangItem::text(Button1, 360)});
+    platform::keepTitleShown(this);
 }
 
 void TFormAbout::showEvent(QShowEvent* event)

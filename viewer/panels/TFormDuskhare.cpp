@@ -19,7 +19,6 @@ TFormDuskhare::TFormDuskhare(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName("FormDuskhare");
-    setFixedSize(290, 218);
     setWindowTitle("Pan/Tilt/Zoom");
     ButtonUp = platform::named(new QPushButton("Up", this), "ButtonUp");
     ButtonDown = platform::named(new QPushButton("Down", this), "ButtonDown");
@@ -51,6 +50,8 @@ TFormDuskhare::TFormDuskhare(QWidget* parent)
     for (QLabel* l : {Label1, Label4, Label2, Label3})
         scale->addWidget(l);
     grid->addLayout(scale, 4, 1, 1, 3);
+    // As large as the language's captions need, and no larger.
+    grid->setSizeConstraint(QLayout::SetFixedSize);
 
     const std::pair<QPushButton*, void (TFormDuskhare::*)()> clicks[] = {
         {ButtonUp, &TFormDuskhare::ButtonUpClick},         {ButtonDown, &TFormDuskhare::ButtonDownClick},

@@ -65,6 +65,9 @@ TFormTestYUV::TFormTestYUV(QWidget* parent) : QWidget(parent, Qt::Window)
     // Group titles have no item kind of their own.
     GroupBoxColor->setTitle(LangFile_.GetLangString(525));
     GroupBox1->setTitle(LangFile_.GetLangString(529));
+    // The style's own padding leaves the captions tight against the frame.
+    for (QPushButton* button : {Button1, Button2})
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 24);
 }
 
 void TFormTestYUV::AddYPacket(std::span<const uint8_t> datagram)

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTimer>
 
 #include "common/JpegDecode.h"
@@ -26,23 +28,28 @@ int TFormRecTrigger::SecondMs = 1000;
 
 namespace {
 
+// The face is at least this size, wider when the status line needs it.
 constexpr QSize kFaceSize(187, 182);
+constexpr int kFaceMargin = 14;
 const QColor kFaceKey(255, 0, 255);
+// The longest status line of a usual recording: a video server's last
+// channel, four-digit counts.
+const QString kWidestStatus = QStringLiteral("CH: 4 / Count: 8888 / Time: 8888");
 constexpr size_t kNameOffset = 7;
 constexpr size_t kNameWidth = 24;
 
 // The window's face: a rounded plate; the key colour around it is cut away.
-QImage RecTriggerFace()
+QImage RecTriggerFace(QSize size)
 {
-    QImage face(kFaceSize, QImage::Format_RGB32);
+    QImage face(size, QImage::Format_RGB32);
     face.fill(kFaceKey);
     QPainter painter(&face);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(QColor(90, 96, 110), 2));
     painter.setBrush(QColor(48, 52, 62));
-    painter.drawRoundedRect(QRect(QPoint(1, 1), kFaceSize - QSize(3, 3)), 12, 12);
+    painter.drawRoundedRect(QRect(QPoint(1, 1), size - QSize(3, 3)), 12, 12);
     painter.setPen(QColor(120, 128, 146));
-    painter.drawLine(16, 7, kFaceSize.width() - 17, 7);
+    painter.drawLine(16, 7, size.width() - 17, 7);
     return face;
 }
 
@@ -87,21 +94,33 @@ TFormRecTrigger::TFormRecTrigger(link::MainWindowServices& services, int slot, c
 {
     setObjectName("FormRecTrigger");
     setWindowTitle(cameraAddress + " : " + QString::number(cameraPort));
-    setFace(RecTriggerFace(), kFaceKey);
+
+    EditMessage = new QLineEdit(this);
+    EditMessage->setObjectName("EditMessage");
+    EditMessage->setReadOnly(true);
+    EditMessage->setFocusPolicy(Qt::NoFocus);
+    EditMessage->setStyleSheet("background-color: #c0c0c0; color: black;");
+    // The status line is read whole, "CH:" first: the face widens for it
+    // where the font needs more than the picture's width.
+    QStyleOptionFrame frame;
+    frame.initFrom(EditMessage);
+    frame.rect = QRect(0, 0, 200, 22);
+    frame.lineWidth = EditMessage->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, EditMessage);
+    // The frame, and the 2 px the edit keeps on each side of its text.
+    const int frameWidth =
+        200 - EditMessage->style()->subElementRect(QStyle::SE_LineEditContents, &frame, EditMessage).width() + 4;
+    const int editWidth = std::max(160, EditMessage->fontMetrics().horizontalAdvance(kWidestStatus) + frameWidth);
+    const QSize faceSize(std::max(kFaceSize.width(), editWidth + 2 * kFaceMargin), kFaceSize.height());
+    setFace(RecTriggerFace(faceSize), kFaceKey);
+    EditMessage->setGeometry((faceSize.width() - editWidth) / 2, 142, editWidth, 22);
 
     auto* panel = new QFrame(this);
-    panel->setGeometry(14, 14, 160, 120);
+    panel->setGeometry((faceSize.width() - 160) / 2, kFaceMargin, 160, 120);
     panel->setStyleSheet("background-color: black;");
     Image = new QLabel(panel);
     Image->setObjectName("Image");
     Image->setGeometry(1, 1, 158, 118);
     Image->setScaledContents(true);
-    EditMessage = new QLineEdit(this);
-    EditMessage->setObjectName("EditMessage");
-    EditMessage->setGeometry(14, 142, 160, 22);
-    EditMessage->setReadOnly(true);
-    EditMessage->setFocusPolicy(Qt::NoFocus);
-    EditMessage->setStyleSheet("background-color: #c0c0c0; color: black;");
 
     auto timer = [this](const char* name, int ms, void (TFormRecTrigger::*handler)()) {
         auto* t = new QTimer(this);
@@ -268,6 +287,7 @@ void TFormRecTrigger::ShowStatus()
                              : m_prefix + " Count: " + QString::number(m_pictures) + " / " + "Time: " +
                                    QString::number(static_cast<qint64>(m_services.RecordingTime) - m_seconds);
     EditMessage->setText(text);
+    EditMessage->setCursorPosition(0);  // a longer text keeps its start in view
     EditMessage->setToolTip(text);
 }
 
@@ -279,6 +299,7 @@ void TFormRecTrigger::ShowFailure(const QString& text)
         return;
     m_sinceFailureShown.start();
     EditMessage->setText(text);
+    EditMessage->setCursorPosition(0);
     EditMessage->setToolTip(text);
 }
 

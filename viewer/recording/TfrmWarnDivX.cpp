@@ -1,5 +1,7 @@
 #include "viewer/recording/TfrmWarnDivX.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -30,7 +32,10 @@ TfrmWarnDivX::TfrmWarnDivX(QWidget* owner) : QDialog(owner)
     column->addWidget(Button1, 0, Qt::AlignHCenter);
     LoadLanguage();
 
-    resize(282, 120);
+    // Wide enough for the package names to read on few lines, as high as
+    // the wrapped text then needs.
+    constexpr int kWidth = 380;
+    resize(kWidth, std::max(120, heightForWidth(kWidth)));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUdpSocket>
@@ -26,6 +28,7 @@
 #include "viewer/mainwindow/CameraList.h"
 #include "viewer/mainwindow/LocalPorts.h"
 #include "viewer/mainwindow/MainWindowGlobals.h"
+#include "viewer/mainwindow/ScreenLayout.h"
 #include "viewer/mainwindow/TdlgPassWord.h"
 #include "viewer/mainwindow/TformServer.h"
 #include "viewer/mainwindow/TfrmPort.h"
@@ -145,6 +148,28 @@ TEST_F(MainWindow, SecondViewerTakesTheSecondAlarmPortAndARandomViewingPort)
     EXPECT_LE(w.udpServer->localPort(), 32767);
     EXPECT_NE(w.udpServer->localPort(), env.viewingPort);
     EXPECT_EQ(PortMutex, nullptr);
+}
+
+TEST_F(MainWindow, TheWindowOpensAtTheNarrowLayoutAndTabGoesToTheBookmarksPastTheToolBar)
+{
+    TformServer& w = start();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // Before any picture: the layout of the size the viewer asks for first.
+    const auto layout = LayoutFor(true, '0', false);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(w.size(), layout->Form);
+
+    // The first stop of Tab is the bookmark list, and going round the
+    // window never lands on a tool bar button.
+    EXPECT_EQ(QApplication::focusWidget(), w.lvCam);
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        ASSERT_NE(now, nullptr);
+        EXPECT_FALSE(w.ToolBar1->isAncestorOf(now)) << now->objectName().toStdString();
+    }
 }
 
 TEST_F(MainWindow, AMarkerFolderThatCannotBeUsedIsReported)

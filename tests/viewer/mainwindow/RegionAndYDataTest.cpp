@@ -171,6 +171,19 @@ TEST_F(PictureArea, TheYDataMenuShowsTheTestWindowLeftOfTheMainWindowAndSwitches
     EXPECT_FALSE(viewer->YDataDisplay);
 }
 
+TEST_F(PictureArea, TheYDataWindowStaysInsideTheScreenWhereItsPlaceLeftOfTheMainWindowIsNot)
+{
+    const QRect area = viewer->screen()->availableGeometry();
+    // The main window at the screen's left edge, the pan/tilt panel whose
+    // top the window takes dragged half off the top.
+    viewer->move(area.topLeft());
+    FormDuskhare->move(area.left() + 400, area.top() - 40);
+    viewer->Ydata1->trigger();
+    const QRect frame = FormTestYUV->frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                      << frame.height();
+}
+
 TEST_F(PictureArea, YDataPicturesAreShownDoubledWithTheirTimeAndOthersAreLeftAlone)
 {
     const QByteArray half = testsupport::EncodeCameraPicture('B', 4).Jpeg;

@@ -5,7 +5,10 @@
 #include <functional>
 #include <memory>
 
+#include <QAction>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -13,6 +16,8 @@
 #include "platform/CompressorDialog.h"
 #include "platform/Marker.h"
 #include "platform/WavePlayer.h"
+#include "tests/support/AlarmCamera.h"
+#include "tests/support/CameraPictures.h"
 #include "tests/support/WindowFit.h"
 #include "tests/viewer/ViewerTestEnvironment.h"
 #include "viewer/mainwindow/MainWindowGlobals.h"
@@ -107,9 +112,32 @@ protected:
     std::unique_ptr<TformServer> viewer;
 };
 
+// The tool bar's buttons that only some cameras show.
+void showToolButton(TformServer& w, QToolButton* button, bool shown = true)
+{
+    for (QAction* a : w.ToolBar1->actions())
+        if (w.ToolBar1->widgetForAction(a) == button)
+            a->setVisible(shown);
+}
+
 TEST_F(WindowFit, TheMainWindowAndItsDialogs)
 {
-    expectFits("main window", viewer.get());
+    // As the user sees it with a camera's full-size pictures at X1: the
+    // narrow window, its tool bar in one row.
+    viewer->SizeCode = '0';
+    viewer->tbNormalClick();
+    expectFits("main window at X1", viewer.get());
+    // A GPRS camera adds the close button.
+    showToolButton(*viewer, viewer->tbCloseConnect);
+    expectFits("main window with a GPRS camera", viewer.get());
+    showToolButton(*viewer, viewer->tbCloseConnect, false);
+    // A video server's looping and extra outputs widen the window.
+    viewer->ExtraToolButtons = true;
+    for (QToolButton* b : {viewer->tbLooping, viewer->tbTriggout2B, viewer->tbTriggout3B, viewer->tbTriggout4B})
+        showToolButton(*viewer, b);
+    viewer->tbNormalClick();
+    expectFits("main window with a video server", viewer.get());
+
     expectFits("add site", std::make_unique<TformAddSite>(viewer.get()).get());
     expectFits("password", std::make_unique<TdlgPassWord>(viewer.get()).get());
     expectFits("port", std::make_unique<TfrmPort>(viewer.get(), 81).get());
@@ -199,9 +227,19 @@ TEST_F(WindowFit, TheRecordingWindows)
     expectFits("DivX warning", std::make_unique<recording::TfrmWarnDivX>(viewer.get()).get());
     auto created = recording::CreateRecordingFile(records, "alarm", ".dat");
     ASSERT_TRUE(created.File);
-    expectFits("alarm recording", std::make_unique<recording::TFormRecTrigger>(*viewer, 0, "127.0.0.1", 1500,
-                                                                               std::move(created.File), [] {})
-                                      .get());
+    // With the longest address and the status line of a long recording of a
+    // video server's last channel: the camera is a loopback address nothing
+    // answers on.
+    viewer->RecordingTime = 3600;
+    auto alarm = std::make_unique<recording::TFormRecTrigger>(*viewer, 0, "127.100.100.100", 1500,
+                                                              std::move(created.File), [] {});
+    alarm->show();
+    const auto picture = testsupport::EncodeCameraPicture('A');
+    for (int i = 0; i < 3; ++i)
+        for (const testsupport::Bytes& fragment : testsupport::AlarmFragments(picture.Payload(), 'A', 3))
+            alarm->HandlePacket(fragment);
+    ASSERT_TRUE(alarm->EditMessage->text().startsWith("CH: 4 /")) << alarm->EditMessage->text().toStdString();
+    expectFits("alarm recording", alarm.get());
 }
 
 }  // namespace

@@ -304,7 +304,9 @@ TEST_F(RecTrigger, EachSlotHasItsPlaceBesideTheMainWindow)
     camera.set({.ServePictures = false});
     for (int slot = 0; slot < 4; ++slot) {
         TFormRecTrigger& w = open(camera, slot);
-        EXPECT_EQ(w.size(), QSize(187, 182));
+        // Wider than 187 where the font needs it for the status line.
+        EXPECT_EQ(w.height(), 182);
+        EXPECT_GE(w.width(), 187);
         const QRect m = services.window.frameGeometry();
         const int right = m.left() + m.width() + 1, left = m.left() - (w.width() + 1);
         const int upper = m.top() + 33, lower = m.top() + w.height() + 34;
