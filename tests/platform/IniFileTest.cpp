@@ -193,8 +193,9 @@ TEST(IniFile, SavingASavedFileChangesNothing)
         ASSERT_TRUE(second.save());
         EXPECT_EQ(dir.read("f.ini"), saved);
         EXPECT_NE(saved.find(c.comment), std::string::npos) << saved;
-        if (c.comment.empty())
+        if (c.comment.empty()) {
             EXPECT_EQ(saved.find(';'), std::string::npos) << saved;
+        }
     }
 }
 
