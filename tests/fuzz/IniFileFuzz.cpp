@@ -4,9 +4,10 @@
 // second save writes the same bytes as the first.
 //
 // The same bytes are then writes, each three lines a section, a key and a
-// value, the way a caller writes names and values that came from outside:
-// the file saved holds, read back, what the writes left in memory, and the
-// names they left are kept as they are when written again.
+// value, the way a caller writes names and values that came from outside
+// (as UTF-8: bytes that are not are taken as Latin-1, as the programs take
+// them): the file saved holds, read back, what the writes left in memory,
+// and the names they left are kept as they are when written again.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/IniFile.h"
+#include "platform/Latin1.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {
@@ -47,8 +49,10 @@ std::string Saved(const platform::IniFile& ini)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void CheckWrites(std::string_view input)
+void CheckWrites(std::string_view bytes)
 {
+    const std::string text = platform::textFileToUtf8(bytes);
+    std::string_view input = text;
     std::vector<std::string_view> lines;
     for (size_t end; (end = input.find('\n')) != std::string_view::npos; input.remove_prefix(end + 1))
         lines.push_back(input.substr(0, end));
