@@ -12,8 +12,14 @@ if(KESTRO_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
+# Every target and its seed corpus, one line each (name, a tab, the corpus),
+# wherever in the tree it is declared: scripts/fuzz.sh finds them here.
+set(KESTRO_FUZZ_TARGETS_FILE ${CMAKE_BINARY_DIR}/fuzz-targets.txt)
+file(WRITE ${KESTRO_FUZZ_TARGETS_FILE} "")
+
 function(kestro_add_fuzz name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  file(APPEND ${KESTRO_FUZZ_TARGETS_FILE} "${name}\t${ARG_CORPUS}\n")
   add_executable(${name} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/fuzz_corpus_main.cpp)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})

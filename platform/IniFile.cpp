@@ -79,21 +79,20 @@ std::string cleanFileText(std::string_view data)
 }
 
 // Names can neither break a line nor end a header or a key early, and keep
-// no blanks at either end, which the reader would drop: what is written is
-// what is read back.
-std::string cleanName(std::string_view name)
+// no blanks at either end, which the reader would drop. A key's name does
+// not start with a comment character either, which would make its line a
+// comment; a section's may, as its line starts with "[". Blanks and comment
+// characters go together, in any mixture: a clean name comes back as it is,
+// so what is written is what is read back.
+std::string cleanName(std::string_view name, bool key)
 {
     std::string out;
     for (char c : name)
         out += isControl(static_cast<unsigned char>(c)) || c == '[' || c == ']' || c == '=' ? ' ' : c;
-    const size_t first = out.find_first_not_of(" \t");
+    const size_t first = out.find_first_not_of(key ? " \t;#" : " \t");
     if (first == std::string::npos)
         return {};
-    out = out.substr(first, out.find_last_not_of(" \t") - first + 1);
-    // A leading comment character would make the line a comment.
-    while (!out.empty() && (out.front() == ';' || out.front() == '#'))
-        out.erase(0, 1);
-    return out;
+    return out.substr(first, out.find_last_not_of(" \t") - first + 1);
 }
 
 std::string cleanValue(std::string_view value)
@@ -106,6 +105,11 @@ std::string cleanValue(std::string_view value)
 }
 
 }  // namespace
+
+std::string IniFile::sectionName(std::string_view section)
+{
+    return cleanName(section, false);
+}
 
 IniFile::IniFile(std::filesystem::path path)
     : m_path(std::move(path)), m_impl(std::make_unique<Impl>())
@@ -172,7 +176,7 @@ bool IniFile::readBool(std::string_view section, std::string_view key, bool def)
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value)
 {
-    const std::string s = cleanName(section), k = cleanName(key);
+    const std::string s = cleanName(section, false), k = cleanName(key, true);
     if (k.empty())
         return;
     std::string v = cleanValue(value);

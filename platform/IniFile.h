@@ -14,9 +14,10 @@ namespace platform {
 // as such. A value with blanks at either end is kept between double quotes.
 //
 // Whatever a caller writes (a camera's name, a path from a dialog) stays one
-// value of one key: control characters in values become blanks, and names
-// lose control characters, "[", "]", "=", leading comment characters and
-// blanks at either end; a key whose name is left empty is not written. On
+// value of one key: control characters in values become blanks, names lose
+// control characters, "[", "]", "=" and blanks at either end, and the names
+// of keys lose leading comment characters too; a key whose name is left
+// empty is not written, a section's is the nameless section. On
 // reading, a header line without "]" is skipped, a UTF-8 signature counts
 // only at the start of the file, and the keys under an empty header "[]"
 // belong with the keys before the first header. So a file read, saved and
@@ -44,6 +45,10 @@ public:
     int readInteger(std::string_view section, std::string_view key, int def) const;
     // Non-zero is true, as the integer reading of the value.
     bool readBool(std::string_view section, std::string_view key, bool def) const;
+
+    // The name under which writeString keeps a section it is given as
+    // `section`. Names match without regard to ASCII case on top of that.
+    static std::string sectionName(std::string_view section);
 
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, int value);

@@ -12,16 +12,27 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-corpus_root=tests/fuzz/corpus
-targets() {
-  ls "$corpus_root"
-  echo sdimage
+build=build-fuzz
+
+# The build lists every target that kestro_add_fuzz declares, wherever it
+# is, with its corpus; a target is named without its "_fuzz" suffix.
+configure() {
+  if ! command -v clang++-14 >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q 'ok installed'; then
+    sudo=; [[ $(id -u) -eq 0 ]] || sudo=sudo
+    $sudo apt-get install -y --no-install-recommends clang-14 libclang-rt-14-dev >&2
+  fi
+  CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKESTRO_SANITIZE=ON -DKESTRO_FUZZ=ON -DKESTRO_BUILD_BENCH=OFF >/dev/null
 }
-corpus_of() {
-  if [[ $1 == sdimage ]]; then echo tests/viewer/picture/fuzz/corpus; else echo "$corpus_root/$1"; fi
+targets() {
+  cut -f1 "$build/fuzz-targets.txt" | sed 's/_fuzz$//'
+}
+entry_of() {  # NAME: its line of the list
+  awk -F'\t' -v t="$1" '$1 == t || $1 == t "_fuzz" { print; exit }' "$build/fuzz-targets.txt"
 }
 
 if [[ ${1:-} == --list ]]; then
+  configure
   targets
   exit 0
 fi
@@ -31,28 +42,23 @@ if [[ $# -lt 2 ]]; then
 fi
 minutes=$1
 shift
+configure
+fuzzers=()
 for t in "$@"; do
-  [[ -d $(corpus_of "$t") ]] || { echo "no fuzz target '$t' (see --list)" >&2; exit 2; }
+  [[ -n $(entry_of "$t") ]] || { echo "no fuzz target '$t' (see --list)" >&2; exit 2; }
+  fuzzers+=("$(entry_of "$t" | cut -f1)_fuzzer")
 done
-
-if ! command -v clang++-14 >/dev/null || ! dpkg-query -W -f='${Status}' libclang-rt-14-dev 2>/dev/null | grep -q 'ok installed'; then
-  sudo=; [[ $(id -u) -eq 0 ]] || sudo=sudo
-  $sudo apt-get install -y --no-install-recommends clang-14 libclang-rt-14-dev
-fi
-
-build=build-fuzz
-CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKESTRO_SANITIZE=ON -DKESTRO_FUZZ=ON -DKESTRO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target "${@/%/_fuzz_fuzzer}"
+cmake --build "$build" -j "$(nproc)" --target "${fuzzers[@]}"
 
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 pids=()
-for t in "$@"; do
+for i in "${!fuzzers[@]}"; do
+  t=${@:i+1:1}
   out=$build/findings/$t
   mkdir -p "$out/corpus"
-  binary=$(find "$build/tests" -name "${t}_fuzz_fuzzer" -type f | head -1)
-  "$binary" "$out/corpus" "$(corpus_of "$t")" -max_total_time=$((minutes * 60)) -timeout=10 \
+  binary=$(find "$build/tests" -name "${fuzzers[$i]}" -type f | head -1)
+  "$binary" "$out/corpus" "$(entry_of "$t" | cut -f2)" -max_total_time=$((minutes * 60)) -timeout=10 \
     -rss_limit_mb=2048 -artifact_prefix="$out/" -print_final_stats=1 >"$out/log" 2>&1 &
   pids+=($!)
   echo "$t: running, log in $out/log"

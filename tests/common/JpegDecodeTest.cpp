@@ -86,8 +86,9 @@ TEST(DecodeJpeg, OnlyTheCamerasCodingIsDecoded)
         SCOPED_TRACE(c.what);
         const auto result = DecodeJpeg(encode(c.components, c.coding));
         EXPECT_EQ(result.ok(), c.decoded) << result.Error.toStdString();
-        if (c.decoded)
+        if (c.decoded) {
             EXPECT_EQ(result.Image.size(), QSize(64, 48));
+        }
     }
 }
 
@@ -161,8 +162,9 @@ TEST(DecodeJpegInto, GivesTheSamePixelsReadyForTheScreenInTheCallersBuffer)
         ASSERT_EQ(screen.format(), QImage::Format_RGB32);
         ASSERT_EQ(screen.size(), plain.Image.size());
         // A second picture of the same size lands in the same pixels.
-        if (before == screen.size())
+        if (before == screen.size()) {
             EXPECT_EQ(screen.constBits(), buffer);
+        }
         buffer = screen.constBits();
         for (int y = 0; y < screen.height(); ++y) {
             const auto* words = reinterpret_cast<const QRgb*>(screen.constScanLine(y));

@@ -1,4 +1,7 @@
 #include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -190,7 +193,88 @@ TEST(IniFile, SavingASavedFileChangesNothing)
         ASSERT_TRUE(second.save());
         EXPECT_EQ(dir.read("f.ini"), saved);
         EXPECT_NE(saved.find(c.comment), std::string::npos) << saved;
-        if (c.comment.empty())
+        if (c.comment.empty()) {
             EXPECT_EQ(saved.find(';'), std::string::npos) << saved;
+        }
     }
+}
+
+namespace {
+
+// A name or value made of the characters that cleaning and reading treat
+// apart: blanks, comment characters, brackets, "=", quotes, control
+// characters, letters of either case and a signature's bytes.
+std::string generatedText(std::mt19937& random)
+{
+    static const std::vector<std::string> pieces = {";", "#", " ", "\t", "[", "]", "=", "\"", "\x01", "\n",
+                                                    "a", "A", "b", "B", "\xEF\xBB\xBF"};
+    std::string text;
+    const int length = std::uniform_int_distribution<>(0, 6)(random);
+    for (int i = 0; i < length; ++i)
+        text += pieces[std::uniform_int_distribution<size_t>(0, pieces.size() - 1)(random)];
+    return text;
+}
+
+}  // namespace
+
+// Whatever names and values a caller writes, the file read back holds the
+// same sections, keys and values as the object that saved it, and names
+// already clean are kept as they are (so cleaning stops at its first pass).
+TEST(IniFile, WhatIsWrittenReadsBackAsTheSameSectionsAndValues)
+{
+    std::mt19937 random(48);
+    TempDir dir;
+    for (int round = 0; round < 400; ++round) {
+        IniFile written(dir / "w.ini");
+        written.clear();
+        std::vector<std::string> writes;
+        for (int n = std::uniform_int_distribution<>(1, 8)(random); n > 0; --n) {
+            const std::string section = generatedText(random), key = generatedText(random),
+                              value = generatedText(random);
+            written.writeString(section, key, value);
+            writes.push_back("[" + section + "] " + key + " = " + value);
+        }
+        SCOPED_TRACE(::testing::PrintToString(writes));
+        const Snapshot expected = snapshot(written);
+        ASSERT_TRUE(written.save());
+        IniFile read(dir / "w.ini");
+        ASSERT_EQ(snapshot(read), expected);
+
+        IniFile again(dir / "again.ini");
+        again.clear();
+        for (const auto& [section, entries] : expected) {
+            EXPECT_EQ(IniFile::sectionName(section), section);
+            for (const auto& [key, value] : entries)
+                again.writeString(section, key, value);
+        }
+        ASSERT_EQ(snapshot(again), expected);
+    }
+}
+
+// The names the fuzzer met: each stays the section or key it was written as,
+// apart from names that differ in no more than case.
+TEST(IniFile, NamesWithCommentCharactersAndBlanksKeepTheirOwnSections)
+{
+    TempDir dir;
+    {
+        IniFile ini(dir / "n.ini");
+        ini.writeString("; cam:80", "IP", "; cam");
+        ini.writeString("# cam:80", "IP", "# cam");
+        ini.writeString("cam:80", "IP", "cam");
+        ini.writeString(" ;#cam:80 ", "IP", "spaced");
+        ini.writeString("CAM:80", "Name", "upper");
+        ini.writeString("S", "; #key", "1");
+        ini.writeString("S", "#; key", "2");
+        ini.writeString("S", " ;", "dropped");
+        ASSERT_TRUE(ini.save());
+    }
+    IniFile again(dir / "n.ini");
+    const Snapshot expected{
+        {"; cam:80", {{"IP", "; cam"}}},
+        {"# cam:80", {{"IP", "# cam"}}},
+        {"cam:80", {{"IP", "cam"}, {"Name", "upper"}}},
+        {";#cam:80", {{"IP", "spaced"}}},
+        {"S", {{"key", "2"}}},
+    };
+    EXPECT_EQ(snapshot(again), expected);
 }

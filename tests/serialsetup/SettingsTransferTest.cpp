@@ -72,8 +72,9 @@ TEST_F(SettingsTransfer, ExchangesTheItemsOfTheModelAndFirmwareInTableOrder)
             EXPECT_EQ(window->editCameraFW[2]->text().toStdString(), fw.name + 4);
             EXPECT_EQ(window->cbInformPC->isHidden(), !fw.informPc);
             EXPECT_EQ(window->udSendMailNum->Max(), fw.informPc ? 20 : 10);
-            if (model == 1 || model == 4)
+            if (model == 1 || model == 4) {
                 EXPECT_EQ(window->cbUseSMTPAUTH->isHidden(), !fw.smtpLogin);
+            }
 
             camera->clearLog();
             ASSERT_TRUE(IdentifyDevice(*window));

@@ -1,5 +1,7 @@
 #include "viewer/mainwindow/SiteFile.h"
 
+#include <map>
+
 #include "common/Convert.h"
 #include "platform/IniFile.h"
 #include "platform/Latin1.h"
@@ -42,10 +44,19 @@ bool SiteFile::Save(const std::filesystem::path& file, const std::vector<SiteRec
 {
     platform::IniFile ini(file);
     ini.clear();
+    // Each bookmark's name to the section it went to. An equal bookmark
+    // written before keeps its place and takes the later values. A bookmark
+    // that only the file cannot tell apart from an earlier one (names match
+    // there without regard to case, blanks at either end and brackets) gets a
+    // section of its own, or after a restart one row would show the other's
+    // address; loading takes sections by their keys, not their names.
+    std::map<std::string, std::string> sectionOf;
     for (const SiteRecord& site : sites) {
-        const std::string section = (site.Address + ":" + site.PortText).toStdString();
-        // An equal bookmark written before keeps its place and takes the
-        // later values.
+        const std::string name = (site.Address + ":" + site.PortText).toStdString();
+        auto [at, added] = sectionOf.try_emplace(name, name);
+        std::string& section = at->second;
+        for (int n = 2; added && ini.sectionExists(platform::IniFile::sectionName(section)); ++n)
+            section = name + " (" + std::to_string(n) + ")";
         ini.writeString(section, "IP", site.Address.toStdString());
         ini.writeString(section, "Camera Name", CleanCameraName(site.CameraName).toStdString());
         ini.writeString(section, "Publisher Name", CleanCameraName(site.PublisherName).toStdString());

@@ -30,8 +30,9 @@ public:
 
     // Writes the bookmarks in order through a temporary file and a rename,
     // so a crash never loses the old file. Two bookmarks of the same section
-    // name write one section; the later one's values win. Returns false with
-    // the reason when the file cannot be written.
+    // name write one section; the later one's values win. Bookmarks of other
+    // names that the file would not tell apart keep sections of their own.
+    // Returns false with the reason when the file cannot be written.
     static bool Save(const std::filesystem::path& file, const std::vector<SiteRecord>& sites,
                      std::string* error = nullptr);
 };

@@ -166,7 +166,7 @@ TformServer::~TformServer()
 
 void TformServer::BuildMenus()
 {
-    auto action = [this](QMenu* menu, const char* name, const QString& text) {
+    auto action = [](QMenu* menu, const char* name, const QString& text) {
         auto* a = menu->addAction(text);
         a->setObjectName(name);
         return a;

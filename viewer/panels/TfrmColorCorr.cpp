@@ -193,8 +193,8 @@ void TfrmColorCorr::cbDefaultClick(bool checked)
         return;
     // The default set, with the controls it concerns moved between its
     // writes; each move queues that control's own writes as well.
-    const auto& set = common::OV7620DefaultSet;
-    const auto queue = [this, &set](size_t from, size_t to) {
+    const auto queue = [this](size_t from, size_t to) {
+        const auto& set = common::OV7620DefaultSet;
         Queue(common::RegisterWrites(set.begin() + from, set.begin() + to));
     };
     queue(0, 1);  // auto brightness

@@ -74,7 +74,9 @@ TfrmColorCorrVormis::TfrmColorCorrVormis(QWidget* owner) : ColorAdjustDialog(own
         grid->addWidget(caption, row, 0);
         grid->addWidget(slider, row, 1);
         grid->addWidget(number, row, 2);
-        BindSlider(slider, number, [control](int p) { return SliderWrites(control, p); });
+        // A copy: clang 14 cannot capture a structured binding.
+        const TW9903Control what = control;
+        BindSlider(slider, number, [what](int p) { return SliderWrites(what, p); });
         ++row;
     }
 

@@ -16,7 +16,7 @@ constexpr uint8_t kSingle = 0xE0;
 void AlarmPictureCollector::Clear()
 {
     m_filled.fill(false);
-    m_picture.clear();
+    m_withHeader = false;
 }
 
 AlarmPictureCollector::Outcome AlarmPictureCollector::Collect(std::span<const uint8_t> datagram)
@@ -46,8 +46,7 @@ AlarmPictureCollector::Outcome AlarmPictureCollector::Collect(std::span<const ui
         }
         if (datagram[8] == '@' || datagram[8] == 'A' || datagram[8] == 'B') {
             m_sizeCode = datagram[8];
-            const auto& header = common::BuiltInJpegHeader();
-            m_picture.assign(header.begin(), header.end());
+            m_withHeader = true;
         }
     } else if (kind != kMiddle && kind != kLast) {
         return Outcome::Dropped;
@@ -76,6 +75,15 @@ bool AlarmPictureCollector::Assemble()
             Clear();
             return false;
         }
+    }
+    // A picture whose first fragment was lost and whose fragment 1 came as
+    // another kind has no header; it must not keep the last picture's bytes.
+    m_picture.clear();
+    if (m_withHeader) {
+        const auto& header = common::BuiltInJpegHeader();
+        m_picture.assign(header.begin(), header.end());
+    }
+    for (size_t i = 0; i <= m_lastIndex; ++i) {
         const auto& stored = m_slots[i];
         // Every fragment but the last carries a full payload; the last one
         // as much as its blocks hold, its pad bytes with it.
@@ -83,7 +91,7 @@ bool AlarmPictureCollector::Assemble()
         m_picture.insert(m_picture.end(), stored.begin() + PayloadOffset, stored.begin() + PayloadOffset + length);
     }
     m_channel = m_slots[0][3];
-    m_filled.fill(false);
+    Clear();
     return true;
 }
 

@@ -34,12 +34,14 @@ public:
     // its block count times 32, at most SlotSize.
     Outcome Collect(std::span<const uint8_t> datagram);
 
-    // Empties the fragment store and the picture being put together.
+    // Empties the fragment store: the picture being put together starts
+    // over. Picture() is left as it is.
     void Clear();
 
-    // The picture put together by the last Collect that returned Assembled:
-    // the built-in header (when the size code was known) and every payload,
-    // the last one's pad bytes included.
+    // The picture put together by the last Collect that returned Assembled,
+    // and nothing of any picture before it: the built-in header (when that
+    // picture's first fragment came with a known size code) and every
+    // payload, the last one's pad bytes included.
     const std::vector<uint8_t>& Picture() const { return m_picture; }
     // Byte 3 of fragment 1 of the last assembled picture.
     uint8_t ChannelByte() const { return m_channel; }
@@ -55,6 +57,7 @@ private:
     std::array<bool, SlotCount> m_filled{};
     std::array<size_t, SlotCount> m_length{};
     size_t m_lastIndex = 0;
+    bool m_withHeader = false;  // the picture being put together
     std::vector<uint8_t> m_picture;
     uint8_t m_channel = 0;
     uint8_t m_sizeCode = 0;

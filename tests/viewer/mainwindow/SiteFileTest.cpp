@@ -63,6 +63,34 @@ TEST(SiteFile, ANameCanNeverAddASectionOrKey)
     EXPECT_EQ(CleanCameraName(hostile), "Cam[evil]IP=1.2.3.4");
 }
 
+// Addresses from a hand-written file that the bookmark file cannot tell
+// apart by section name (names there match without regard to case, blanks
+// at either end and brackets) stay bookmarks of their own across restarts:
+// none shows another's address. Equal bookmarks still make one.
+TEST(SiteFile, BookmarksThatTheFileCannotTellApartKeepTheirOwnAddresses)
+{
+    testsupport::TempDir dir;
+    const std::vector<SiteRecord> rows = {
+        {"cam", "80", "plain", ""},    {"; cam", "80", "semicolon", ""}, {"# cam", "80", "hash", ""},
+        {" cam", "80", "blank", ""},   {"CAM", "80", "upper", ""},       {"a[b", "80", "open", ""},
+        {"a]b", "80", "close", ""},    {"cam", "80", "plain again", ""},
+    };
+    ASSERT_TRUE(SiteFile::Save(dir.path() / "site.ini", rows));
+    std::vector<SiteRecord> expected(rows.begin(), rows.end() - 1);
+    expected[0].CameraName = "plain again";
+    for (int restart = 0; restart < 2; ++restart) {
+        SCOPED_TRACE(restart);
+        const std::vector<SiteRecord> back = SiteFile::Load(dir.path() / "site.ini");
+        ASSERT_EQ(back.size(), expected.size()) << dir.read("site.ini");
+        for (size_t i = 0; i < back.size(); ++i) {
+            EXPECT_EQ(back[i].Address, expected[i].Address) << i;
+            EXPECT_EQ(back[i].CameraName, expected[i].CameraName) << i;
+            EXPECT_EQ(back[i].PortText, expected[i].PortText) << i;
+        }
+        ASSERT_TRUE(SiteFile::Save(dir.path() / "site.ini", back));
+    }
+}
+
 TEST(SiteRows, StateDigitsColourTheRowAndPlaceholdersAreNotStored)
 {
     EXPECT_EQ(RowColour(""), QColor(255, 0, 0));

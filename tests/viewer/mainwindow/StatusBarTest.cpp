@@ -127,8 +127,9 @@ TEST(StatusBarIcons, EachImageIsDrawnAndTheListsDiffer)
     for (const StatusIcon& a : icons) {
         EXPECT_NE(DrawStatusIcon(a), DrawStatusIcon({1, 0})) << a.List << "/" << a.Index;
         for (const StatusIcon& b : icons) {
-            if (!(a == b))
+            if (!(a == b)) {
                 EXPECT_NE(DrawStatusIcon(a), DrawStatusIcon(b)) << a.Index << " " << b.Index;
+            }
         }
     }
 }

@@ -147,4 +147,47 @@ TEST(AlarmFragments, NumberZeroAndOtherKindsAreDroppedAndTheStoreStartsOver)
     EXPECT_EQ(collector.SizeText(), "160 x 120");
 }
 
+// Without Clear() between them, each assembled picture is that picture
+// alone: one whose fragment 1 came as a middle or last fragment (its first
+// was lost, or the camera sent it so) has no header and none of the
+// picture before it.
+TEST(AlarmFragments, EachPictureHoldsOnlyItsOwnFragments)
+{
+    const std::vector<Bytes> first = AlarmFragments(testsupport::EncodeCameraPicture('B', 1).Payload(), 'B', 0);
+    const std::vector<Bytes> second = AlarmFragments(testsupport::EncodeCameraPicture('A', 2).Payload(), 'A', 1);
+    ASSERT_GE(second.size(), 2u);
+    const auto payloads = [](const std::vector<Bytes>& fragments) {
+        const Bytes whole = Expected(fragments);
+        return Bytes(whole.begin() + common::BuiltInJpegHeaderSize, whole.end());
+    };
+
+    AlarmPictureCollector collector;
+    const auto collect = [&](const std::vector<Bytes>& fragments) {
+        Outcome outcome = Outcome::Dropped;
+        for (const Bytes& f : fragments)
+            outcome = collector.Collect(f);
+        return outcome;
+    };
+    ASSERT_EQ(collect(first), Outcome::Assembled);
+    EXPECT_EQ(collector.Picture(), Expected(first));
+    ASSERT_EQ(collect(second), Outcome::Assembled);
+    EXPECT_EQ(collector.Picture(), Expected(second));
+
+    std::vector<Bytes> headless = first;
+    headless[0][1] = 0x20;  // fragment 1 as a middle one
+    ASSERT_EQ(collect(headless), Outcome::Assembled);
+    EXPECT_EQ(collector.Picture(), payloads(first));
+    EXPECT_EQ(collector.ChannelByte(), 0);
+
+    Bytes lone = second.back();
+    lone[2] = 1;  // a last fragment numbered 1: a picture of its own
+    ASSERT_EQ(collector.Collect(lone), Outcome::Assembled);
+    EXPECT_EQ(collector.Picture(), payloads({lone}));
+
+    // A whole picture after a cut-short one keeps its header.
+    collector.Collect(second[0]);
+    ASSERT_EQ(collect(first), Outcome::Assembled);
+    EXPECT_EQ(collector.Picture(), Expected(first));
+}
+
 }  // namespace

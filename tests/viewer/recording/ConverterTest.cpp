@@ -200,8 +200,9 @@ TEST_F(Converter, EveryClosePathStopsTheConversionAndLeavesAPlayableAviOfThePict
     form.CompressorChosen = true;
     form.show();
     form.ListView->topLevelItem(0)->setSelected(true);
-    for (const auto& [name, closeForm] : paths) {
-        SCOPED_TRACE(name);
+    for (const auto& path : paths) {
+        SCOPED_TRACE(path.first);
+        const auto& closeForm = path.second;
         fs::remove(rec / "a.avi");
         ScriptedInteraction script;
         testsupport::ScopedInteraction scope(&script);

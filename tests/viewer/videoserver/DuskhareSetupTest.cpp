@@ -437,16 +437,19 @@ TEST_F(DuskhareSetupTest, CaptionsComeFromTheLanguageFileAndNoneIsEmpty)
     EXPECT_EQ(built.rbDaily->text(), "Daily");
     EXPECT_EQ(built.btnManuallyTriggerOut[0]->text(), "Manually Activate Trigger Output");
     for (QGroupBox* g : built.findChildren<QGroupBox*>()) {
-        if (g != built.GroupBoxTriggerIP)
+        if (g != built.GroupBoxTriggerIP) {
             EXPECT_FALSE(g->title().isEmpty()) << g->objectName().toStdString();
+        }
     }
     for (QAbstractButton* b : built.findChildren<QAbstractButton*>()) {
-        if (!b->objectName().isEmpty())
+        if (!b->objectName().isEmpty()) {
             EXPECT_FALSE(b->text().isEmpty()) << b->objectName().toStdString();
+        }
     }
     for (QLabel* l : built.findChildren<QLabel*>()) {
-        if (l->objectName().startsWith("lab") || l->objectName().startsWith("Label"))
+        if (l->objectName().startsWith("lab") || l->objectName().startsWith("Label")) {
             EXPECT_FALSE(l->text().isEmpty()) << l->objectName().toStdString();
+        }
     }
 }
 
