@@ -15,6 +15,7 @@
 #include "platform/Application.h"
 #include "platform/ComPort.h"
 #include "platform/PumpedWait.h"
+#include "platform/Widgets.h"
 #include "serialsetup/SerialLink.h"
 #include "serialsetup/StringTable.h"
 
@@ -45,13 +46,9 @@ TdlgComSetup::TdlgComSetup(QWidget* owner, platform::ComPort& port)
     QFont small = labelError->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     labelError->setFont(small);
-    // The dialog keeps one width while the progress texts change, and shows
-    // its whole title (the title bar's icon and button take about 90 px).
-    QFont titleFont = font();
-    titleFont.setBold(true);
+    // The dialog keeps one width while the progress texts change.
     const QString widestProgress = LoadStr(1102) + QStringLiteral("115200") + LoadStr(1103);
-    labelError->setMinimumWidth(std::max(QFontMetrics(small).horizontalAdvance(widestProgress),
-                                         QFontMetrics(titleFont).horizontalAdvance(LoadStr(1100)) + 100));
+    labelError->setMinimumWidth(QFontMetrics(small).horizontalAdvance(widestProgress));
 
     bOk = new QPushButton(LoadStr(1000), this);
     bOk->setObjectName(QStringLiteral("bOk"));
@@ -75,6 +72,7 @@ TdlgComSetup::TdlgComSetup(QWidget* owner, platform::ComPort& port)
     layout->addWidget(labelError);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    platform::keepTitleShown(this);
 }
 
 void TdlgComSetup::showEvent(QShowEvent* event)
