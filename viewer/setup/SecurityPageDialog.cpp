@@ -1,9 +1,11 @@
 #include "viewer/setup/SecurityPageDialog.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +15,7 @@
 
 #include "platform/Application.h"
 #include "platform/Interaction.h"
+#include "platform/Widgets.h"
 #include "viewer/link/Globals.h"
 #include "viewer/setup/Kestro3Fields.h"
 #include "viewer/setup/SecurityPageParts.h"
@@ -37,6 +40,26 @@ SecurityPageDialog::SecurityPageDialog(QWidget* owner, Options options) : SetupD
 }
 
 SecurityPageDialog::~SecurityPageDialog() = default;
+
+void SecurityPageDialog::AddAlarmSourceColumn(QWidget* p, QBoxLayout* columns)
+{
+    GridRows sources = GridRows::column(p, columns);
+    sources.heading("labActivateSecurityFunction", "Activate Security Function");
+    cboxMotionDetect = platform::named(new QCheckBox("Activate Motion Detect", p), "cboxMotionDetect");
+    rgSensitivity = new RadioGroup(p, "rgSensitivity", {"H", "M", "L"}, "Senstivity Level");
+    sources.grid->addWidget(cboxMotionDetect, sources.row, 0);
+    sources.grid->addWidget(rgSensitivity, sources.row++, 1, Qt::AlignLeft);
+    sources.heading("labTriggerInput", "Trigger Input");
+    cboxTriggerIn = platform::named(new QCheckBox("Device #1.  (Normal : Close)", p), "cboxTriggerIn");
+    sources.full(cboxTriggerIn);
+    AddOptionalDeviceRows(sources, cboxOptionalDevice, rgTrigger);
+    sources.gap();
+    AddSecondsRow(sources, "labTimeLag", "Time Lag to Start Guard(Trigger In or motion detect:)", editTimeLag,
+                  "editTimeLag", udTimeLag, "udTimeLag", 32767, "labSec2");
+    GuardBoxes guard{};
+    AddGuardRows(sources, rbAlways, rbDaily, guard);
+    std::tie(cbStartHour, cbStartMin, cbEndHour, cbEndMin) = std::tuple(guard[0], guard[1], guard[2], guard[3]);
+}
 
 void SecurityPageDialog::LoadSharedTexts()
 {

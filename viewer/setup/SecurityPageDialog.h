@@ -9,6 +9,7 @@
 #include "viewer/setup/SecurityPageParts.h"
 #include "viewer/setup/SetupDialogBase.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QRadioButton;
 class QTabWidget;
@@ -88,6 +89,9 @@ public:
 protected:
     SecurityPageDialog(QWidget* owner, Options options);
 
+    // The security page's first column, the same in every dialog that has
+    // the page: what raises an alarm, and when the guard watches.
+    void AddAlarmSourceColumn(QWidget* page, QBoxLayout* columns);
     // The texts of the controls this class holds and of the frame.
     void LoadSharedTexts();
     // The handlers of the controls this class holds, the buttons' included.

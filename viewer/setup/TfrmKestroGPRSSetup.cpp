@@ -120,23 +120,7 @@ void TfrmKestroGPRSSetup::BuildSecurityPage()
     QWidget* p = PageBody(tsSecurity);
     auto* columns = new QHBoxLayout(p);
 
-    // What raises an alarm, and when the guard watches.
-    GridRows sources = GridRows::column(p, columns);
-    sources.heading("labActivateSecurityFunction", "Activate Security Function");
-    cboxMotionDetect = named(new QCheckBox("Activate Motion Detect", p), "cboxMotionDetect");
-    rgSensitivity = new RadioGroup(p, "rgSensitivity", {"H", "M", "L"}, "Senstivity Level");
-    sources.grid->addWidget(cboxMotionDetect, sources.row, 0);
-    sources.grid->addWidget(rgSensitivity, sources.row++, 1, Qt::AlignLeft);
-    sources.heading("labTriggerInput", "Trigger Input");
-    cboxTriggerIn = named(new QCheckBox("Device #1.  (Normal : Close)", p), "cboxTriggerIn");
-    sources.full(cboxTriggerIn);
-    AddOptionalDeviceRows(sources, cboxOptionalDevice, rgTrigger);
-    sources.gap();
-    AddSecondsRow(sources, "labTimeLag", "Time Lag to Start Guard(Trigger In or motion detect:)", editTimeLag,
-                  "editTimeLag", udTimeLag, "udTimeLag", 32767, "labSec2");
-    GuardBoxes guard{};
-    AddGuardRows(sources, rbAlways, rbDaily, guard);
-    std::tie(cbStartHour, cbStartMin, cbEndHour, cbEndMin) = std::tuple(guard[0], guard[1], guard[2], guard[3]);
+    AddAlarmSourceColumn(p, columns);
 
     // What the camera does upon a trigger, and its dial-up line.
     GridRows actions = GridRows::column(p, columns);
