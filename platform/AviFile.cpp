@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -47,6 +48,16 @@ AVPixelFormat sourceFormat(const QImage& image)
     case QImage::Format_Grayscale8: return AV_PIX_FMT_GRAY8;
     default: return AV_PIX_FMT_NONE;
     }
+}
+
+// `image` in a layout swscale reads, with that layout: the image itself
+// where it already is one, else a copy kept in `converted`.
+std::pair<const QImage*, AVPixelFormat> swscaleSource(const QImage& image, QImage& converted)
+{
+    if (const AVPixelFormat pixels = sourceFormat(image); pixels != AV_PIX_FMT_NONE)
+        return {&image, pixels};
+    converted = image.convertToFormat(QImage::Format_RGB32);
+    return {&converted, AV_PIX_FMT_RGB32};
 }
 
 // A conversion context kept for as long as pictures keep their size and
@@ -392,13 +403,7 @@ AviResult AviFile::writeFrame(const QImage& frame)
         return result;
 
     QImage converted;
-    const QImage* source = &frame;
-    AVPixelFormat sourcePixels = sourceFormat(frame);
-    if (sourcePixels == AV_PIX_FMT_NONE) {
-        converted = frame.convertToFormat(QImage::Format_RGB32);
-        source = &converted;
-        sourcePixels = AV_PIX_FMT_RGB32;
-    }
+    const auto [source, sourcePixels] = swscaleSource(frame, converted);
     // A camera may change its picture size during a recording: every frame
     // is scaled to the stream's size, never written at its own.
     if (const AviResult result =
@@ -418,13 +423,7 @@ AviResult AviFile::writeFrame(const QImage& picture, const QRect& part, const QS
     if (const AviResult result = readyForFrames(); result != AVIERR_OK)
         return result;
     QImage converted;
-    const QImage* source = &picture;
-    AVPixelFormat sourcePixels = sourceFormat(picture);
-    if (sourcePixels == AV_PIX_FMT_NONE) {
-        converted = picture.convertToFormat(QImage::Format_RGB32);
-        source = &converted;
-        sourcePixels = AV_PIX_FMT_RGB32;
-    }
+    const auto [source, sourcePixels] = swscaleSource(picture, converted);
     const std::uint8_t* rows = source->constBits() + std::ptrdiff_t(part.top()) * source->bytesPerLine() +
                                std::ptrdiff_t(part.left()) * (source->depth() / 8);
     // Neighbour sampling: an enlarged picture keeps its pixels' edges, as
