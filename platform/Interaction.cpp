@@ -5,7 +5,9 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLabel>
+#include <QList>
 #include <QMessageBox>
+#include <QPair>
 
 namespace platform {
 
@@ -103,6 +105,22 @@ private:
 QtInteraction g_real;
 Interaction* g_installed = nullptr;
 
+// The boxes that the once-calls have open now, by title and text. Only the
+// GUI thread shows boxes, so a plain list is enough.
+QList<QPair<QString, QString>> g_openBoxes;
+
+// Marks a box open for the length of one call, also when the call throws.
+class OpenBox {
+public:
+    OpenBox(const QString& title, const QString& text) : m_key(title, text) { g_openBoxes.append(m_key); }
+    ~OpenBox() { g_openBoxes.removeOne(m_key); }
+    OpenBox(const OpenBox&) = delete;
+    OpenBox& operator=(const OpenBox&) = delete;
+
+private:
+    QPair<QString, QString> m_key;
+};
+
 }  // namespace
 
 Interaction& interaction()
@@ -113,6 +131,29 @@ Interaction& interaction()
 void setInteraction(Interaction* replacement)
 {
     g_installed = replacement;
+}
+
+std::optional<Answer> messageBoxOnce(QWidget* parent, const QString& text, const QString& title,
+                                     Buttons buttons, Icon icon)
+{
+    if (messageBoxOpen(text, title))
+        return std::nullopt;
+    const OpenBox open(title, text);
+    return interaction().messageBox(parent, text, title, buttons, icon);
+}
+
+bool showMessageOnce(QWidget* parent, const QString& text)
+{
+    if (messageBoxOpen(text))
+        return false;
+    const OpenBox open(QString(), text);
+    interaction().showMessage(parent, text);
+    return true;
+}
+
+bool messageBoxOpen(const QString& text, const QString& title)
+{
+    return g_openBoxes.contains(qMakePair(title, text));
 }
 
 }  // namespace platform

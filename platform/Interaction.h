@@ -46,4 +46,16 @@ Interaction& interaction();
 // Installs `replacement` (not owned); nullptr restores the real one.
 void setInteraction(Interaction* replacement);
 
+// The same two calls through the installed interaction, with at most one box
+// of each title and text standing at a time, whichever window asks: a flood
+// of one reply, or a timer that fires again while its box waits for the user,
+// cannot stack modal boxes. A box that is already open is not shown again and
+// the call returns nothing (messageBoxOnce) or false (showMessageOnce).
+std::optional<Answer> messageBoxOnce(QWidget* parent, const QString& text, const QString& title,
+                                     Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
+bool showMessageOnce(QWidget* parent, const QString& text);
+// Whether a box of that title and text is standing now (an empty title stands
+// for showMessage's own).
+bool messageBoxOpen(const QString& text, const QString& title = QString());
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <vector>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -109,6 +110,33 @@ TEST(ScriptedInteraction, AnswersInOrderAndRunsTheLoopWhileHeldOpen)
     EXPECT_EQ(script.prompts()[1].text, "Name");
     EXPECT_EQ(script.prompts()[2].kind, ScriptedInteraction::Kind::OpenFile);
     EXPECT_EQ(script.unusedAnswers(), 0u);
+}
+
+TEST(OnceBoxes, ABoxStandingIsNotShownAgainUntilItCloses)
+{
+    ScriptedInteraction script;
+    ScopedInteraction guard(&script);
+    // While the first box waits for its click, the same box is asked for
+    // again from inside its loop, as a flood of one reply would; another
+    // text and the same text under another title still show.
+    std::vector<bool> nestedShown;
+    std::optional<Answer> nestedAnswer = Answer::Ok;
+    QTimer::singleShot(0, [&] {
+        nestedShown.push_back(platform::showMessageOnce(nullptr, "Timed out"));
+        nestedShown.push_back(platform::showMessageOnce(nullptr, "Other"));
+        nestedAnswer = platform::messageBoxOnce(nullptr, "Timed out", "Title", Buttons::YesNo);
+        nestedShown.push_back(platform::messageBoxOpen("Timed out"));
+    });
+    script.answer(Answer::Ok, ScriptedInteraction::holdFor(50)).answer(Answer::Ok).answer(Answer::Yes);
+    EXPECT_TRUE(platform::showMessageOnce(nullptr, "Timed out"));
+    EXPECT_EQ(nestedShown, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(nestedAnswer, std::optional<Answer>(Answer::Yes));
+    EXPECT_FALSE(platform::messageBoxOpen("Timed out"));
+    EXPECT_EQ(script.messages(), (QStringList{"Timed out", "Other", "Timed out"}));
+
+    // Closed, it shows again.
+    script.answer(Answer::Ok);
+    EXPECT_TRUE(platform::showMessageOnce(nullptr, "Timed out"));
 }
 
 TEST(ScriptedInteraction, ModalFormsAreShownFilledAndClosedByTheScript)

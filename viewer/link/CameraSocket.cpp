@@ -10,42 +10,58 @@ namespace CameraPasswords {
 
 namespace {
 
-// Enough for every camera a user types passwords for in one run; the oldest
+// Enough for every camera and secret a user types in one run; the oldest
 // grant goes first.
-constexpr size_t kMaxGrants = 64;
+constexpr size_t kMaxGrants = 256;
 
-std::deque<std::pair<CameraEndpoint, Password>>& grants()
+using Secret = std::vector<uint8_t>;
+
+std::deque<std::pair<CameraEndpoint, Secret>>& grants()
 {
-    static std::deque<std::pair<CameraEndpoint, Password>> all;
+    static std::deque<std::pair<CameraEndpoint, Secret>> all;
     return all;
 }
 
-bool isEmpty(const Password& password)
+Secret trimmed(std::span<const uint8_t> secret)
 {
-    return std::all_of(password.begin(), password.end(), [](uint8_t b) { return b == 0; });
+    size_t length = secret.size();
+    while (length > 0 && secret[length - 1] == 0)
+        --length;
+    return Secret(secret.begin(), secret.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
 }  // namespace
 
-void Grant(const CameraEndpoint& camera, const Password& password)
+void Grant(const CameraEndpoint& camera, std::span<const uint8_t> secret)
 {
-    if (isEmpty(password) || !camera.Usable())
+    Secret key = trimmed(secret);
+    if (key.empty() || !camera.Usable())
         return;
     auto& all = grants();
-    const auto same = [&](const auto& g) { return g.first == camera && g.second == password; };
+    const auto same = [&](const auto& g) { return g.first == camera && g.second == key; };
     all.erase(std::remove_if(all.begin(), all.end(), same), all.end());
-    all.emplace_back(camera, password);
+    all.emplace_back(camera, std::move(key));
     while (all.size() > kMaxGrants)
         all.pop_front();
 }
 
-bool BelongsTo(const Password& password, const CameraEndpoint& camera)
+bool BelongsTo(std::span<const uint8_t> secret, const CameraEndpoint& camera)
 {
-    if (isEmpty(password))
+    const Secret key = trimmed(secret);
+    if (key.empty())
         return true;
     const auto& all = grants();
-    return std::any_of(all.begin(), all.end(),
-                       [&](const auto& g) { return g.first == camera && g.second == password; });
+    return std::any_of(all.begin(), all.end(), [&](const auto& g) { return g.first == camera && g.second == key; });
+}
+
+void Grant(const CameraEndpoint& camera, const Password& password)
+{
+    Grant(camera, std::span<const uint8_t>(password));
+}
+
+bool BelongsTo(const Password& password, const CameraEndpoint& camera)
+{
+    return BelongsTo(std::span<const uint8_t>(password), camera);
 }
 
 void ForgetAll()

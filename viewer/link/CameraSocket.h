@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/UdpSocket.h"
 #include "viewer/link/CameraDatagram.h"
@@ -18,6 +20,11 @@ namespace CameraPasswords {
 void Grant(const CameraEndpoint& camera, const Password& password);
 // An empty (all-zero) password belongs to every camera.
 bool BelongsTo(const Password& password, const CameraEndpoint& camera);
+// The same for a secret of any width (a mail password, a password field of a
+// settings record). Secrets compare without their trailing zero bytes, so a
+// text granted once covers it in a field of any width.
+void Grant(const CameraEndpoint& camera, std::span<const uint8_t> secret);
+bool BelongsTo(std::span<const uint8_t> secret, const CameraEndpoint& camera);
 // Forgets every grant (for tests).
 void ForgetAll();
 

@@ -732,13 +732,7 @@ std::optional<QString> TformServer::ShowPasswordPrompt(const CameraEndpoint& cam
 
 void TformServer::ShowMessageOnce(const QString& text)
 {
-    if (OpenMessages_.contains(text))
-        return;
-    OpenMessages_.append(text);
-    const QPointer<TformServer> self(this);
-    platform::interaction().showMessage(this, text);
-    if (self)
-        OpenMessages_.removeOne(text);
+    platform::showMessageOnce(this, text);
 }
 
 bool TformServer::PasswordPromptVisible() const

@@ -639,8 +639,6 @@ private:
     QLabel* StatusPanels_[3] = {};
     std::unique_ptr<ViewingPortKeeper> PortKeeper_;
     bool Destroyed_ = false;
-    // The texts of the message boxes open now (ShowMessageOnce).
-    QStringList OpenMessages_;
     bool RecordingFailureOpen_ = false;
 
     std::unique_ptr<SitePollingLists> PollingLists_;

@@ -2,6 +2,7 @@
 #include <QTest>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "viewer/link/CameraSocket.h"
 
@@ -85,6 +86,24 @@ TEST(CameraSocket, APasswordTravelsOnlyToTheCameraItWasGivenFor)
     EXPECT_TRUE(CameraPasswords::BelongsTo(secret, CameraEndpoint("127.000.000.002", owner.socket.localPort())));
     EXPECT_FALSE(CameraPasswords::BelongsTo(secret, CameraEndpoint("127.0.0.2", owner.socket.localPort() + 1)));
     EXPECT_TRUE(CameraPasswords::BelongsTo(Password{}, other.endpoint()));
+}
+
+TEST(CameraPasswords, ASecretOfAnyWidthBelongsOnlyWhereItWasGranted)
+{
+    CameraPasswords::ForgetAll();
+    const CameraEndpoint camera("127.0.0.2", 1500);
+    const CameraEndpoint otherPort("127.0.0.2", 1501);
+    const std::vector<uint8_t> mailPassword{'s', 'm', 't', 'p', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    CameraPasswords::Grant(camera, std::span<const uint8_t>(mailPassword).first(4));
+    // The same text, in a field of 16 bytes or in an 8-byte password field.
+    EXPECT_TRUE(CameraPasswords::BelongsTo(mailPassword, camera));
+    EXPECT_TRUE(CameraPasswords::BelongsTo(Password{'s', 'm', 't', 'p'}, camera));
+    EXPECT_FALSE(CameraPasswords::BelongsTo(mailPassword, otherPort));
+    // A longer or shorter text is another secret; zeros belong everywhere.
+    EXPECT_FALSE(CameraPasswords::BelongsTo(Password{'s', 'm', 't', 'p', 's'}, camera));
+    EXPECT_FALSE(CameraPasswords::BelongsTo(Password{'s', 'm', 't'}, camera));
+    EXPECT_TRUE(CameraPasswords::BelongsTo(std::vector<uint8_t>(16, 0), otherPort));
+    CameraPasswords::ForgetAll();
 }
 
 TEST(CameraSocket, NothingLeavesForAnEndpointWithoutAddressOrUsablePort)
