@@ -69,21 +69,43 @@ void ForgetAll()
     grants().clear();
 }
 
+namespace {
+
+constexpr size_t kPasswordWidth = sizeof(Password);
+// The mail server's and the ISP's login passwords are text(16).
+constexpr size_t kLoginPasswordWidth = 16;
+
+constexpr SecretField kSecretFields[] = {
+    {Kind::LoginRequest, std::nullopt, 21, kPasswordWidth},
+    // The supervisor password, or the RZ62 panel's in its switch frames.
+    {Kind::CommandRequest, std::nullopt, 7, kPasswordWidth},
+    {Kind::SetupRequest, std::nullopt, 4, kPasswordWidth},
+    // The new public and supervisor passwords of a network record.
+    {Kind::SetupRequest, Setup::WriteNetwork, 32, kPasswordWidth},
+    {Kind::SetupRequest, Setup::WriteNetwork, 40, kPasswordWidth},
+    {Kind::MailRequest, std::nullopt, 4, kPasswordWidth},
+    // The SMTP password of the long mail record.
+    {Kind::MailRequest, Mail::Write, 161, kLoginPasswordWidth},
+    {Kind::GprsRequest, std::nullopt, 4, kPasswordWidth},
+    // The ISP login password of the GPRS record.
+    {Kind::GprsRequest, Gprs::Write, 52, kLoginPasswordWidth},
+    // The RZ62 panel's password.
+    {Kind::NameBlockRequest, std::nullopt, 4, kPasswordWidth},
+};
+
+}  // namespace
+
+std::span<const SecretField> SecretFields()
+{
+    return kSecretFields;
+}
+
 std::optional<size_t> PasswordOffset(uint8_t kind)
 {
-    switch (kind) {
-    case Kind::LoginRequest:
-        return 21;
-    case Kind::CommandRequest:
-        return 7;
-    case Kind::SetupRequest:
-    case Kind::MailRequest:
-    case Kind::GprsRequest:
-    case Kind::NameBlockRequest:
-        return 4;
-    default:
-        return std::nullopt;
-    }
+    for (const SecretField& field : kSecretFields)
+        if (field.Kind == kind && !field.Sub)
+            return field.Offset;
+    return std::nullopt;
 }
 
 }  // namespace CameraPasswords
@@ -93,17 +115,20 @@ bool CameraSocket::Send(const CameraEndpoint& to, std::span<const uint8_t> datag
     if (!to.Usable())
         return false;
     const uint8_t kind = datagram.size() > 1 ? datagram[1] : 0;
-    const std::optional<size_t> offset = CameraPasswords::PasswordOffset(kind);
-    if (offset && datagram.size() >= *offset + sizeof(Password)) {
-        Password carried{};
-        std::copy_n(datagram.begin() + static_cast<std::ptrdiff_t>(*offset), carried.size(), carried.begin());
-        if (!CameraPasswords::BelongsTo(carried, to)) {
-            std::vector<uint8_t> blanked(datagram.begin(), datagram.end());
-            std::fill_n(blanked.begin() + static_cast<std::ptrdiff_t>(*offset), carried.size(), 0);
-            return sendTo(*to.Address(), static_cast<uint16_t>(to.Port()), blanked);
-        }
+    const uint8_t sub = datagram.size() > 2 ? datagram[2] : 0;
+    std::vector<uint8_t> blanked;
+    for (const CameraPasswords::SecretField& field : CameraPasswords::SecretFields()) {
+        if (field.Kind != kind || (field.Sub && *field.Sub != sub) || datagram.size() <= field.Offset)
+            continue;
+        const size_t width = std::min(field.Width, datagram.size() - field.Offset);
+        if (CameraPasswords::BelongsTo(datagram.subspan(field.Offset, width), to))
+            continue;
+        if (blanked.empty())
+            blanked.assign(datagram.begin(), datagram.end());
+        std::fill_n(blanked.begin() + static_cast<std::ptrdiff_t>(field.Offset), width, 0);
     }
-    return sendTo(*to.Address(), static_cast<uint16_t>(to.Port()), datagram);
+    return sendTo(*to.Address(), static_cast<uint16_t>(to.Port()),
+                  blanked.empty() ? datagram : std::span<const uint8_t>(blanked));
 }
 
 }  // namespace viewer::link

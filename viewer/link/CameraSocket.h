@@ -32,14 +32,29 @@ void ForgetAll();
 // carries none.
 std::optional<size_t> PasswordOffset(uint8_t kind);
 
+// A field of an outgoing datagram that holds a secret: every request of
+// `Kind` (and of sub-command `Sub` alone, when one is named) carries it at
+// `Offset`, `Width` bytes wide, where the datagram is long enough.
+struct SecretField {
+    uint8_t Kind = 0;
+    std::optional<uint8_t> Sub;
+    size_t Offset = 0;
+    size_t Width = 0;
+};
+// Every secret field of every request the viewer sends: the password in
+// force, the new passwords of a network record, the mail server's login
+// password, the ISP login password of a GPRS record and the RZ62 panel's
+// password. Send() checks each of them.
+std::span<const SecretField> SecretFields();
+
 }  // namespace CameraPasswords
 
 // The viewer's datagram socket. Every datagram the viewer sends leaves
 // through Send(), which names its destination: where the socket sent last
 // never decides where the next datagram goes. Send() is also the one place
-// that keeps passwords at home: a request whose password field holds a
-// password that does not belong to the destination goes out with that field
-// zeroed, so the camera asks for its own password instead.
+// that keeps secrets at home: each secret field (SecretFields()) whose
+// content does not belong to the destination goes out zeroed, so the camera
+// asks for its own password instead and learns nobody else's.
 class CameraSocket : public platform::UdpSocket {
     Q_OBJECT
 public:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "viewer/link/CameraSocket.h"
+#include "viewer/link/SettingsRecords.h"
 
 using namespace viewer::link;
 
@@ -43,49 +44,105 @@ Password passwordAt(const Datagram& d, size_t offset)
     return p;
 }
 
+// Every record that carries a secret, with the fields that hold one.
+struct SecretCase {
+    const char* name;
+    Datagram request;
+    std::vector<std::pair<size_t, size_t>> secrets;  // offset, width
+};
+
+std::vector<SecretCase> everyRecordWithASecret(const Password& inForce)
+{
+    std::vector<SecretCase> cases{
+        {"login", BuildLoginRequest(PasswordKind::Supervisor, inForce), {{21, 8}}},
+        {"command", BuildTriggerOutputRequest(true, inForce), {{7, 8}}},
+        {"stop alarm pictures", BuildStopAlarmPicturesRequest(inForce), {{7, 8}}},
+        {"RZ62 frame", BuildRz62FrameRequest({2, '#', 0x12, 0x34, 'R', 0x81, 3}, inForce), {{7, 8}}},
+        {"security record", BuildRecordCommandRequest(Cmd::SecuritySettings, inForce), {{7, 8}}},
+        {"setup read", BuildSetupRequest(Setup::ReadNetwork, inForce), {{4, 8}}},
+        {"setup apply", BuildSetupRequest(Setup::Apply, inForce), {{4, 8}}},
+        {"short mail write", BuildMailWriteRequest(inForce), {{4, 8}}},
+        {"GPRS close", BuildGprsRequest(Gprs::CloseConnection, inForce), {{4, 8}}},
+        {"name block read", BuildNameBlockRequest(NameBlock::Read, inForce, 1), {{4, 8}}},
+        {"name block write", BuildNameBlockRequest(NameBlock::Write, inForce, 2), {{4, 8}}},
+    };
+    SecretCase network{"network record", BuildSetupRequest(Setup::WriteNetwork, inForce), {{4, 8}, {32, 8}, {40, 8}}};
+    NetworkSettingsRecord record;
+    record.publicPassword = MakePassword("newpub");
+    record.supervisorPassword = MakePassword("newsuper");
+    record.cameraName = "Harbour";
+    record.port = 1500;
+    record.encode(network.request);
+    cases.push_back(network);
+
+    SecretCase mail{"long mail record", BuildMailWriteRequest(inForce, MailSettingsRecord::LongSize), {{4, 8}, {161, 16}}};
+    MailSettingsRecord mailRecord;
+    mailRecord.loginName = "viewer";
+    mailRecord.loginPassword = "smtp-password-16";
+    mailRecord.subject = "Alarm";
+    mailRecord.encode(mail.request);
+    cases.push_back(mail);
+
+    SecretCase gprs{"GPRS record", BuildGprsRequest(Gprs::Write, inForce), {{4, 8}, {52, 16}}};
+    GprsSettingsRecord gprsRecord;
+    gprsRecord.ispLoginName = "isp";
+    gprsRecord.ispLoginPassword = "isp-word";
+    gprsRecord.smsPhone = "5551234";
+    gprsRecord.encode(gprs.request);
+    cases.push_back(gprs);
+    return cases;
+}
+
 }  // namespace
 
-TEST(CameraSocket, APasswordTravelsOnlyToTheCameraItWasGivenFor)
+TEST(CameraSocket, EverySecretFieldOfEveryRecordTravelsOnlyToTheCameraItBelongsTo)
 {
     CameraPasswords::ForgetAll();
     Camera owner("127.0.0.2");
     Camera other("127.0.0.3");
-    const Password secret = MakePassword("secret");
-    CameraPasswords::Grant(owner.endpoint(), secret);
-
-    struct Case {
-        Datagram request;
-        size_t offset;
-    };
-    const Case cases[] = {
-        {BuildLoginRequest(PasswordKind::Supervisor, secret), 21},
-        {BuildTriggerOutputRequest(true, secret), 7},
-        {BuildSetupRequest(Setup::ReadNetwork, secret), 4},
-        {BuildMailWriteRequest(secret), 4},
-        {BuildGprsRequest(Gprs::CloseConnection, secret), 4},
-        {BuildNameBlockRequest(NameBlock::Read, secret, 1), 4},
-    };
+    const Password inForce = MakePassword("secret");
     CameraSocket socket;
-    for (const Case& c : cases) {
+    for (const SecretCase& c : everyRecordWithASecret(inForce)) {
+        // Each secret of the request is the owner's.
+        for (auto [offset, width] : c.secrets)
+            CameraPasswords::Grant(owner.endpoint(), std::span<const uint8_t>(c.request).subspan(offset, width));
         ASSERT_TRUE(socket.Send(owner.endpoint(), c.request));
         ASSERT_TRUE(socket.Send(other.endpoint(), c.request));
         const auto toOwner = owner.received(1);
         const auto toOther = other.received(1);
         ASSERT_EQ(toOwner.size(), 1u);
         ASSERT_EQ(toOther.size(), 1u);
-        EXPECT_EQ(toOwner[0], c.request);
-        // The other camera gets the same request with the field zeroed, so
-        // it asks for its own password.
-        EXPECT_EQ(passwordAt(toOther[0], c.offset), Password{}) << int(c.request[1]);
+        EXPECT_EQ(toOwner[0], c.request) << c.name;
+        // The other camera gets the same request with every secret zeroed,
+        // so it asks for its own password and learns nothing.
         Datagram blanked = c.request;
-        std::fill_n(blanked.begin() + static_cast<std::ptrdiff_t>(c.offset), 8, 0);
-        EXPECT_EQ(toOther[0], blanked);
+        for (auto [offset, width] : c.secrets) {
+            EXPECT_NE(std::count(c.request.begin() + long(offset), c.request.begin() + long(offset + width), 0),
+                      long(width))
+                << c.name << " holds no secret at " << offset;
+            std::fill_n(blanked.begin() + static_cast<std::ptrdiff_t>(offset), width, 0);
+        }
+        EXPECT_EQ(toOther[0], blanked) << c.name;
     }
+
+    // Each field is judged on its own: a new password that belongs to the
+    // other camera as well reaches it, the rest does not.
+    SecretCase network = everyRecordWithASecret(inForce)[11];
+    ASSERT_STREQ(network.name, "network record");
+    CameraPasswords::Grant(other.endpoint(), MakePassword("newpub"));
+    ASSERT_TRUE(socket.Send(other.endpoint(), network.request));
+    const auto got = other.received(1);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(passwordAt(got[0], 32), MakePassword("newpub"));
+    EXPECT_EQ(passwordAt(got[0], 4), Password{});
+    EXPECT_EQ(passwordAt(got[0], 40), Password{});
+
     // The owner is the same camera in any written form; its other port is
     // another camera.
-    EXPECT_TRUE(CameraPasswords::BelongsTo(secret, CameraEndpoint("127.000.000.002", owner.socket.localPort())));
-    EXPECT_FALSE(CameraPasswords::BelongsTo(secret, CameraEndpoint("127.0.0.2", owner.socket.localPort() + 1)));
+    EXPECT_TRUE(CameraPasswords::BelongsTo(inForce, CameraEndpoint("127.000.000.002", owner.socket.localPort())));
+    EXPECT_FALSE(CameraPasswords::BelongsTo(inForce, CameraEndpoint("127.0.0.2", owner.socket.localPort() + 1)));
     EXPECT_TRUE(CameraPasswords::BelongsTo(Password{}, other.endpoint()));
+    CameraPasswords::ForgetAll();
 }
 
 TEST(CameraPasswords, ASecretOfAnyWidthBelongsOnlyWhereItWasGranted)
