@@ -65,6 +65,9 @@ public:
     // Where recordings go and how long an alarm recording lasts (seconds).
     std::filesystem::path RecordFolder;
     int RecordingTime = 30;
+    // Recordings stop before the record folder's file system has less than
+    // this many bytes free; 0 for no floor.
+    uint64_t RecordingDiskFloor = uint64_t{1024} * 1024 * 1024;
 
     // ---- Sockets ----
     // The viewing socket (`udpServer`), through which the main window and

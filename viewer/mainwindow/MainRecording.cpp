@@ -10,6 +10,7 @@
 #include "platform/LockedFile.h"
 #include "viewer/recording/AviWriter.h"
 #include "viewer/recording/ImageDataFile.h"
+#include "viewer/recording/RecordFile.h"
 #include "viewer/recording/RecordingFiles.h"
 
 namespace viewer::mainwindow {
@@ -52,14 +53,35 @@ void MainRecordingFile::Fail(std::string error)
         m_error = std::move(error);
 }
 
+bool MainRecordingFile::FloorReached(uint64_t bytes)
+{
+    if (!m_floorReached && !recording::BelowDiskFloor(m_folder, m_floor, bytes))
+        return false;
+    if (!m_floorReached) {
+        m_floorReached = true;
+        Fail(recording::DiskFloorText(m_floor, m_folder));
+        // Closed at once, so what was written reads whole whatever happens
+        // to the program later.
+        const bool open = m_open;
+        Close();
+        m_open = open;
+    }
+    return true;
+}
+
 bool MainRecordingFile::Open(const std::filesystem::path& folder, const QDateTime& now, bool avi, char sizeCode)
 {
     Close();
     m_open = true;
     m_avi = avi;
     m_compressionSet = false;
+    m_floorReached = false;
     m_error.clear();
     m_stored = 0;
+    m_folder = folder;
+    m_path.clear();
+    if (FloorReached(0))
+        return false;
     recording::CreatedRecordingFile created =
         recording::CreateRecordingFile(folder, recording::TimeText(now), avi ? ".AVI" : ".dat");
     m_path = created.Path;
@@ -89,6 +111,8 @@ bool MainRecordingFile::StorePicture(uint16_t delay, char sizeCode, const QTime&
 {
     if (!m_data || m_data->Failed())
         return false;
+    if (FloorReached(recording::ImageDataRecordHeader::Size + static_cast<uint64_t>(jpeg.size())))
+        return false;
     recording::ImageDataRecordHeader header;
     header.Delay = delay;
     header.SizeCode = static_cast<uint8_t>(sizeCode);
@@ -109,6 +133,9 @@ bool MainRecordingFile::StorePicture(uint16_t delay, char sizeCode, const QTime&
 bool MainRecordingFile::AppendFrame(const QImage& bitmap)
 {
     if (!m_aviWriter || m_aviWriter->WriteFailed)
+        return false;
+    // An uncompressed frame is the most a frame can take.
+    if (FloorReached(static_cast<uint64_t>(bitmap.sizeInBytes())))
         return false;
     if (!m_compressionSet) {
         m_compressionSet = true;

@@ -44,6 +44,10 @@ public:
     MainRecordingFile(const MainRecordingFile&) = delete;
     MainRecordingFile& operator=(const MainRecordingFile&) = delete;
 
+    // Nothing is opened or stored that would leave the record folder's
+    // file system with less than `floorBytes` free: the file written so far
+    // is closed whole and the recording stores nothing more. 0: no floor.
+    void SetDiskFloor(uint64_t floorBytes) { m_floor = floorBytes; }
     // Opens the file; false (and Error) when it cannot be made. A failed
     // open still counts as open, so the recording runs on and is closed
     // normally.
@@ -67,10 +71,15 @@ public:
 
 private:
     void Fail(std::string error);
+    // Whether `bytes` more would pass the floor; the file is closed then.
+    bool FloorReached(uint64_t bytes);
 
     bool m_open = false;
     bool m_avi = false;
     bool m_compressionSet = false;
+    uint64_t m_floor = 0;
+    bool m_floorReached = false;
+    std::filesystem::path m_folder;
     std::filesystem::path m_path;
     std::string m_error;
     uint32_t m_stored = 0;

@@ -21,6 +21,12 @@ TdlgPassWord::TdlgPassWord(QWidget* owner) : QDialog(owner)
 {
     setObjectName("dlgPassWord");
     setWindowTitle("Password Dialog");
+    labCameraCaption = new QLabel("Camera:", this);
+    labCameraCaption->setTextFormat(Qt::PlainText);
+    // A camera's name comes from the camera: never markup.
+    labCamera = new QLabel(this);
+    labCamera->setObjectName("labCamera");
+    labCamera->setTextFormat(Qt::PlainText);
     labHint = new QLabel("Enter password:", this);
     labHint->setTextFormat(Qt::PlainText);
     labMsg = new QLabel("Browsing will cause camera to temporarily stop trigger functions!", this);
@@ -35,6 +41,10 @@ TdlgPassWord::TdlgPassWord(QWidget* owner) : QDialog(owner)
     CancelBtn = new QPushButton("Cancel", this);
 
     auto* column = new QVBoxLayout(this);
+    auto* camera = new QHBoxLayout;
+    camera->addWidget(labCameraCaption);
+    camera->addWidget(labCamera, 1);
+    column->addLayout(camera);
     column->addWidget(labHint);
     column->addWidget(Password);
     column->addWidget(labMsg);
@@ -48,7 +58,8 @@ TdlgPassWord::TdlgPassWord(QWidget* owner) : QDialog(owner)
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, platform::guarded([this] { CancelBtnClick(); }));
 
-    common::LoadLanguage(LangFile_, {common::LangItem::caption(this, 6), common::LangItem::text(labHint, 7),
+    common::LoadLanguage(LangFile_, {common::LangItem::caption(this, 6), common::LangItem::text(labCameraCaption, 9311),
+                                     common::LangItem::text(labHint, 7),
                              common::LangItem::text(labMsg, 10), common::LangItem::text(OKBtn, 360),
                              common::LangItem::text(CancelBtn, 361)});
     platform::keepTitleShown(this);
@@ -92,6 +103,11 @@ void TdlgPassWord::FormShow()
         break;
     }
     Password->setFocus();
+}
+
+void TdlgPassWord::ShowCamera(const QString& camera)
+{
+    labCamera->setText(camera);
 }
 
 void TdlgPassWord::CancelBtnClick()

@@ -11,8 +11,9 @@ class QPushButton;
 namespace viewer::mainwindow {
 
 // The one password prompt of the viewer (dlgPassWord). The caller sets
-// PasswordPromptReason, shows it modally and, after OK, takes the text of
-// Password into PublicPassword or SupervisorPassword.
+// PasswordPromptReason and the camera that asks, shows it modally and,
+// after OK, takes the text of Password into PublicPassword or
+// SupervisorPassword.
 class TdlgPassWord : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY(TdlgPassWord)
@@ -23,7 +24,12 @@ public:
 
     void FormShow();
     void CancelBtnClick();
+    // The camera that asks, as the user knows it; shown until the next
+    // prompt names another.
+    void ShowCamera(const QString& camera);
 
+    QLabel* labCameraCaption;
+    QLabel* labCamera;
     QLabel* labHint;
     QLabel* labMsg;
     QLineEdit* Password;

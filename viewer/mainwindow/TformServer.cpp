@@ -1,5 +1,7 @@
 #include "viewer/mainwindow/TformServer.h"
 
+#include <climits>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QCheckBox>
@@ -64,6 +66,7 @@ namespace {
 // with 31768 ports to choose from it only ends when binding fails for a
 // reason of its own.
 constexpr int kMaxPortDraws = 200;
+constexpr uint64_t kMegabyte = 1024 * 1024;
 
 bool visible(const QWidget* w)
 {
@@ -572,6 +575,7 @@ void TformServer::ReadSettings()
     AlarmSoundFile = QString::fromStdString(s.AlarmSoundFile);
     AlarmPlayTime = s.AlarmPlayTime;
     UseAviFormat = s.UseAviFormat;
+    RecordingDiskFloor = uint64_t(s.MinFreeSpaceMB) * kMegabyte;
     (UseAviFormat ? mmAVI : mmKestroFormat)->setChecked(true);
 
     auto select = [](QComboBox* combo, int index) {
@@ -596,6 +600,7 @@ void TformServer::SaveSettings()
     s.AlarmSoundFile = AlarmSoundFile.toStdString();
     s.AlarmPlayTime = AlarmPlayTime;
     s.UseAviFormat = UseAviFormat;
+    s.MinFreeSpaceMB = static_cast<int>(std::min<uint64_t>(RecordingDiskFloor / kMegabyte, INT_MAX));
     s.InfoServer = cbServerIP->currentIndex();
     s.SearchBy = cbSearchMethod->currentIndex();
     if (s.SearchBy != 0)
@@ -717,17 +722,6 @@ void TformServer::mmAboutClick()
 int TformServer::ViewingPort() const
 {
     return udpServer->isBound() ? udpServer->localPort() : 0;
-}
-
-std::optional<QString> TformServer::ShowPasswordPrompt(const CameraEndpoint& camera)
-{
-    if (!dlgPassWord)
-        return std::nullopt;
-    if (platform::interaction().execModal(dlgPassWord) != QDialog::Accepted)
-        return std::nullopt;
-    const QString entry = dlgPassWord->Password->text();
-    CameraPasswords::Grant(camera, PasswordFromText(entry));
-    return entry;
 }
 
 void TformServer::ShowMessageOnce(const QString& text)

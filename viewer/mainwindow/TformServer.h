@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
 #include <QMainWindow>
@@ -234,12 +235,16 @@ public:
     char RequestedSizeCode = '0';
     bool FourChannelView = false;
 
-    // ---- Alarm-camera state, declared for the launchers; the main-window
-    // recording keeps it up to date ----
+    // ---- Alarm-camera state; the main-window recording keeps it up to
+    // date ----
     // The one camera whose alarm pictures the main window follows now, empty
-    // when none: its setup dialog, its picture requests and its stop command
-    // go there, not to whoever sent last.
+    // when none: its picture requests and its stop command go there, not to
+    // whoever sent last. It never becomes the connected camera: that stays
+    // the camera the user chose, and no dialog is opened for this one.
     link::CameraEndpoint AlarmCamera;
+
+    // The most entries one directory list may bring.
+    static constexpr int MaxDirectoryEntries = 256;
 
     // Settings (DATA/Kestro.ini).
     std::filesystem::path ProgramFolder;
@@ -515,6 +520,11 @@ public:
     // How long the main window ignores traffic after a stop command; tests
     // shorten it.
     static int StopWaitMs;
+    // How long a followed alarm camera may stay silent before the main
+    // window goes back to the camera the user chose; tests shorten it.
+    static int AlarmSilenceMs;
+    // Since the followed alarm camera's last alarm picture.
+    QElapsedTimer AlarmLastHeard;
     // ---- end of recording ----
 
 protected:
@@ -580,6 +590,13 @@ private:
     void EndManualRecording();
     void SendAlarmStop();
     void WaitForStop();
+    // The main window follows an alarm no more: its recording is closed,
+    // the menus come back, and the camera the user chose is shown again.
+    // `tellCamera`: the alarm camera is told to stop sending its pictures.
+    void EndAlarmFollowing(bool tellCamera);
+    // Pictures of the camera the user chose flow again, if it is logged in.
+    void ResumeUserCamera();
+    bool UserCameraLoggedIn() const;
     bool ShowRecordingFailure();
     void SetRecordingFormat(bool avi);
     uint8_t RecordingAlarmByte_ = 0;
@@ -590,6 +607,20 @@ private:
     bool HeaderFailureReported_ = false;
     // The peers whose datagrams the dispatcher takes now.
     PeerSet Peers() const;
+    // A directory entry of the list being fetched.
+    void HandleDirectoryEntry(std::span<const uint8_t> data);
+    // A list request waits for its entries: from its send until the list is
+    // complete, its wait is over or it has the most entries a list may have.
+    bool DirectoryListOutstanding() const;
+    // The camera as the user knows it: its bookmark's name where it has
+    // one, and its address and port.
+    QString CameraText(const link::CameraEndpoint& camera) const;
+    // What the status bar says when a camera known only by its alarm asks
+    // for a password.
+    QString AlarmOnlyPasswordText(const link::CameraEndpoint& camera) const;
+    // The cameras the main window asked for their names: only they may
+    // name themselves.
+    AskedCameras NamesAsked_;
     // Shows `text` in a plain message box unless a box of the same text is
     // open already: no camera can stack them.
     void ShowMessageOnce(const QString& text);

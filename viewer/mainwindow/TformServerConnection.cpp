@@ -52,6 +52,7 @@ void TformServer::SendNameQuery(const QString& host, int port)
             if (!address)
                 ShowNameNotFound(host);
         });
+    NamesAsked_.Add(camera);
     udpServer->Send(camera, BuildNameQuery());
 }
 
@@ -133,11 +134,11 @@ void TformServer::lvCamClick(int senderTag)
     if (FourChannelView)
         miOneChannelClick();
     miViewModelForVormis->setEnabled(false);
-    if (AlarmMode) {
-        ClearListSelection();
-        return;
-    }
     CameraListItem* row = ChosenRow(senderTag);
+    // The user's choice wins over a followed alarm at once; recordings in
+    // the alarm slots go on.
+    if (AlarmMode && row)
+        EndAlarmFollowing(true);
     if (!row)
         return;
     // A camera known by name is looked up first; the connect step runs
@@ -225,6 +226,8 @@ void TformServer::pmConnectClick(int senderTag)
                 pmConnectClick(senderTag);
         }))
         return;
+    if (AlarmMode)
+        EndAlarmFollowing(true);
     ConnectedHost = row->Address();
     ConnectedPort = row->Port();
     SetStatusText(GetLangString(161) + ConnectedHost);

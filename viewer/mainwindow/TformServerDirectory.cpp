@@ -2,6 +2,7 @@
 // servers, and the search that greets an info server and fills the result
 // list.
 
+#include <algorithm>
 #include <functional>
 
 #include <QComboBox>
@@ -169,6 +170,8 @@ void TformServer::RequestDirectory(int which)
 void TformServer::SendDirectoryRequest(int which, const CameraEndpoint& server)
 {
     labNoDirectory->hide();
+    // Entries count from this server alone, and only until this wait ends.
+    DirectoryServersAsked = {};
     DirectoryServersAsked[static_cast<size_t>(which)] = server;
     udpServer->Send(server, BuildDirectoryListRequest());
     lvInfoserver->clear();
@@ -178,9 +181,17 @@ void TformServer::SendDirectoryRequest(int which, const CameraEndpoint& server)
     DirectoryEntryCount = 0;
     DirectoryListComplete = false;
     platform::pumpUntil([this] { return DirectoryListComplete; }, kDirectoryWaitMs);
+    DirectoryServersAsked = {};
     // A choice saved from an earlier run counts for the first list only.
     SavedInfoServerIndex_ = -1;
     DirectoryRequestWaiting_ = false;
+}
+
+bool TformServer::DirectoryListOutstanding() const
+{
+    return !DirectoryListComplete && DirectoryEntryCount < MaxDirectoryEntries &&
+           std::any_of(DirectoryServersAsked.begin(), DirectoryServersAsked.end(),
+                       [](const CameraEndpoint& server) { return !server.IsEmpty(); });
 }
 
 void TformServer::AddDirectoryEntry(std::span<const uint8_t> data, const QString& address)

@@ -131,19 +131,15 @@ void TformServer::mmCameraSettingClick()
     if (!LoggedIn)
         return;
 
+    // The dialog is for the camera the user chose in a list, never for a
+    // camera whose alarm the window follows.
     CameraListItem* item = SelectedListItem();
     CameraListView* itemList = item && lvResult->SelectedRow() == item ? lvResult : lvCam;
-    // Only a camera whose alarm pictures are being recorded counts as the
-    // alarm camera; anything that merely reached the alarm listener does not.
-    const bool alarmCamera = AlarmListenerActive && !AlarmCamera.IsEmpty();
-    if (!item && !alarmCamera) {
+    if (!item) {
         platform::interaction().messageBox(this, GetLangString(160), GetLangString(369));
         return;
     }
-    if (alarmCamera)
-        PrepareLaunch(AlarmCamera.Host(), AlarmCamera.Port(), false);
-    else
-        PrepareLaunch(item->Address(), item->Port(), true);
+    PrepareLaunch(item->Address(), item->Port(), true);
 
     SetupDialog setup;
     switch (CameraModel) {

@@ -171,14 +171,11 @@ void TformServer::HandleImageFragment(std::span<const uint8_t> fragment)
         return;
     tbDisconnect->setEnabled(true);
     tbSetup->setEnabled(true);
-    if (alarmByte == 1) {
-        // The camera whose alarm is followed becomes the one the window
-        // shows, port and all.
-        ConnectedHost = SenderHost;
-        ConnectedPort = SenderPort;
-        if (!Timer2->isActive())
-            Timer2->start();
-    }
+    // The window shows the followed alarm camera's pictures, but the camera
+    // the user chose stays the connected one: commands, dialogs and
+    // passwords never go to the alarm camera for its pictures' sake.
+    if (alarmByte == 1 && !Timer2->isActive())
+        Timer2->start();
     setWindowTitle(CaptionForSender());
     RecordingStartStop(alarmByte);
     StartQuadSizeCycle();
@@ -273,6 +270,11 @@ void TformServer::ShowFrame(QImage& picture, uint32_t frameId)
 
 void TformServer::Timer2Timer()
 {
+    // A followed alarm camera that went silent holds the window no longer.
+    if (AlarmMode && AlarmLastHeard.isValid() && AlarmLastHeard.elapsed() >= AlarmSilenceMs) {
+        EndAlarmFollowing(false);
+        return;
+    }
     Timer2->setInterval(LivePictureLoop::IntervalAfterTimeout(Timer2->interval()));
     RequestNextImage();
 }

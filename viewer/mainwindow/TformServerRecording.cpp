@@ -34,6 +34,7 @@ constexpr uint8_t kAlarmModel = 0xA5;
 }
 
 int TformServer::StopWaitMs = 5000;
+int TformServer::AlarmSilenceMs = 5000;
 
 void TformServer::SetUpRecording()
 {
@@ -74,6 +75,7 @@ bool TformServer::RecordingFilterFragment(uint8_t& alarmByte)
         const bool first = !AlarmMode;
         AlarmMode = true;
         AlarmCamera = Sender();
+        AlarmLastHeard.start();
         if (first)
             RequestNextImage();
         tbRecord->setChecked(CameraModel == kAlarmModel);
@@ -136,8 +138,7 @@ void TformServer::StartRecording()
             dlgMotionWarn->labCamName->setText(GetLangString(153) + SenderHost);
         }
     }
-    ConnectedHost = SenderHost;
-    ConnectedPort = SenderPort;
+    RecordFile_->SetDiskFloor(RecordingDiskFloor);
     RecordFile_->Open(RecordFolder, QDateTime::currentDateTime(), UseAviFormat, SizeCode);
     ShowRecordingFailure();
     timerRecord->start();
@@ -214,6 +215,54 @@ void TformServer::StopRecordingWithCommand()
     mmCamera->setEnabled(true);
     AlarmStopPause = false;
     RepaintStatusBar();
+    ResumeUserCamera();
+}
+
+void TformServer::EndAlarmFollowing(bool tellCamera)
+{
+    if (tellCamera)
+        SendAlarmStop();
+    timerRecord->stop();
+    if (IsRecording)
+        CloseRecording();
+    StopRequested = false;
+    RecordCountdown = RecordCountdownFor(RecordingTime);
+    if (dlgMotionWarn)
+        dlgMotionWarn->hide();
+    tbRecord->setChecked(false);
+    Heartbeat = false;
+    AlarmListenerActive = false;
+    AlarmMode = false;
+    AlarmCamera = {};
+    AlarmLastHeard.invalidate();
+    ReplyOnAlarmListener = false;
+    mmFunction->setEnabled(true);
+    mmSettings->setEnabled(true);
+    mmCamera->setEnabled(true);
+    // Pictures that camera has on their way start nothing for a while.
+    AlarmStopPause = true;
+    timerWaitTrigger->start();
+    SetStatusText(" ");
+    RepaintStatusBar();
+    ResumeUserCamera();
+}
+
+bool TformServer::UserCameraLoggedIn() const
+{
+    const CameraEndpoint chosen = ConnectedCamera();
+    return !chosen.IsEmpty() && Connection.LoginAccepted && Connection.LoginEndpoint() == chosen;
+}
+
+void TformServer::ResumeUserCamera()
+{
+    LoggedIn = UserCameraLoggedIn();
+    if (!LoggedIn) {
+        Timer2->stop();
+        return;
+    }
+    ReplyOnAlarmListener = false;
+    RequestNextImage();
+    Timer2->start();
 }
 
 void TformServer::EndManualRecording()
@@ -232,6 +281,7 @@ void TformServer::RecordingStorePicture(const QByteArray& stream)
 {
     if (!IsRecording || RecordingAlarmByte_ != 1 || RecordCountdown <= 0)
         return;
+    RecordFile_->SetDiskFloor(RecordingDiskFloor);
     if (!RecordFile_->IsAvi()) {
         const bool stored =
             RecordFile_->StorePicture(RecordDelay(FrameDelayTicks), SizeCode, QTime::currentTime(), stream);
@@ -259,6 +309,7 @@ void TformServer::RecordingAppendFrame(const QImage& bitmap)
 {
     if (!UseAviFormat || !IsRecording || !RecordFile_->IsAvi())
         return;
+    RecordFile_->SetDiskFloor(RecordingDiskFloor);
     if (!RecordFile_->AppendFrame(bitmap))
         ShowRecordingFailure();
 }
@@ -295,6 +346,7 @@ void TformServer::tbRecordClick()
             AlarmListenerActive = false;
             AlarmMode = false;
             RepaintStatusBar();
+            ResumeUserCamera();
         }
         mmFunction->setEnabled(true);
         mmSettings->setEnabled(true);

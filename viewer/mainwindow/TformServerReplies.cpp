@@ -57,24 +57,6 @@ void setImage(QToolButton* button, int image)
     button->setIcon(ToolBarListIcon(image));
 }
 
-bool isPasswordWanted(uint8_t code)
-{
-    switch (code) {
-    case CmdReply::PictureSizePassword:
-    case CmdReply::TriggerOutputPassword:
-    case CmdReply::RegisterWritePassword:
-    case CmdReply::RegisterWritePasswordAlt:
-    case CmdReply::TriggerOutputsPassword:
-    case CmdReply::Rz62Password:
-    case CmdReply::ChannelPassword:
-    case CmdReply::PanTiltZoomPassword:
-    case CmdReply::LoopingPassword:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The panels' requests: their prompt says that the supervisor password is
 // wanted, whatever the last prompt said.
 bool isPanelRequest(uint8_t code)
@@ -135,12 +117,13 @@ void TformServer::SetCameraStateFlag(const QString& host, int code)
 
 void TformServer::HandleStatusReply(std::span<const uint8_t> reply, const QString& host, int port)
 {
-    // Any command reply ends the switch panel's wait, so pictures resume.
-    if (SwitchForm)
+    // Any command reply of the switch panel's camera ends the panel's wait,
+    // so pictures resume.
+    if (SwitchForm && SwitchForm->PanelCamera() == CameraEndpoint(host, port))
         SwitchForm->NameBlockBusy = false;
     const DatagramHeader head(reply);
     const uint8_t code = head.code();
-    if (isPasswordWanted(code)) {
+    if (CommandAsksForPassword(code)) {
         RetryWithPassword(code, host, port);
         return;
     }

@@ -24,6 +24,7 @@
 #include "viewer/panels/TForm9903.h"
 #include "viewer/panels/TFormTestYUV.h"
 #include "viewer/panels/TSwitchForm.h"
+#include "viewer/recording/RecordFile.h"
 #include "viewer/recording/RecordingFiles.h"
 #include "viewer/recording/TFormRecTrigger.h"
 
@@ -45,13 +46,18 @@ PeerSet TformServer::Peers() const
     peers.Connected = ConnectedCamera();
     peers.Login = Connection.LoginEndpoint();
     peers.AlarmCamera = AlarmCamera;
+    for (size_t i = 0; i < TriggerSlots.size(); ++i)
+        if (TriggerSlots[i].InUse)
+            peers.AlarmSlots[i] = CameraEndpoint(TriggerSlots[i].CameraAddress, TriggerSlots[i].Port);
     if (SwitchForm)
         peers.SwitchPanel = SwitchForm->PanelCamera();
     if (Form9903)
         peers.DecoderPanel = CameraEndpoint(Form9903->PanelHost, Form9903->PanelPort);
     if (SearchRunning_)
         peers.SearchServer = SearchServer_;
-    peers.DirectoryServers = DirectoryServersAsked;
+    if (DirectoryListOutstanding())
+        peers.DirectoryServers = DirectoryServersAsked;
+    peers.NamesAsked = NamesAsked_.Snapshot();
     return peers;
 }
 
@@ -62,7 +68,7 @@ void TformServer::udpServerDataReceived(int NumberBytes, const QString& FromIP, 
     const CameraEndpoint connected = ConnectedCamera();
     // The picture timer counts from the last datagram of the camera the
     // pictures are pulled from; nobody else can hold it off.
-    if (from == connected || (!AlarmCamera.IsEmpty() && from == AlarmCamera)) {
+    if (AlarmMode ? (!AlarmCamera.IsEmpty() && from == AlarmCamera) : from == connected) {
         Timer2->stop();
         if (LoggedIn || AlarmMode)
             Timer2->start();
@@ -87,11 +93,24 @@ void TformServer::udpServerDataReceived(int NumberBytes, const QString& FromIP, 
     }
     const ReceivePlan plan = PlanReceive(data, AlarmSlots(TriggerSlots).Find(FromIP, Port));
     PassToRecordingWindow(plan.Slot, data);
-    if (plan.ToYData && FormTestYUV && (plan.Slot >= 0 || from == connected))
+    const PeerSet peers = Peers();
+    if (plan.ToYData && FormTestYUV && MayTakeYData(peers, from))
         FormTestYUV->AddYPacket(data);
-    const bool onAlarmListener = socket == udpServer1;
-    if (!plan.ToDispatcher || !MayDispatch(Peers(), from, data, onAlarmListener))
+    if (!plan.ToDispatcher)
         return;
+    const bool onAlarmListener = socket == udpServer1;
+    switch (Judge(peers, from, data, onAlarmListener)) {
+    case Admission::Drop:
+        return;
+    case Admission::AlarmOnlyAsksForPassword:
+        SetStatusText(AlarmOnlyPasswordText(from));
+        return;
+    case Admission::DirectoryEntry:
+        HandleDirectoryEntry(data);
+        return;
+    case Admission::Dispatch:
+        break;
+    }
     ReplyOnAlarmListener = onAlarmListener;
     if (onAlarmListener)
         AlarmListenerActive = true;
@@ -136,6 +155,14 @@ void TformServer::HandleAlarmPush(const QString& host, int port)
 void TformServer::StartAlarmRecording(int slotIndex, const QString& host)
 {
     stRecStatus& slot = TriggerSlots[static_cast<size_t>(slotIndex)];
+    // Alarms never fill the disk: below the floor no recording starts, and
+    // the user learns why while the alarm still sounds.
+    if (recording::BelowDiskFloor(RecordFolder, RecordingDiskFloor)) {
+        AlarmSlots(TriggerSlots).Release(slotIndex);
+        SetStatusText(QString::fromStdString(recording::DiskFloorText(RecordingDiskFloor, RecordFolder)));
+        StartPcAlarm();
+        return;
+    }
     recording::CreatedRecordingFile created = recording::CreateRecordingFile(
         RecordFolder, recording::TimeText(QDateTime::currentDateTime()), ".dat");
     if (!created.File) {
@@ -168,14 +195,6 @@ int TformServer::DispatchReply(std::span<const uint8_t> data, int port, const QS
     const DispatchPlan plan = PlanDispatch(data);
     if (!plan.WholeBlocks)
         return 0;
-    // Entries come only from the directory servers the list was asked of
-    // (ReplyPeers.h).
-    if (plan.DirectoryEntry) {
-        const DirectoryEntryHead head = ReadDirectoryEntryHead(data);
-        if (++DirectoryEntryCount == head.Total)
-            DirectoryListComplete = true;
-        AddDirectoryEntry(data, head.Address);
-    }
     if (plan.Rz62NameBlock) {
         HandleRz62NameBlock(data);
         return 1;
@@ -200,6 +219,14 @@ int TformServer::DispatchReply(std::span<const uint8_t> data, int port, const QS
         break;
     }
     return 1;
+}
+
+void TformServer::HandleDirectoryEntry(std::span<const uint8_t> data)
+{
+    const DirectoryEntryHead head = ReadDirectoryEntryHead(data);
+    if (++DirectoryEntryCount == head.Total)
+        DirectoryListComplete = true;
+    AddDirectoryEntry(data, head.Address);
 }
 
 void TformServer::HandleRz62NameBlock(std::span<const uint8_t> data)
@@ -268,7 +295,7 @@ void TformServer::HandleRz62NameBlock(std::span<const uint8_t> data)
             return;
         dlgPassWord->labHint->setText(GetLangString(8));
         dlgPassWord->labMsg->clear();
-        ShowPasswordPrompt(CameraEndpoint());
+        ShowPasswordPrompt(panel ? panel->PanelCamera() : CameraEndpoint());
         break;
     default:
         break;

@@ -60,6 +60,7 @@ ViewerSettings ViewerSettings::Read(const std::filesystem::path& programFolder, 
     // seconds; 10000000 is its "repeat".
     s.AlarmPlayTime = readInRange(ini, kSetup, "Wave Time", 0, 0, INT_MAX);
     s.UseAviFormat = ini.readInteger(kSetup, "Use AVI", 0) != 0;
+    s.MinFreeSpaceMB = readInRange(ini, kSetup, "Min Free Space MB", DefaultMinFreeSpaceMB, 0, INT_MAX);
 
     s.InfoServer = ini.readInteger(kInfoServerSetup, "Info Server", 0);
     s.SearchBy = readInRange(ini, kInfoServerSetup, "Search By", 0, 0, kSearchMethods - 1);
@@ -84,6 +85,7 @@ bool ViewerSettings::Save(const std::filesystem::path& programFolder, std::strin
     ini.writeString(kSetup, "Wave File", AlarmSoundFile);
     ini.writeInteger(kSetup, "Use AVI", UseAviFormat ? 1 : 0);
     ini.writeInteger(kSetup, "Wave Time", AlarmPlayTime);
+    ini.writeInteger(kSetup, "Min Free Space MB", MinFreeSpaceMB);
 
     ini.writeInteger(kInfoServerSetup, "Info Server", InfoServer);
     ini.writeInteger(kInfoServerSetup, "Search By", SearchBy);

@@ -21,6 +21,10 @@ public:
     std::string AlarmSoundFile;
     int AlarmPlayTime = 0;
     bool UseAviFormat = false;
+    // Recordings stop before the record folder's file system has less than
+    // this many megabytes free; 0 for no floor.
+    static constexpr int DefaultMinFreeSpaceMB = 1024;
+    int MinFreeSpaceMB = DefaultMinFreeSpaceMB;
 
     // Section "Info Server Setup": the search page's last choices.
     int InfoServer = 0;

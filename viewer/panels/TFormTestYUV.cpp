@@ -77,6 +77,7 @@ void TFormTestYUV::AddYPacket(std::span<const uint8_t> datagram)
     // effect.
     if (!isVisible())
         return;
+    ++PacketCount;
 }
 
 }  // namespace viewer::panels

@@ -26,6 +26,8 @@ public:
     // Takes a Y-data datagram (byte 0 of 0xC0 or more); ignored while the
     // window is hidden.
     void AddYPacket(std::span<const uint8_t> datagram);
+    // The Y-data datagrams taken while shown.
+    uint64_t PacketCount = 0;
 
     QListWidget* Memo1;
     QGroupBox* GroupBoxColor;

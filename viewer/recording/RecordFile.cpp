@@ -123,6 +123,23 @@ FrameRecord FrameRecord::EndRecord(uint8_t channel, const std::string& time)
 
 // ---------------------------------------------------------------------------
 
+bool BelowDiskFloor(const std::filesystem::path& folder, uint64_t floorBytes, uint64_t bytes)
+{
+    if (floorBytes == 0)
+        return false;
+    std::error_code ec;
+    const std::filesystem::space_info space = std::filesystem::space(folder, ec);
+    if (ec)
+        return false;
+    return space.available < floorBytes || space.available - floorBytes < bytes;
+}
+
+std::string DiskFloorText(uint64_t floorBytes, const std::filesystem::path& folder)
+{
+    return "Recording stopped: less than " + std::to_string(floorBytes / (1024 * 1024)) + " MB free in " +
+           folder.string();
+}
+
 RecordFileWriter::RecordFileWriter(std::unique_ptr<platform::LockedFile> file) : m_file(std::move(file))
 {
     if (!m_file) {
@@ -161,6 +178,12 @@ bool RecordFileWriter::WritePicture(uint8_t channel, uint8_t sizeCode, const std
         return false;
     }
     const uint64_t next = m_next + FrameRecord::Size + picture.size();
+    const std::filesystem::path folder = m_file->path().parent_path();
+    if (BelowDiskFloor(folder, m_floor, FrameRecord::Size + picture.size())) {
+        m_failed = true;
+        m_error = DiskFloorText(m_floor, folder);
+        return false;
+    }
     const FrameRecord record{channel, m_pictures, uint32_t(m_next), uint32_t(picture.size()), sizeCode,
                              time,    uint32_t(next), true};
     const auto bytes = record.Encode();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -65,6 +66,14 @@ struct RecordFileEnding {
     uint32_t DurationSeconds = 0;
 };
 
+// Whether writing `bytes` more into `folder` would leave its file system
+// with less than `floorBytes` free for this user. A folder whose free space
+// cannot be read counts as having room: its writes report their own
+// failure.
+bool BelowDiskFloor(const std::filesystem::path& folder, uint64_t floorBytes, uint64_t bytes = 0);
+// The status text of a recording stopped at the floor.
+std::string DiskFloorText(uint64_t floorBytes, const std::filesystem::path& folder);
+
 // Writes an alarm recording into a file made by CreateRecordingFile. Each
 // record goes to the file together with its picture in one write, so a
 // writer killed at any moment leaves the header, whole pictures and at most
@@ -79,6 +88,11 @@ public:
 
     // Writes the header at offset 0 and keeps a copy for the closing rewrite.
     bool Start(const RecordFileHeader& header);
+    // No picture is written that would leave less than `floorBytes` free
+    // on the file's file system: the recording stops there, as after a
+    // failed write, and Finish ends the file after the last whole picture.
+    // 0: no floor.
+    void SetDiskFloor(uint64_t floorBytes) { m_floor = floorBytes; }
     // A picture over MaxPictureBytes is refused and not written; the
     // recording goes on.
     bool WritePicture(uint8_t channel, uint8_t sizeCode, const std::string& time, std::span<const uint8_t> picture);
@@ -100,6 +114,7 @@ private:
     std::array<uint8_t, RecordFileHeader::Size> m_header{};
     uint64_t m_next = 0;
     uint32_t m_pictures = 0;
+    uint64_t m_floor = 0;
     bool m_started = false;
     bool m_failed = false;
     std::string m_error;

@@ -272,6 +272,7 @@ void TFormRecTrigger::WriteFrameRecord(std::span<const uint8_t> picture)
 {
     if (m_writer.Failed())
         return;
+    m_writer.SetDiskFloor(m_services.RecordingDiskFloor);
     if (!m_writer.WritePicture(m_channel, m_collector.SizeCode(),
                                TimeText(QDateTime::currentDateTime()), picture) &&
         m_writer.Failed())

@@ -121,4 +121,20 @@ TEST_F(AlarmRecording, ClosingTheMainWindowFinishesEveryBusyRecordingOnce)
     EXPECT_EQ(second.stops(), 1u);
 }
 
+TEST_F(AlarmRecording, BelowTheDiskFloorAPushStartsNoRecordingAndSaysWhy)
+{
+    TformServer& w = start();
+    w.RecordingDiskFloor = uint64_t{1} << 62;
+    AlarmCamera camera("127.0.0.2");
+    camera.pushTo(w.udpServer1->localPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.StatusText().startsWith("Recording stopped: less than"); }, 5000));
+    EXPECT_FALSE(w.TriggerSlots[0].InUse);
+    EXPECT_TRUE(files().empty());
+    // Room again: the next push records.
+    w.RecordingDiskFloor = 0;
+    camera.pushTo(w.udpServer1->localPort());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.TriggerSlots[0].InUse; }, 5000));
+    EXPECT_EQ(files().size(), 1u);
+}
+
 }  // namespace

@@ -221,6 +221,8 @@ TEST_F(CommandReplies, NamesGoToEveryRowOfTheSenderWithTheStateDigitOfTheirKind)
     CameraListItem* first = addRow(w.lvCam, camera);
     CameraListItem* unrelated = addRow(w.lvCam, other);
     CameraListItem* found = addRow(w.lvResult, camera);
+    // The camera was asked for its name, as the polling asks every row.
+    w.SendNameQuery(QString::fromStdString(camera.address()), camera.port());
     auto named = [](const std::string& name) {
         std::map<size_t, uint8_t> bytes;
         for (size_t i = 0; i < name.size(); ++i)
@@ -242,10 +244,13 @@ TEST_F(CommandReplies, NamesGoToEveryRowOfTheSenderWithTheStateDigitOfTheirKind)
     reply(camera, CmdReply::PublisherNameSecondKind, named("P"));
     EXPECT_EQ(found->text(CameraListItem::PublisherNameColumn), "P");
 
-    // Another port of the same address is another camera.
+    // Another port of the same address is another camera, and a camera
+    // that was not asked names nothing, not even its own rows.
     FakeCamera samePlace("127.0.0.2");
     reply(samePlace, CmdReply::CameraName, named("Elsewhere"));
     EXPECT_TRUE(first->text(CameraListItem::CameraNameColumn).isEmpty());
+    reply(other, CmdReply::CameraName, named("Unasked"));
+    EXPECT_TRUE(unrelated->text(CameraListItem::CameraNameColumn).isEmpty());
 }
 
 TEST_F(CommandReplies, RepliesUpdateButtonsFlagsStatusAndPanels)
@@ -282,6 +287,8 @@ TEST_F(CommandReplies, RepliesUpdateButtonsFlagsStatusAndPanels)
     reply(camera, CmdReply::TriggerOutputsAccepted);
     EXPECT_EQ(w.PendingOutputToggle, (std::array<bool, 4>{}));
 
+    SwitchForm->PanelHost = QString::fromStdString(camera.address());
+    SwitchForm->PanelPort = QString::number(camera.port());
     SwitchForm->NameBlockBusy = true;
     reply(camera, CmdReply::Rz62AcceptedAlt);
     EXPECT_TRUE(SwitchForm->ReplyReceived);

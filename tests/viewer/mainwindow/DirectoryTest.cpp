@@ -248,3 +248,40 @@ TEST_F(Directory, AnAlarmPushDuringTheStartUpRequestRecordsIntoTheRecordFolder)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Directory, AListTakesEntriesOnlyWhileItIsAskedForAndOnlyAsManyAsAListMayHave)
+{
+    TformServer& w = start();
+    ASSERT_EQ(w.lvInfoserver->topLevelItemCount(), 2);
+    // A server that never stops: more entries than any list has, with a
+    // total that is never reached.
+    std::vector<FakeDirectoryServer::Listing> endless;
+    for (int i = 0; i < TformServer::MaxDirectoryEntries + 100; ++i)
+        endless.push_back({"Site " + std::to_string(i), "127.0.0.6", {127, 0, 0, 6}, 80, 80});
+    first.socket().on(Kind::DirectoryRequest, 9,
+                      [](const testsupport::ReceivedDatagram&) { return std::vector<testsupport::Bytes>{}; });
+    // Sent in short bursts while the request waits, so that none is lost
+    // on the way.
+    size_t sent = 0;
+    QTimer burst;
+    QObject::connect(&burst, &QTimer::timeout, [&] {
+        for (int i = 0; i < 20 && sent < endless.size(); ++i, ++sent)
+            first.socket().sendTo("127.0.0.1", w.udpServer->localPort(),
+                                  FakeDirectoryServer::entry(endless[sent], 0xFFFF));
+    });
+    burst.start(5);
+    w.TimerGetonlineinfoserverTimer();
+    burst.stop();
+    ASSERT_EQ(sent, endless.size());
+    EXPECT_EQ(w.lvInfoserver->topLevelItemCount(), TformServer::MaxDirectoryEntries);
+    EXPECT_FALSE(w.DirectoryListComplete);
+
+    // Once the request is over, the server is a stranger like any other.
+    first.socket().sendTo("127.0.0.1", w.udpServer->localPort(), FakeDirectoryServer::entry(endless[0], 0xFFFF));
+    syncAfter(first.socket(), false);
+    EXPECT_EQ(w.lvInfoserver->topLevelItemCount(), TformServer::MaxDirectoryEntries);
+}
+
+}  // namespace

@@ -220,23 +220,31 @@ TEST_F(Launchers, NothingOpensWithoutACameraOrALogin)
     EXPECT_TRUE(camera.received().empty());
 }
 
-TEST_F(Launchers, AnAlarmCameraGetsItsDialogWithoutASelection)
+TEST_F(Launchers, TheSetupDialogIsForTheChosenCameraNeverForAFollowedAlarmCamera)
 {
+    FakeCamera camera("127.0.0.2");
     TformServer& w = startLoggedIn();
     CameraModel = 0xA5;
     w.AlarmListenerActive = true;
+    w.AlarmMode = true;
     w.AlarmCamera = viewer::link::CameraEndpoint("127.0.0.9", 4567);
-    // Whoever sent last is not the camera the dialog is for.
-    w.SenderHost = "127.0.0.8";
-    w.SenderPort = 1234;
+    // Whoever sent last is not the camera the dialog is for either.
+    w.SenderHost = "127.0.0.9";
+    w.SenderPort = 4567;
+    // With no camera chosen, there is none to set up.
+    env.script.answer(platform::Answer::Ok);
+    w.mmCameraSettingClick();
+    EXPECT_EQ(env.script.messages(), QStringList{T(160)});
+    EXPECT_TRUE(CameraHost.isEmpty());
+
+    CameraListItem* row = addRow(w.lvCam, camera);
+    select(w.lvCam, row);
+    w.LoggedIn = true;
     Seen seen;
     expectWindow(seen);
     w.mmCameraSettingClick();
-    EXPECT_EQ(seen.host, "127.0.0.9");
-    EXPECT_EQ(seen.port, 4567);
-    EXPECT_FALSE(seen.ignoreTraffic);
-    EXPECT_EQ(seen.alarmListenerPort, setupAlarmPort);
-    EXPECT_EQ(w.udpServer1->localPort(), env.alarmPort);
+    EXPECT_EQ(seen.host, "127.0.0.2");
+    EXPECT_EQ(seen.port, camera.port());
 }
 
 TEST_F(Launchers, PortsThatCannotBeHadAreToldAndTheLaunchGoesOn)

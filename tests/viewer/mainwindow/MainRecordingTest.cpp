@@ -13,6 +13,8 @@
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
+#include "platform/LockedFile.h"
+
 #include "common/JpegDecode.h"
 #include "common/JpegHeaders.h"
 #include "platform/AviCodecs.h"
@@ -246,6 +248,40 @@ TEST_F(MainRecording, CameraAlarmRecordsForTheTimeThenSendsTheStopToTheAlarmCame
     const auto files = filesIn(records);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(readBack(files[0]).size(), 2u);  // the stopping picture is not stored
+}
+
+TEST_F(MainRecording, TheDiskFloorStopsTheRecordingWithItsPicturesWholeAndStartsNoOther)
+{
+    env.writeSettings("[Setup]\nPort=" + std::to_string(env.viewingPort) + "\nMin Free Space MB=3\n");
+    TformServer& w = startOffline();
+    EXPECT_EQ(w.RecordingDiskFloor, uint64_t{3} << 20);
+    w.AlarmListenerActive = true;
+    deliverPicture(1, 1);
+    deliverPicture(1, 2);
+    ASSERT_TRUE(w.IsRecording);
+    // The disk fills: its free space falls below the floor.
+    w.RecordingDiskFloor = uint64_t{1} << 62;
+    deliverPicture(1, 3);
+    deliverPicture(1, 4);
+    EXPECT_TRUE(w.StatusText().startsWith("Recording stopped: less than")) << w.StatusText().toStdString();
+    auto files = filesIn(records);
+    ASSERT_EQ(files.size(), 1u);
+    // Closed as it stood: the pictures before the floor read back whole,
+    // while the camera's alarm is still followed.
+    EXPECT_FALSE(platform::LockedFile::isHeldOpen(files[0]));
+    EXPECT_EQ(readBack(files[0]).size(), 2u);
+    EXPECT_TRUE(w.AlarmMode);
+
+    // The next alarm recording starts no file at all.
+    w.RecordCountdown = -1;
+    deliverPicture(1, 5);
+    ASSERT_FALSE(w.AlarmMode);
+    w.timerWaitTriggerTimer();
+    w.AlarmListenerActive = true;
+    deliverPicture(1, 6);
+    EXPECT_TRUE(w.AlarmMode);
+    EXPECT_TRUE(w.StatusText().startsWith("Recording stopped: less than")) << w.StatusText().toStdString();
+    EXPECT_EQ(filesIn(records).size(), 1u);
 }
 
 TEST_F(MainRecording, AlarmPicturesBeforeAlarmListenerTrafficAreOrdinary)

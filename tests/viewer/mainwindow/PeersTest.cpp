@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -363,6 +364,123 @@ TEST_F(Peers, TheConnectedCameraCannotStackMotionMessages)
     ASSERT_TRUE(QTest::qWaitFor([&] { return sent == 50 && env.script.openPrompts() == 0; }, 10000));
     EXPECT_EQ(env.script.messages(), QStringList{testsupport::T(151)});
     EXPECT_TRUE(w.LoggedIn);
+}
+
+// What a camera known only by its alarm may send to ask for a password.
+std::vector<Bytes> passwordRequests()
+{
+    std::vector<Bytes> all;
+    for (uint8_t code : {LoginCode::SupervisorWanted, LoginCode::PublicWanted, LoginCode::SupervisorWantedAlt})
+        all.push_back(testsupport::CameraDatagram(0x21, Kind::LoginReply, {{18, code}}));
+    for (uint8_t code : {20, 30, 66, 69, 72, 84, 87, 95, 105})
+        all.push_back(FakeCamera::reply(Kind::CommandReply, 0, code));
+    all.push_back(FakeCamera::reply(Kind::GprsReply, 0, Gprs::ClosePasswordCode));
+    for (uint8_t code : {NameBlock::PasswordCode, uint8_t(10)})
+        all.push_back(testsupport::CameraDatagram(0x27, Kind::NameBlockReply, {{3, code}}, 224));
+    return all;
+}
+
+bool carriesText(const ReceivedDatagram& d, const std::string& text)
+{
+    return std::search(d.data.begin(), d.data.end(), text.begin(), text.end()) != d.data.end();
+}
+
+// The fragments of one alarm picture, as a camera sends them unasked to the
+// alarm listener.
+std::vector<Bytes> alarmPicture(uint32_t id)
+{
+    std::vector<Bytes> out;
+    for (const QByteArray& f : testsupport::SplitIntoFragments(testsupport::EncodeCameraPicture('A', int(id)),
+                                                               {.FrameId = id, .AlarmByte = 1}))
+        out.emplace_back(f.begin(), f.end());
+    return out;
+}
+
+TEST_F(Peers, AStrangersAlarmIsFollowedButNeverAskedForAPasswordAndTheUsersClickWinsAtOnce)
+{
+    // Long enough that only the click ends the alarm here.
+    TformServer::AlarmSilenceMs = 600000;
+    TdlgMotionWarn warning;
+    dlgMotionWarn = &warning;
+    FakeCamera camera("127.0.0.1");
+    FakeCamera stranger("127.0.0.9");
+    CameraProfile profile = first();
+    profile.publicPassword = "pub";
+    env.script.modal(enterPassword("pub"));
+    TformServer& w = watch(camera, profile);
+    w.RecordFolder = env.dir.path() / "records";
+    std::filesystem::create_directories(w.RecordFolder);
+    SupervisorPassword = MakePassword("super");
+    CameraPasswords::Grant(w.ConnectedCamera(), SupervisorPassword);
+    ASSERT_TRUE(picturesGoOn());
+    const CameraEndpoint chosen("127.0.0.1", camera.port());
+    const size_t prompts = env.script.prompts().size();
+
+    // The stranger's alarm picture is followed and recorded; the camera the
+    // user chose stays the connected one.
+    for (const Bytes& f : alarmPicture(1))
+        toAlarmListener(stranger, f);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.AlarmMode && w.IsRecording; }, 5000));
+    EXPECT_EQ(w.AlarmCamera, CameraEndpoint("127.0.0.9", stranger.port()));
+    EXPECT_EQ(w.ConnectedCamera(), chosen);
+
+    // It asks for a password every way there is: the status bar says so,
+    // nobody is asked.
+    for (const Bytes& d : passwordRequests()) {
+        toViewingPort(stranger, d);
+        toAlarmListener(stranger, d);
+    }
+    syncAfter(stranger, false);
+    syncAfter(stranger, true);
+    EXPECT_EQ(env.script.prompts().size(), prompts);
+    EXPECT_TRUE(w.StatusText().contains(QString("127.0.0.9:%1").arg(stranger.port()))) << w.StatusText().toStdString();
+
+    // A click on the bookmark brings the chosen camera back at once, without
+    // its password typed again; the stranger is told to stop.
+    const uint32_t before = source.LastFrameId();
+    click(w.lvCam, w.lvCam->Row(0));
+    EXPECT_FALSE(w.AlarmMode);
+    EXPECT_FALSE(w.IsRecording);
+    EXPECT_TRUE(w.AlarmCamera.IsEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return source.LastFrameId() >= before + 3; }, 10000));
+    EXPECT_EQ(w.ConnectedCamera(), chosen);
+    EXPECT_EQ(env.script.prompts().size(), prompts);
+    EXPECT_TRUE(w.mmFunction->isEnabled());
+    EXPECT_TRUE(w.mmSettings->isEnabled());
+    ASSERT_TRUE(stranger.waitForRequests(1, Kind::CommandRequest, Cmd::StopAlarmPictures, 5000));
+    // Nothing any camera was given went to the stranger.
+    for (const ReceivedDatagram& d : stranger.received()) {
+        EXPECT_FALSE(carriesText(d, "super")) << int(d.kind()) << " " << int(d.sub());
+        EXPECT_FALSE(carriesText(d, "pub")) << int(d.kind()) << " " << int(d.sub());
+    }
+    // Its pictures on their way start nothing.
+    for (const Bytes& f : alarmPicture(2))
+        toAlarmListener(stranger, f);
+    syncAfter(stranger, true);
+    EXPECT_FALSE(w.AlarmMode);
+    dlgMotionWarn = nullptr;
+    TformServer::AlarmSilenceMs = 5000;
+}
+
+TEST_F(Peers, AFollowedAlarmCameraThatFallsSilentGivesTheWindowBackToTheChosenCamera)
+{
+    TformServer::AlarmSilenceMs = 300;
+    FakeCamera camera("127.0.0.1");
+    FakeCamera stranger("127.0.0.9");  // sends one alarm picture, then nothing
+    TformServer& w = watch(camera);
+    w.RecordFolder = env.dir.path() / "records";
+    std::filesystem::create_directories(w.RecordFolder);
+    ASSERT_TRUE(picturesGoOn());
+    for (const Bytes& f : alarmPicture(3))
+        toAlarmListener(stranger, f);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.AlarmMode && w.IsRecording; }, 5000));
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.AlarmMode; }, 10000));
+    EXPECT_FALSE(w.IsRecording);
+    EXPECT_TRUE(w.mmFunction->isEnabled());
+    EXPECT_TRUE(picturesGoOn());
+    EXPECT_EQ(w.ConnectedCamera(), CameraEndpoint("127.0.0.1", camera.port()));
+    TformServer::AlarmSilenceMs = 5000;
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ TEST_F(Settings, FirstStartWithoutAFileGivesTheDefaultsAndSavesNoPort)
     EXPECT_EQ(s.AlarmSoundFile, (program() / "DATA" / "Alert.wav").string());
     EXPECT_EQ(s.AlarmPlayTime, 0);
     EXPECT_FALSE(s.UseAviFormat);
+    EXPECT_EQ(s.MinFreeSpaceMB, 1024);
     EXPECT_EQ(s.SearchBy, 0);
 
     ASSERT_TRUE(s.Save(program()));
@@ -44,7 +45,7 @@ TEST_F(Settings, FirstStartWithoutAFileGivesTheDefaultsAndSavesNoPort)
     EXPECT_FALSE(saved.valueExists("Setup", "Port"));
     EXPECT_EQ(saved.keys("Setup"),
               (std::vector<std::string>{"File Name", "File Dir", "Recording Time", "Wave File",
-                                        "Use AVI", "Wave Time"}));
+                                        "Use AVI", "Wave Time", "Min Free Space MB"}));
 }
 
 TEST_F(Settings, OnlyTheFirstViewerReadsThePort)
@@ -77,6 +78,10 @@ TEST_F(Settings, UnusableValuesGiveTheDefaults)
         {"Wave Time", "10000001", 10000001, &ViewerSettings::AlarmPlayTime},
         {"Wave Time", "2147483647", 2147483647, &ViewerSettings::AlarmPlayTime},
         {"Wave Time", "10000000", 10000000, &ViewerSettings::AlarmPlayTime},
+        {"Min Free Space MB", "-5", 1024, &ViewerSettings::MinFreeSpaceMB},
+        {"Min Free Space MB", "lots", 1024, &ViewerSettings::MinFreeSpaceMB},
+        {"Min Free Space MB", "0", 0, &ViewerSettings::MinFreeSpaceMB},
+        {"Min Free Space MB", "4096", 4096, &ViewerSettings::MinFreeSpaceMB},
     };
     for (const Case& c : cases) {
         write(std::string("[Setup]\n") + c.key + "=" + c.value + "\n");

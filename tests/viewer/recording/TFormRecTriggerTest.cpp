@@ -281,6 +281,30 @@ TEST_F(RecTrigger, AFailedWriteIsShownAndTheFileEndsAfterTheLastWholePicture)
     EXPECT_TRUE(back.EndRecord) << back.EndReason;
 }
 
+TEST_F(RecTrigger, BelowTheDiskFloorTheRecordingStopsAndTheFileReadsBackWhole)
+{
+    AlarmCamera camera("127.0.0.2");
+    camera.set({.SizeCode = 'A'});
+    TFormRecTrigger& w = open(camera);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.PictureCount() >= 2; }, 10000));
+    // The disk fills: its free space falls below the floor.
+    services.RecordingDiskFloor = uint64_t{1} << 62;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.EditMessage->text().startsWith("Recording stopped: less than"); },
+                                10000));
+    const auto size = std::filesystem::file_size(path);
+    // Pictures go on being shown; none of them is kept.
+    const uint32_t shown = w.PictureCount();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.PictureCount() > shown + 1; }, 10000));
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+    w.close();
+    const auto back = alarmtests::ReadRecording(path);
+    EXPECT_EQ(back.Header.Closed, 1);
+    EXPECT_GE(back.Header.PictureCount, 2u);
+    EXPECT_LT(back.Header.PictureCount, w.PictureCount());
+    EXPECT_EQ(back.Decoded, static_cast<int>(back.Header.PictureCount));
+    EXPECT_TRUE(back.EndRecord) << back.EndReason;
+}
+
 TEST_F(RecTrigger, EachWindowGetsItsNamesWhileAnotherHoldsTheUsualPort)
 {
     platform::UdpSocket holder;

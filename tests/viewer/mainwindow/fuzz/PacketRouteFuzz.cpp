@@ -34,10 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (data[0] & 0x10)
         peers.AlarmCamera = viewer::link::CameraEndpoint("127.0.0.3", 80);
     const viewer::link::CameraEndpoint sender(data[0] & 0x20 ? "127.0.0.2" : "127.0.0.3", 80);
-    if (plan.ToDispatcher && MayDispatch(peers, sender, datagram, (data[0] & 0x40) != 0)) {
-        const DispatchPlan dispatch = PlanDispatch(datagram);
-        if (dispatch.DirectoryEntry)
+    if (data[0] & 0x08)
+        peers.DirectoryServers[0] = sender;
+    if (data[0] & 0x04)
+        peers.AlarmSlots[1] = sender;
+    if (plan.ToDispatcher) {
+        const Admission admission = Judge(peers, sender, datagram, (data[0] & 0x40) != 0);
+        if (admission == Admission::DirectoryEntry)
             (void)ReadDirectoryEntryHead(datagram);
+        (void)AsksForPassword(datagram);
     }
     return 0;
 }
