@@ -2,6 +2,7 @@
 
 #include "platform/FileLock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -130,6 +131,48 @@ std::unique_ptr<LockedFile> LockedFile::createExclusive(const std::filesystem::p
     return std::unique_ptr<LockedFile>(new LockedFile(path, fd));
 }
 
+std::unique_ptr<LockedFile> LockedFile::openForWriting(const std::filesystem::path& path, std::string* error,
+                                                       bool* busy, bool* created)
+{
+    if (busy)
+        *busy = false;
+    if (created)
+        *created = false;
+    int fd = -1;
+    bool made = false;
+    // A name removed between the two opens is made afresh.
+    for (int attempt = 0; fd < 0 && attempt < 2; ++attempt) {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        made = fd >= 0;
+        if (fd < 0 && errno == EEXIST)
+            fd = openRegular(path, O_WRONLY);
+        if (fd < 0 && errno != ENOENT)
+            break;
+    }
+    if (fd < 0) {
+        setError(error, lockReason(path, "Cannot open", errno));
+        return nullptr;
+    }
+    // A reader that looks at the file a moment (a listing) holds it only
+    // that long; a writer holds it until it has finished.
+    bool locked = lockNow(fd, F_WRLCK);
+    for (int tries = 0; !locked && errno == EAGAIN && tries < 50; ++tries) {
+        ::usleep(1000);
+        locked = lockNow(fd, F_WRLCK);
+    }
+    if (!locked) {
+        const int err = errno;
+        ::close(fd);
+        if (busy)
+            *busy = err == EAGAIN;
+        setError(error, lockReason(path, "Cannot lock", err));
+        return nullptr;
+    }
+    if (created)
+        *created = made;
+    return std::unique_ptr<LockedFile>(new LockedFile(path, fd));
+}
+
 std::unique_ptr<LockedFile> LockedFile::openForReading(const std::filesystem::path& path, std::string* error)
 {
     // A shared lock: readers do not keep each other out, only writers.
@@ -152,17 +195,45 @@ bool LockedFile::isHeldOpen(const std::filesystem::path& path)
 
 std::optional<uint64_t> LockedFile::sizeIfFree(const std::filesystem::path& path, std::string* error)
 {
+    const auto head = headIfFree(path, 0, error);
+    if (!head)
+        return std::nullopt;
+    return head->size;
+}
+
+std::optional<LockedFile::Head> LockedFile::headIfFree(const std::filesystem::path& path, size_t count,
+                                                       std::string* error)
+{
     const int fd = openUnheld(path);
     if (fd < 0) {
         setError(error, lockReason(path, "Cannot open", errno));
         return std::nullopt;
     }
+    Head head;
     struct stat st {};
-    const bool ok = fstat(fd, &st) == 0;
+    bool ok = fstat(fd, &st) == 0;
+    if (ok) {
+        head.size = static_cast<uint64_t>(st.st_size);
+        head.bytes.resize(size_t(std::min<uint64_t>(count, head.size)));
+        size_t done = 0;
+        while (done < head.bytes.size()) {
+            const ssize_t got = ::pread(fd, head.bytes.data() + done, head.bytes.size() - done, off_t(done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                ok = false;
+            if (got <= 0)  // a file cut meanwhile gives what it still holds
+                break;
+            done += size_t(got);
+        }
+        head.bytes.resize(done);
+    }
+    if (!ok)
+        setError(error, reason(path, "Cannot read", errno));
     ::close(fd);
     if (!ok)
         return std::nullopt;
-    return static_cast<uint64_t>(st.st_size);
+    return head;
 }
 
 bool LockedFile::removeIfFree(const std::filesystem::path& path, std::string* error)

@@ -12,6 +12,7 @@
 #include "platform/Interaction.h"
 #include "platform/Widgets.h"
 #include "viewer/recording/RecordingConverter.h"
+#include "viewer/recording/RecordingKind.h"
 
 namespace viewer::recording {
 
@@ -66,6 +67,14 @@ void TFormConvert::ButtonOkClick()
     if (status == RecordingConverter::Status::Busy) {
         platform::interaction().showMessage(
             this, "The AVI file is being written: " + QString::fromStdString(converter.Output().string()));
+        close();
+        return;
+    }
+    if (status == RecordingConverter::Status::ImageData || status == RecordingConverter::Status::OtherFile) {
+        platform::interaction().showMessage(
+            this, NotAnAlarmRecording(status == RecordingConverter::Status::ImageData ? RecordingKind::ImageData
+                                                                                      : RecordingKind::Other,
+                                      LangFile_));
         close();
         return;
     }

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -55,7 +56,7 @@ void ExpectFrames(const fs::path& avi, const std::vector<Quadrants>& expected)
 // painted, enlarged by repeating pixels, over a 640 x 480 RGB frame that
 // starts black and keeps what the pictures before left on it, and the whole
 // frame handed to the compressor.
-void WritePaintedFrames(const fs::path& avi, const std::vector<Picture>& pictures, uint8_t kind,
+void WritePaintedFrames(const fs::path& avi, const std::vector<Picture>& pictures,
                         const platform::CompressorSettings& compressor)
 {
     TMyAVI writer;
@@ -70,8 +71,8 @@ void WritePaintedFrames(const fs::path& avi, const std::vector<Picture>& picture
         const common::JpegDecodeResult decoded = common::DecodeJpeg(picture.Jpeg);
         ASSERT_TRUE(decoded.ok()) << decoded.Error.toStdString();
         QRect part;
-        if (picture.SizeCode == '@' && kind == 2)
-            part = QRect(0, 0, 640, 240);
+        if (picture.SizeCode == '@')
+            part = QRect(0, 0, 640, decoded.Image.height() > 240 ? 480 : 240);
         else if (picture.SizeCode == 'A')
             part = QRect(0, 0, 320, 240);
         else if (picture.SizeCode == 'B')
@@ -107,7 +108,7 @@ std::pair<QByteArray, QByteArray> ConvertedAndPainted(const fs::path& folder, co
     RecordingConverter converter(folder / "x.dat");
     EXPECT_EQ(converter.Open(), RecordingConverter::Status::Ready);
     EXPECT_EQ(converter.Convert(15, settings).Frames, int(pictures.size()));
-    WritePaintedFrames(folder / "painted.avi", pictures, 2, settings);
+    WritePaintedFrames(folder / "painted.avi", pictures, settings);
     std::pair<QByteArray, QByteArray> frames{testsupport::decodeRaw(folder / "x.avi"),
                                              testsupport::decodeRaw(folder / "painted.avi")};
     fs::remove(folder / "x.dat");
@@ -116,7 +117,6 @@ std::pair<QByteArray, QByteArray> ConvertedAndPainted(const fs::path& folder, co
 
 constexpr Quadrants Black{0, 0, 0, 0};
 constexpr Quadrants Whole{255, 170, 85, 0};
-constexpr Quadrants TopHalf{255, 170, 255, 170};
 
 class Converter : public ShippedLanguage {
 protected:
@@ -180,7 +180,7 @@ TEST_F(Converter, WritesOneStretchedKeyFramePerRecordAtTheChosenRate)
     EXPECT_EQ(k2.height, 480);
     EXPECT_EQ(k2.frames, 5);
     EXPECT_EQ(k2.keyPackets, k2.packets);
-    ExpectFrames(rec / "k2.avi", {Black, Whole, Whole, TopHalf, TopHalf});
+    ExpectFrames(rec / "k2.avi", {Black, Whole, Whole, Whole, Whole});
 
     const auto k1 = testsupport::probeAvi(rec / "k1.avi");
     ASSERT_TRUE(k1.ok) << k1.error.toStdString();
@@ -249,6 +249,58 @@ TEST_F(Converter, NoSecondConversionWritesTheAviBeingWritten)
     again.SourcePath = rec / "x.DAT";
     again.ButtonOkClick();
     ExpectFrames(rec / "x.avi", {Black});
+}
+
+// Another process converting to the same name holds the AVI file: this
+// viewer's conversion is refused as one of its own would be, and the other
+// process's AVI comes out whole.
+TEST_F(Converter, AConversionInAnotherProcessHoldsTheAviUntilItIsFinished)
+{
+    WriteRecording(rec / "x.dat", APictures(5));
+    WriteRecording(rec / "x.DAT", APictures(2));  // into the same x.avi
+    QProcess other;
+    other.start(KESTRO_AVI_CHILD, {"--convert", QString::fromStdString((rec / "x.dat").string()), "--hold"});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    const auto lineFromOther = [&other] {
+        while (!other.canReadLine())
+            if (!other.waitForReadyRead(30000))
+                return QByteArray("(nothing)");
+        return other.readLine().trimmed();
+    };
+    ASSERT_EQ(lineFromOther(), "frame 1");
+
+    ScriptedInteraction script;
+    testsupport::ScopedInteraction scope(&script);
+    for (const char* name : {"x.dat", "x.DAT"}) {
+        script.answer(Answer::Ok);
+        TFormConvert form(nullptr, platform::CompressorSettings{});
+        form.SourcePath = rec / name;
+        form.ButtonOkClick();
+    }
+    const QString refusal = "The AVI file is being written: " + QString::fromStdString((rec / "x.avi").string());
+    EXPECT_EQ(script.messages(), QStringList({refusal, refusal}));
+
+    other.write("go\n");
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished(60000));
+    EXPECT_TRUE(other.readAllStandardOutput().trimmed().endsWith("converted 5"));
+    const auto probe = testsupport::probeAvi(rec / "x.avi");
+    ASSERT_TRUE(probe.ok) << probe.error.toStdString();
+    EXPECT_EQ(probe.frames, 5);
+    ExpectFrames(rec / "x.avi", {Whole, Whole, Whole, Whole, Whole});
+
+    // And the other way round: while this viewer converts, the other
+    // process is refused.
+    QProcess second;
+    QTimer::singleShot(0, [&] {
+        second.start(KESTRO_AVI_CHILD, {"--convert", QString::fromStdString((rec / "x.DAT").string())});
+        second.waitForFinished(60000);
+    });
+    TFormConvert form(nullptr, platform::CompressorSettings{});
+    form.SourcePath = rec / "x.dat";
+    form.ButtonOkClick();
+    EXPECT_EQ(second.readAllStandardOutput().trimmed(), "busy");
+    EXPECT_EQ(testsupport::probeAvi(rec / "x.avi").frames, 5);
 }
 
 TEST_F(Converter, AskForASelectionAndTakeTheFirstSelectedRow)
@@ -354,11 +406,19 @@ TEST(RecordingConverter, DrawsTheFramesThatPaintingWholeFramesDrew)
 {
     const Bytes a = QuadrantJpeg('A');
     const Bytes b = QuadrantJpeg('B');
+    // A field of the quadrant picture: 640 x 240.
+    testsupport::YccPicture quadrantField{640, 240, {}, std::vector<uint8_t>(640 * 240, 128),
+                                          std::vector<uint8_t>(640 * 240, 128)};
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 640; ++x)
+            quadrantField.y.push_back(uint8_t(QuadrantGrey[(y / 120) * 2 + x / 320]));
+    const Bytes field = testsupport::EncodeCameraJpeg(quadrantField);
     const std::vector<Picture> pictures{
         {'0', a},                  // not drawn: black
         {'B', b},                  // enlarged four times
         {'A', a},                  // twice
-        {'@', QuadrantJpeg('@')},  // its top half, twice as high
+        {'@', QuadrantJpeg('@')},  // whole
+        {'@', field},              // one field, twice as high
         {'C', a},                  // not drawn: the '@' frame again
         {'A', b},                  // smaller than its part: drawn over the top left only
         {'B', a},                  // larger than its part: cut
@@ -372,6 +432,39 @@ TEST(RecordingConverter, DrawsTheFramesThatPaintingWholeFramesDrew)
         ASSERT_FALSE(painted.isEmpty());
         EXPECT_EQ(converted.size(), painted.size());
         EXPECT_TRUE(converted == painted) << "the decoded frames differ";
+    }
+}
+
+// A '@' picture is the camera's whole picture or one field of it: either
+// fills the frame with all of it, in every kind of file. Uncompressed frames
+// read back pixel for pixel against libjpeg-turbo's decoding.
+TEST(RecordingConverter, AtPicturesFillTheFrameWithTheWholeDecodedPicture)
+{
+    testsupport::TempDir dir;
+    for (const int height : {480, 240}) {
+        const Bytes jpeg = testsupport::EncodeCameraJpeg(testsupport::TestPicture(640, height, 11));
+        const common::JpegDecodeResult decoded = common::DecodeJpeg(jpeg);
+        ASSERT_TRUE(decoded.ok()) << decoded.Error.toStdString();
+        ASSERT_EQ(decoded.Image.size(), QSize(640, height));
+        for (const uint8_t kind : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "640 x " << height << ", kind " << int(kind));
+            WriteRecording(dir / "x.dat", {{'@', jpeg}}, kind);
+            RecordingConverter converter(dir / "x.dat");
+            ASSERT_EQ(converter.Open(), RecordingConverter::Status::Ready);
+            ASSERT_EQ(converter.Convert(15, platform::CompressorSettings{}).Frames, 1);
+            const QByteArray frame = testsupport::decodeRaw(dir / "x.avi");  // bgr24, top row first
+            ASSERT_EQ(frame.size(), 640 * 480 * 3);
+            int wrong = 0;
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x) {
+                    const QRgb want = decoded.Image.pixel(x, y * height / 480);
+                    const auto* got = reinterpret_cast<const uint8_t*>(frame.constData()) + (y * 640 + x) * 3;
+                    wrong += got[0] != qBlue(want) || got[1] != qGreen(want) || got[2] != qRed(want);
+                }
+            EXPECT_EQ(wrong, 0) << "pixels that differ from the picture";
+            fs::remove(dir / "x.dat");
+            fs::remove(dir / "x.avi");
+        }
     }
 }
 
