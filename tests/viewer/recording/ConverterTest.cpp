@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStyle>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
@@ -14,6 +19,7 @@
 #include "tests/support/AviProbe.h"
 #include "tests/support/JpegFixtures.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/WindowFit.h"
 #include "tests/viewer/recording/BrowserFixtures.h"
 #include "viewer/recording/RecordingConverter.h"
 #include "viewer/recording/TFormConvert.h"
@@ -301,6 +307,97 @@ TEST_F(Converter, AConversionInAnotherProcessHoldsTheAviUntilItIsFinished)
     form.ButtonOkClick();
     EXPECT_EQ(second.readAllStandardOutput().trimmed(), "busy");
     EXPECT_EQ(testsupport::probeAvi(rec / "x.avi").frames, 5);
+}
+
+// The language file with a generated section of CJK texts made current:
+// each word of the English texts becomes CJK characters, about two for
+// every three letters, so captions grow as wide as a real translation can.
+void UseGeneratedCjkLanguage(const fs::path& langFile)
+{
+    QFile file(QString::fromStdString(langFile.string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    file.close();
+    QString cjk = "[Main]\nCurrent Language=CJK\n[CJK]\n";
+    bool english = false;
+    for (const QString& line : lines) {
+        if (line.startsWith('['))
+            english = line.trimmed() == "[English]";
+        else if (english && line.startsWith("string") && line.contains('=')) {
+            const qsizetype eq = line.indexOf('=');
+            QString text;
+            int letters = 0;
+            for (const QChar c : line.mid(eq + 1).trimmed() + ' ') {
+                if (c.isLetter()) {
+                    ++letters;
+                    continue;
+                }
+                for (int i = 0; i < (letters * 2 + 2) / 3; ++i)
+                    text += QChar(0x4E2D + (i * 37 + letters) % 200);
+                letters = 0;
+                text += c;
+            }
+            cjk += line.left(eq + 1) + text.trimmed() + '\n';
+        }
+    }
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(cjk.toUtf8());
+}
+
+// Column captions that their sections cut.
+QStringList CutHeaders(const QTreeWidget* list)
+{
+    QStringList cut;
+    const QHeaderView* header = list->header();
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int i = 0; i < header->count(); ++i) {
+        const QString text = list->headerItem()->text(i);
+        if (header->sectionSize(i) < header->fontMetrics().horizontalAdvance(text) + margin)
+            cut << text;
+    }
+    return cut;
+}
+
+// The browser and the converter fit a 1366 x 768 screen with their frames
+// and show every caption whole, in English and in a CJK language; the
+// converter opens in the middle of the screen, wherever the browser is, and
+// its empty progress bar is named and shows that nothing is done yet.
+TEST_F(Converter, TheBrowserAndTheConverterFitWithEveryCaptionWholeInEveryLanguage)
+{
+    WriteRecording(rec / "a.dat", APictures(1));
+    for (const bool cjk : {false, true}) {
+        SCOPED_TRACE(cjk ? "CJK" : "English");
+        if (cjk)
+            UseGeneratedCjkLanguage(dir / "program" / (platform::programName() + "_Lang.ini"));
+        TFormPlayer form(nullptr, rec);
+        form.CompressorChosen = true;
+        form.show();
+        const QRect area = form.screen()->availableGeometry();
+        form.move(area.topLeft());
+        EXPECT_EQ(testsupport::unfitTexts(&form).join('\n').toStdString(), "");
+        EXPECT_EQ(CutHeaders(form.ListView).join('\n').toStdString(), "");
+        if (cjk) {
+            EXPECT_NE(form.windowTitle(), "Image List");
+        }
+
+        ScriptedInteraction script;
+        testsupport::ScopedInteraction scope(&script);
+        script.modal([&](QDialog* dialog) {
+            auto* convert = qobject_cast<TFormConvert*>(dialog);
+            EXPECT_EQ(testsupport::unfitTexts(convert).join('\n').toStdString(), "");
+            EXPECT_GE(convert->width(), 296);
+            const QPoint centre = convert->geometry().center();
+            EXPECT_LE(std::abs(centre.x() - area.center().x()), 1);
+            EXPECT_LE(std::abs(centre.y() - area.center().y()), 1);
+            EXPECT_EQ(convert->LabelProgress->buddy(), convert->fcProgressBar);
+            EXPECT_FALSE(convert->fcProgressBar->accessibleName().isEmpty());
+            EXPECT_TRUE(convert->fcProgressBar->isTextVisible());
+            EXPECT_EQ(convert->fcProgressBar->text(), "0%");
+            dialog->reject();
+        });
+        form.ListView->topLevelItem(0)->setSelected(true);
+        form.ConverttoAVIClick();
+    }
 }
 
 TEST_F(Converter, AskForASelectionAndTakeTheFirstSelectedRow)
