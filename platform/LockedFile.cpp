@@ -301,6 +301,72 @@ bool LockedFile::writeAt(uint64_t offset, std::initializer_list<std::span<const 
     return true;
 }
 
+uint64_t LockedFile::copyFrom(const LockedFile& source, uint64_t sourceOffset, uint64_t offset, uint64_t length,
+                              std::string* error)
+{
+    if (m_fd < 0 || source.m_fd < 0) {
+        setError(error, (m_fd < 0 ? m_path : source.m_path).string() + " is closed");
+        return 0;
+    }
+    uint64_t done = 0;
+    const auto ended = [&] {
+        setError(error, source.m_path.string() + " ended " + std::to_string(length - done) +
+                            " bytes before the end of the copy");
+        return done;
+    };
+    // In the kernel, as cp copies: no byte passes through this process.
+    // That holds its speed only while both offsets lie at the same place in
+    // their pages, as cp's always do; a range that lands elsewhere in its
+    // pages (a record copied behind a part's header) fills every page in
+    // two pieces, about a fifth slower on ext4 than whole pages written from
+    // a buffer.
+    const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
+    bool inKernel = page > 0 && sourceOffset % page == offset % page;
+    while (inKernel && done < length) {
+        loff_t in = loff_t(sourceOffset + done);
+        loff_t out = loff_t(offset + done);
+        const ssize_t copied = ::copy_file_range(source.m_fd, &in, m_fd, &out, size_t(length - done), 0);
+        if (copied > 0) {
+            done += uint64_t(copied);
+            continue;
+        }
+        if (copied == 0)
+            return ended();
+        if (errno == EINTR)
+            continue;
+        // File systems (or kernels) that cannot copy between these two files
+        // say so at once; the rest goes the plain way.
+        if (errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS || errno == EPERM ||
+            errno == ETXTBSY)
+            inKernel = false;
+        else {
+            setError(error, reason(m_path, "Cannot write", errno));
+            return done;
+        }
+    }
+    constexpr size_t BufferSize = 1024 * 1024;
+    std::vector<uint8_t> buffer(size_t(std::min<uint64_t>(BufferSize, length - done)));
+    while (done < length) {
+        const size_t chunk = size_t(std::min<uint64_t>(buffer.size(), length - done));
+        const ssize_t got = ::pread(source.m_fd, buffer.data(), chunk, off_t(sourceOffset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            setError(error, reason(source.m_path, "Cannot read", errno));
+            return done;
+        }
+        if (got == 0)
+            return ended();
+        if (!writeAt(offset + done, {std::span<const uint8_t>(buffer.data(), size_t(got))}, error)) {
+            // writeAt went on after short writes; what reached the file is
+            // not known here, so only what came before this piece counts.
+            return done;
+        }
+        done += uint64_t(got);
+    }
+    return done;
+}
+
 bool LockedFile::truncate(uint64_t size, std::string* error)
 {
     if (m_fd < 0) {

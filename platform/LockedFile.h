@@ -66,6 +66,13 @@ public:
     // Short writes are continued; false and a reason when any byte could not
     // be written.
     bool writeAt(uint64_t offset, std::initializer_list<std::span<const uint8_t>> pieces, std::string* error = nullptr);
+    // Copies `length` bytes of `source`, from `sourceOffset`, to `offset` in
+    // this file: inside the kernel (copy_file_range) where the file systems
+    // allow it and the two offsets lie at the same place in their pages,
+    // else through a buffer of a fixed size. Returns the bytes copied;
+    // fewer, with a reason, when the source ended early or a write failed.
+    uint64_t copyFrom(const LockedFile& source, uint64_t sourceOffset, uint64_t offset, uint64_t length,
+                      std::string* error = nullptr);
     // Cuts the file to `size` bytes.
     bool truncate(uint64_t size, std::string* error = nullptr);
 
