@@ -176,6 +176,22 @@ struct AviFile::State {
     // Set when the frames go into a file held open and locked.
     std::unique_ptr<HeldOutput> held;
 
+    // The container for a file of this name; its output is opened after.
+    AviResult makeContainer(const std::string& name)
+    {
+        if (avformat_alloc_output_context2(&container, nullptr, "avi", name.c_str()) < 0 || !container)
+            return AVIERR_MEMORY;
+        return AVIERR_OK;
+    }
+
+    // What every frame passes through.
+    AviResult makeFrameBuffers()
+    {
+        packet = av_packet_alloc();
+        picture = av_frame_alloc();
+        return packet && picture ? AVIERR_OK : AVIERR_MEMORY;
+    }
+
     ~State()
     {
         if (container) {
@@ -337,22 +353,14 @@ std::unique_ptr<AviFile> AviFile::create(const std::filesystem::path& path, AviR
 {
     auto state = std::make_unique<State>();
     const std::string name = path.string();
-    if (avformat_alloc_output_context2(&state->container, nullptr, "avi", name.c_str()) < 0 ||
-        !state->container) {
-        error = AVIERR_MEMORY;
+    if ((error = state->makeContainer(name)) != AVIERR_OK)
         return nullptr;
-    }
     if (avio_open(&state->container->pb, name.c_str(), AVIO_FLAG_WRITE) < 0) {
         error = AVIERR_FILEOPEN;
         return nullptr;
     }
-    state->packet = av_packet_alloc();
-    state->picture = av_frame_alloc();
-    if (!state->packet || !state->picture) {
-        error = AVIERR_MEMORY;
+    if ((error = state->makeFrameBuffers()) != AVIERR_OK)
         return nullptr;
-    }
-    error = AVIERR_OK;
     return std::unique_ptr<AviFile>(new AviFile(std::move(state)));
 }
 
@@ -363,12 +371,8 @@ std::unique_ptr<AviFile> AviFile::create(std::unique_ptr<LockedFile> held, AviRe
         return nullptr;
     }
     auto state = std::make_unique<State>();
-    const std::string name = held->path().string();
-    if (avformat_alloc_output_context2(&state->container, nullptr, "avi", name.c_str()) < 0 ||
-        !state->container) {
-        error = AVIERR_MEMORY;
+    if ((error = state->makeContainer(held->path().string())) != AVIERR_OK)
         return nullptr;
-    }
     // What the file held before goes now, as a create would drop it.
     if (!held->truncate(0)) {
         error = AVIERR_FILEOPEN;
@@ -386,13 +390,8 @@ std::unique_ptr<AviFile> AviFile::create(std::unique_ptr<LockedFile> held, AviRe
         return nullptr;
     }
     state->container->flags |= AVFMT_FLAG_CUSTOM_IO;
-    state->packet = av_packet_alloc();
-    state->picture = av_frame_alloc();
-    if (!state->packet || !state->picture) {
-        error = AVIERR_MEMORY;
+    if ((error = state->makeFrameBuffers()) != AVIERR_OK)
         return nullptr;
-    }
-    error = AVIERR_OK;
     return std::unique_ptr<AviFile>(new AviFile(std::move(state)));
 }
 

@@ -37,6 +37,19 @@ bool lockNow(int fd, short type)
     return false;
 }
 
+// Takes the writer's lock on a file just opened for writing. Someone who
+// holds it only a moment (a reader that finds a new file empty, a listing)
+// is waited for; a writer, which holds it until it has finished, is not.
+bool lockForWriting(int fd)
+{
+    bool locked = lockNow(fd, F_WRLCK);
+    for (int tries = 0; !locked && errno == EAGAIN && tries < 50; ++tries) {
+        ::usleep(1000);
+        locked = lockNow(fd, F_WRLCK);
+    }
+    return locked;
+}
+
 // Opens `path` as a regular file. -1 with errno set when it cannot.
 int openRegular(const std::filesystem::path& path, int flags)
 {
@@ -114,14 +127,8 @@ std::unique_ptr<LockedFile> LockedFile::createExclusive(const std::filesystem::p
         setError(error, reason(path, "Cannot create", err));
         return nullptr;
     }
-    // Only an open between the create and the lock can hold it: a reader
-    // that finds the file empty and lets go at once. Wait a moment for it.
-    bool locked = lockNow(fd, F_WRLCK);
-    for (int tries = 0; !locked && errno == EAGAIN && tries < 50; ++tries) {
-        ::usleep(1000);
-        locked = lockNow(fd, F_WRLCK);
-    }
-    if (!locked) {
+    // Only an open between the create and the lock can hold it.
+    if (!lockForWriting(fd)) {
         const int err = errno;
         ::close(fd);
         ::unlink(path.c_str());
@@ -153,14 +160,7 @@ std::unique_ptr<LockedFile> LockedFile::openForWriting(const std::filesystem::pa
         setError(error, lockReason(path, "Cannot open", errno));
         return nullptr;
     }
-    // A reader that looks at the file a moment (a listing) holds it only
-    // that long; a writer holds it until it has finished.
-    bool locked = lockNow(fd, F_WRLCK);
-    for (int tries = 0; !locked && errno == EAGAIN && tries < 50; ++tries) {
-        ::usleep(1000);
-        locked = lockNow(fd, F_WRLCK);
-    }
-    if (!locked) {
+    if (!lockForWriting(fd)) {
         const int err = errno;
         ::close(fd);
         if (busy)
