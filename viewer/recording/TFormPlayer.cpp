@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTextCursor>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -53,7 +54,11 @@ TFormPlayer::TFormPlayer(QWidget* owner, const std::filesystem::path& recordFold
     auto* panelLayout = new QVBoxLayout(Panel);
     panelLayout->addWidget(Image);
     fcProgressBar = platform::named(new QProgressBar(this), "fcProgressBar");
-    fcProgressBar->setTextVisible(false);
+    // The share played, drawn in the bar, so that an empty bar still reads
+    // as one and not as a field to type in.
+    fcProgressBar->setTextVisible(true);
+    fcProgressBar->setFormat("%p%");
+    fcProgressBar->setAlignment(Qt::AlignCenter);
     fcProgressBar->setMaximum(100);
     fcProgressBar->setValue(0);
     TrackBarPlaySpeed = platform::named(new QSlider(Qt::Vertical, this), "TrackBarPlaySpeed");
@@ -245,9 +250,12 @@ void TFormPlayer::ShowHeader(const std::filesystem::path& path)
         Memo->appendPlainText(held ? LangFile_.GetLangString(550) : QString::fromStdString(error));
         return;
     }
-    // Each kind of file shows its own fields, never the other kind's.
+    // Each kind of file shows its own fields, never the other kind's; the
+    // first line (the kind) stays in view.
     for (const QString& line : DescribeRecording(*source, LangFile_))
         Memo->appendPlainText(line);
+    Memo->moveCursor(QTextCursor::Start);
+    Memo->ensureCursorVisible();
     if (KindOfRecording(*source) == RecordingKind::AlarmRecording) {
         if (const RecordFileReader reader(*source); reader.HasHeader())
             fcProgressBar->setMaximum(int(std::min<uint32_t>(reader.Header().PictureCount, INT32_MAX)));
