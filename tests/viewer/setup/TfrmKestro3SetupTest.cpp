@@ -392,6 +392,32 @@ TEST_F(Kestro3SetupTest, AnUpdateWaitingForTheMailServerTakesNoSecondClickAndEnd
         EXPECT_TRUE(camera.received(kind).empty()) << int(kind);
 }
 
+TEST_F(Kestro3SetupTest, ExitWhileTheMailServerIsLookedUpWritesNothingThoughTheNameComesDuringTheWarning)
+{
+    testsupport::HeldNames names({"mail.slow.test"});
+    auto cs = setup.settings();
+    cs.status.triggerOutputOn = true;
+    setup.setSettings(cs);
+    validSchedule();
+    auto dialog = readDialog();
+    dialog->show();
+    ASSERT_EQ(dialog->btnManuallyTriggerOut->text(), T(338));
+    dialog->editMailServer->setText("mail.slow.test");
+    camera.clearReceived();
+    // Exit comes while the name is looked up; the warning that the output
+    // is still on stays open until the name server has answered.
+    env.script.answer(platform::Answer::Ok,
+                      testsupport::ScriptedInteraction::holdUntil([&] { return names.answered(); }));
+    names.whileAsked({[&] { QTest::mouseClick(dialog->btnExit, Qt::LeftButton); }}, "127.0.0.1");
+    QTest::mouseClick(dialog->btnUpdate, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return names.answered(); }));
+    EXPECT_TRUE(waitFor([&] { return !dialog->isVisible(); }, 1000));
+    ASSERT_TRUE(testsupport::Settled(camera));
+    EXPECT_EQ(env.script.messages(), QStringList{T(346)});
+    for (uint8_t kind : {Kind::MailRequest, Kind::CommandRequest, Kind::SetupRequest})
+        EXPECT_TRUE(camera.received(kind).empty()) << int(kind);
+}
+
 TEST_F(Kestro3SetupTest, ManualTriggerSwitchesOnlyWhenTheCameraAnswers)
 {
     auto dialog = readDialog();
@@ -533,6 +559,7 @@ TEST_F(Kestro3SetupTest, ShortMailReplyLeavesTheLongFormFieldsAlone)
     m.to = "<to@example.invalid>";
     m.encode(reply);
     WriteFraming(reply, 0x25, Kind::MailReply, Mail::Read, Mail::DataCode);
+    dialog->btnRead->click();  // the mail read goes again, and this answers it
     ASSERT_TRUE(dialog->DispatchReply(reply));
     EXPECT_EQ(dialog->editMailServer->text(), "short.example.invalid");
     EXPECT_EQ(dialog->editTo->text(), "to@example.invalid");
