@@ -13,7 +13,7 @@
 
 #include "platform/PumpedWait.h"
 #include "platform/ScreenCursor.h"
-#include "tests/viewer/setup/ExpectedRecord.h"
+#include "tests/support/ExpectedRecord.h"
 #include "tests/viewer/setup/HeldNames.h"
 #include "tests/viewer/setup/Kestro3Fixture.h"
 #include "viewer/link/Globals.h"
