@@ -146,6 +146,9 @@ TEST_F(Kestro3SetupTest, UpdateOfNothingWritesEveryFieldBackInOrderWithoutApply)
     cs.mail.cc = "<cc@example.invalid>";
     cs.mail.pictureFormat = 'B';
     cs.mail.attachments = 3;
+    cs.mail.authentication = true;
+    cs.mail.loginName = "smtpuser";
+    cs.mail.loginPassword = QString(16, 'm');
     cs.status.startHour = Bcd{0x01};
     cs.status.startMinute = Bcd{0x02};
     cs.status.endHour = Bcd{0x03};
@@ -183,6 +186,9 @@ TEST_F(Kestro3SetupTest, UpdateOfNothingWritesEveryFieldBackInOrderWithoutApply)
     EXPECT_EQ(*after.mail.serverName, "127.0.0.1");
     EXPECT_EQ(*after.mail.pictureFormat, 'B');
     EXPECT_EQ(*after.mail.attachments, 3);
+    // The secret the camera holds goes back to it whole.
+    EXPECT_EQ(*after.mail.loginPassword, QString(16, 'm'));
+    EXPECT_EQ(*after.mail.loginName, "smtpuser");
     EXPECT_EQ(after.status.startMinute->raw, 0x02);
     EXPECT_EQ(after.status.endMinute->raw, 0x04);
     EXPECT_EQ(SupervisorPassword, MakePassword("super123"));
