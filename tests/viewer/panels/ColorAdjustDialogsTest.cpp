@@ -429,6 +429,25 @@ TEST_F(ColorAdjust, RefusalPromptsAndSendsAgainAndLoginRepliesPromptForTheirPass
     EXPECT_TRUE(e->timerTestVersion->isActive());
 }
 
+TEST_F(ColorAdjust, TheCameraNamedAtOpeningKeepsTheDialogWhateverTheMainWindowNamesLater)
+{
+    bank.answerAdjustMode({0x14, 0x13});
+    server.passwordAnswers = {QString("again")};
+    const CameraEndpoint opened(CameraHost, CameraPort);
+    auto d = Open<TfrmColorCorrVormis>();
+    // The main window moves on (another camera, an alarm) while it is open.
+    testsupport::FakeCamera other;
+    CameraHost = QString::fromStdString(other.address());
+    CameraPort = other.port();
+    ASSERT_TRUE(camera.waitForRequests(1, 0x8A, std::nullopt, 5000));
+    ASSERT_EQ(server.promptCameras.size(), 1u);
+    EXPECT_EQ(server.promptCameras[0], opened);
+    QTest::mouseClick(d->sbCH2, Qt::LeftButton);
+    ASSERT_TRUE(WaitSent(1, kInput));
+    Settle();
+    EXPECT_TRUE(other.received().empty());
+}
+
 // ------------------------------------------------------------ bad input
 
 TEST_F(ColorAdjust, OnlyWellFramedDatagramsFromTheCameraAreTaken)

@@ -283,6 +283,29 @@ TEST_F(SetupDialogTest, RepliesFromAnyOtherEndpointAreDropped)
     EXPECT_EQ(dialog.networkReads, 0);
 }
 
+TEST_F(SetupDialogTest, TheCameraNamedAtOpeningKeepsTheDialogWhateverTheMainWindowNamesLater)
+{
+    auto cs = setup.settings();
+    cs.supervisorPassword = "secret12";
+    setup.setSettings(cs);
+    services.passwordAnswers = {QString("secret12")};
+    TestSetupDialog dialog;
+    // The main window moves on (another camera, an alarm) while it is open.
+    testsupport::FakeCamera other;
+    testsupport::FakeSetupCamera otherSetup(other);
+    CameraHost = QString::fromStdString(other.address());
+    CameraPort = other.port();
+    services.ConnectedHost = CameraHost;
+    services.ConnectedPort = CameraPort;
+    dialog.btnReadClick();
+    ASSERT_TRUE(waitFor([&] { return dialog.networkReads == 1; }));
+    ASSERT_EQ(services.promptCameras.size(), 1u);
+    EXPECT_EQ(services.promptCameras[0], CameraEndpoint("127.0.0.1", camera.port()));
+    EXPECT_EQ(camera.received(Kind::SetupRequest, Setup::ReadNetwork).size(), 2u);
+    platform::pumpFor(50);
+    EXPECT_TRUE(other.received().empty());
+}
+
 TEST_F(SetupDialogTest, WaitTimerCountsDownThenGivesTheChainUp)
 {
     TestSetupDialog dialog;

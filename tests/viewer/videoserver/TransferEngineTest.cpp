@@ -410,6 +410,32 @@ TEST_F(TransferEngineTest, PasswordRefusalPromptsAndRetriesZeroedWithTheNewPassw
     EXPECT_EQ(view.closes, 1);
 }
 
+TEST_F(TransferEngineTest, TheServerNamedAtOpeningKeepsTheDialogWhateverTheMainWindowNamesLater)
+{
+    // Both refused reads, the network's and the video's, prompt.
+    server.requirePassword("secret12");
+    services.passwordAnswers = {QString("secret12"), QString("secret12")};
+    TransferEngine& e = make(Variant::FourChannel);
+    // The main window moves on (another camera, an alarm) while it is open.
+    FakeCamera other;
+    FakeVideoServer otherServer(other);
+    CameraHost = QString::fromStdString(other.address());
+    CameraPort = other.port();
+    services.ConnectedHost = CameraHost;
+    services.ConnectedPort = CameraPort;
+    readFirst(e);
+    ASSERT_GE(services.promptCameras.size(), 1u);
+    for (const CameraEndpoint& asked : services.promptCameras)
+        EXPECT_EQ(asked, CameraEndpoint(QString::fromStdString(camera.address()), camera.port()));
+    ASSERT_TRUE(e.Update());
+    ASSERT_TRUE(waitFor([&] { return e.flags.VideoSettingsWritten; }));
+    e.CheckGetTimerTimer();
+    ASSERT_TRUE(waitFor([&] { return e.flags.CameraSettingsWritten; }));
+    settle();
+    EXPECT_EQ(got(Kind::SetupRequest, 2).size(), 1u);
+    EXPECT_TRUE(other.received().empty());
+}
+
 TEST_F(TransferEngineTest, DropsWhatIsNotFromTheServerOrBreaksTheLengthRule)
 {
     FakeCamera stranger;
