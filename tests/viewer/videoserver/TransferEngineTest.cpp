@@ -101,6 +101,20 @@ protected:
     }
     // Lets every answer in flight arrive.
     void settle() { platform::pumpFor(150); }
+    // An Update from the first writes to the restart after the apply
+    // request, ticking by hand.
+    void updateToTheEnd(TransferEngine& e)
+    {
+        ASSERT_TRUE(e.Update());
+        ASSERT_TRUE(waitFor([&] { return e.flags.VideoSettingsWritten && !got(Kind::CommandRequest, 0x3A).empty(); }));
+        settle();
+        e.CheckGetTimerTimer();  // the network write
+        ASSERT_TRUE(waitFor([&] { return e.flags.CameraSettingsWritten; }));
+        settle();
+        e.CheckGetTimerTimer();  // the apply request and the restart wait
+        ASSERT_FALSE(e.Busy());
+        settle();
+    }
     // Waits for the server's thread alone: the Qt loop does not run, so
     // only what was sent before the call can arrive.
     bool arrivedWithoutTheLoop(size_t count) const
@@ -718,14 +732,7 @@ TEST_F(TransferEngineTest, UpdateWritesEachRecordWholeFromTheControls)
         view.controls = distinctControls();
         view.controls.supervisorPw = view.controls.confirmSupervisorPw = "newsuper";
         view.controls.publicPw = view.controls.confirmPublicPw = "newpub";
-        ASSERT_TRUE(e.Update());
-        ASSERT_TRUE(waitFor([&] { return e.flags.VideoSettingsWritten && !got(Kind::CommandRequest, 0x3A).empty(); }));
-        settle();
-        e.CheckGetTimerTimer();  // the network write
-        ASSERT_TRUE(waitFor([&] { return e.flags.CameraSettingsWritten; }));
-        e.CheckGetTimerTimer();  // the apply request and the restart wait
-        ASSERT_FALSE(e.Busy());
-        settle();
+        ASSERT_NO_FATAL_FAILURE(updateToTheEnd(e));
 
         EXPECT_TRUE(SameBytes(ExpectedRecord(128, 0x24, 0x86, 0x13).text(4, 8, "old").bytes(12, {2, 0xA7, 0x5C, 10, 11, 12}),
                               OnlyOne(camera, Kind::SetupRequest, 0x13)));
@@ -856,15 +863,7 @@ TEST_P(TransferEngineAnswers, EachRequestOnceAndTheEditsStand)
         view.controls.macUnlocked = true;
         view.controls.mac = {"02", "A7", "5C", "0A", "0B", "0C"};
         view.controls.ip = {"127", "0", "0", "9"};
-        ASSERT_TRUE(e.Update());
-        ASSERT_TRUE(waitFor([&] { return e.flags.VideoSettingsWritten && !got(Kind::CommandRequest, 0x3A).empty(); }));
-        settle();
-        e.CheckGetTimerTimer();  // the network write
-        ASSERT_TRUE(waitFor([&] { return e.flags.CameraSettingsWritten; }));
-        settle();
-        e.CheckGetTimerTimer();  // the apply request and the restart wait
-        ASSERT_FALSE(e.Busy());
-        settle();
+        ASSERT_NO_FATAL_FAILURE(updateToTheEnd(e));
         Counts writes = once({{0x86, 0x13}, {0x86, 0x19}, {0x92, 0x34}, {0x92, 0x3A}, {0x86, 0x0D}, {0x86, 2}, {0x86, 3}});
         if (mail)
             writes[{0xD0, 0}] = 1;
