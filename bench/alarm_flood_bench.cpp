@@ -44,9 +44,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
-#include <QUdpSocket>
 
-#include "common/JpegHeaders.h"
+#include "bench/ViewerBenchFolder.h"
 #include "platform/Interaction.h"
 #include "platform/Marker.h"
 #include "tests/support/AlarmCamera.h"
@@ -75,13 +74,6 @@ double clockSeconds(clockid_t clock)
     timespec t{};
     clock_gettime(clock, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-uint16_t freeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::AnyIPv4, 0);
-    return probe.localPort();
 }
 
 // Every message box answered at once: the bench has nobody to click.
@@ -328,30 +320,18 @@ int main(int argc, char** argv)
         else if (key == "--round-ms")
             roundMs = std::atoi(argv[i + 1]);
     }
-    char folderTemplate[] = "/tmp/alarm_flood_bench.XXXXXX";
-    const char* made = mkdtemp(folderTemplate);
-    if (!made) {
-        std::perror("mkdtemp");
+    const std::filesystem::path folder = bench::MakeViewerFolder("alarm_flood_bench");
+    if (folder.empty())
         return 1;
-    }
-    const std::filesystem::path folder(made);
-    std::filesystem::create_directories(folder / "program" / "DATA");
-    std::filesystem::create_directories(folder / "markers");
-    std::filesystem::permissions(folder / "markers", std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace);
-    setenv("KESTRO_PROGRAM_DIR", (folder / "program").c_str(), 1);
-    setenv("KESTRO_MARKER_DIR", (folder / "markers").c_str(), 1);
-    common::WriteJpegHeaderFiles(folder / "program");
 
     QApplication app(argc, argv);
     Unattended unattended;
     platform::setInteraction(&unattended);
-    setenv("KESTRO_ALARM_PORT", std::to_string(freeUdpPort()).c_str(), 1);
-    setenv("KESTRO_ALARM_PORT_SECOND", std::to_string(freeUdpPort()).c_str(), 1);
+    bench::UseFreeAlarmPorts();
     {
         QFile settings(QString::fromStdString((folder / "program" / "DATA" / "Kestro.ini").string()));
         settings.open(QIODevice::WriteOnly);
-        settings.write(("[Setup]\nPort=" + std::to_string(freeUdpPort()) + "\n").c_str());
+        settings.write(("[Setup]\nPort=" + std::to_string(bench::FreeUdpPort()) + "\n").c_str());
     }
 
     double quietRate = 0, floodRate = 0;
