@@ -4,6 +4,8 @@
 #include <atomic>
 #include <chrono>
 
+#include <poll.h>
+
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QSerialPort>
@@ -63,6 +65,9 @@ bool endsWith(const QByteArray& seen, const QByteArray& text, bool ignoreCase)
 ComPort::ComPort(QObject* parent) : QObject(parent), m_serial(std::make_unique<QSerialPort>())
 {
     connect(m_serial.get(), &QSerialPort::readyRead, this, &ComPort::dataArrived);
+    connect(m_serial.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        failed(int(error));
+    });
 }
 
 ComPort::~ComPort()
@@ -72,7 +77,7 @@ ComPort::~ComPort()
 
 void ComPort::open()
 {
-    if (isOpen())
+    if (m_serial->isOpen())
         close();
     m_serial->setPortName(m_device);
     m_serial->setBaudRate(m_baud);
@@ -104,6 +109,7 @@ void ComPort::open()
     m_serial->setDataTerminalReady(true);
     m_serial->clearError();
     m_serial->setReadBufferSize(kBufferSize);
+    m_lost = false;
     // Bytes sent to the device while it was closed (a late answer) wait in
     // the system's queue; they answer nothing that is asked from now on.
     FlushInBuffer();
@@ -111,10 +117,46 @@ void ComPort::open()
 
 void ComPort::close()
 {
+    m_losing = false;
     if (!m_serial->isOpen())
         return;
     m_serial->close();
     m_serial->clearError();
+}
+
+bool ComPort::hungUp() const
+{
+    // A read also finds nothing when a flush took the data between the
+    // line's notice and the read; only the device itself tells a hang-up.
+    pollfd state{int(m_serial->handle()), POLLIN, 0};
+    return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void ComPort::failed(int error)
+{
+    // Errors of an open port whose device has hung up or failed (a pulled
+    // adapter, a closed pseudo-terminal): every read returns nothing and the
+    // line keeps saying it has data. Left open, the port would be told so
+    // again at once, for ever. Flow control a device refuses and a drain
+    // that times out are no loss.
+    const bool failing = error == QSerialPort::ReadError || error == QSerialPort::WriteError ||
+                         error == QSerialPort::ResourceError;
+    if (!failing || !m_serial->isOpen() || m_losing || !hungUp())
+        return;
+    // From here the port counts as closed: waits under way end and nothing is
+    // read or sent. The device itself is closed from the event loop, not
+    // inside its own notification.
+    m_losing = true;
+    m_lost = true;
+    qInfo().noquote() << m_device << "was lost; the port is closed";
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_losing)
+                close();
+        },
+        Qt::QueuedConnection);
+    emit deviceLost();
 }
 
 void ComPort::setOpen(bool open)
@@ -127,7 +169,8 @@ void ComPort::setOpen(bool open)
 
 bool ComPort::isOpen() const
 {
-    return m_serial->isOpen();
+    // A port whose device failed counts as closed from the failure on.
+    return m_serial->isOpen() && !m_losing;
 }
 
 void ComPort::PutString(const QByteArray& text)
@@ -163,8 +206,9 @@ void ComPort::drainOutput()
 
 bool ComPort::WaitForString(const QByteArray& text, int ticks, bool ignoreCase)
 {
-    if (terminating() || text.isEmpty())
+    if (terminating() || text.isEmpty() || !isOpen())
         return false;
+    const unsigned cancelled = m_cancelled;
     ++m_holdEvents;
     const int tick = tickMs();
     const qint64 startTick = nowMs() / tick;
@@ -172,7 +216,7 @@ bool ComPort::WaitForString(const QByteArray& text, int ticks, bool ignoreCase)
     const qint64 endMs = (startTick + ticks + 1) * tick;
     QByteArray seen;
     auto scan = [&] {
-        while (m_serial->bytesAvailable() > 0) {
+        while (isOpen() && m_serial->bytesAvailable() > 0) {
             char c = 0;
             if (!m_serial->getChar(&c))
                 break;
@@ -191,9 +235,10 @@ bool ComPort::WaitForString(const QByteArray& text, int ticks, bool ignoreCase)
             break;
         }
         const qint64 left = endMs - nowMs();
-        if (left <= 0 || terminating())
+        if (left <= 0 || terminating() || !isOpen() || m_cancelled != cancelled)
             break;
-        pumpUntil([&] { return m_serial->bytesAvailable() > 0; }, int(left));
+        pumpUntil([&] { return !isOpen() || m_cancelled != cancelled || m_serial->bytesAvailable() > 0; },
+                  int(left));
     }
     if (--m_holdEvents == 0 && m_pending) {
         m_pending = false;

@@ -35,7 +35,10 @@ public:
 // - the data event is a callback that a window takes and gives back. It never
 //   runs inside a token wait (the held-back data follows the wait) and is
 //   never re-entered. Bytes that wait when a handler takes it are delivered
-//   to that handler without waiting for more to arrive.
+//   to that handler without waiting for more to arrive;
+// - a device that fails or hangs up (an adapter pulled out) closes the port:
+//   deviceLost() is raised once, waits under way end, and nothing polls the
+//   dead device until the port is opened again.
 class ComPort : public QObject {
     Q_OBJECT
 public:
@@ -65,6 +68,9 @@ public:
     // Opens or closes as the flag says.
     void setOpen(bool open);
     bool isOpen() const;
+    // Whether the port closed itself because the device failed or hung up;
+    // the next open clears it.
+    bool isLost() const { return m_lost; }
 
     void PutString(const QByteArray& text);
     void PutBlock(std::span<const uint8_t> bytes);
@@ -73,9 +79,15 @@ public:
     // Takes received bytes until `text` has been seen (the bytes before it are
     // dropped, those after it stay) and returns true; false once more than
     // `ticks` whole ticks have passed, or at once when the program is
-    // terminating. The event loop runs while it waits, so timers, lamps and
-    // the user's clicks go on.
+    // terminating, once the port closes or once CancelWaits() is called. The
+    // event loop runs while it waits, so timers, lamps and the user's clicks
+    // go on.
     bool WaitForString(const QByteArray& text, int ticks, bool ignoreCase);
+    // Ends every token wait under way (each returns false), for a window
+    // that closes in the middle of its exchanges. Other waits on the port
+    // compare waitsCancelled() before and after.
+    void CancelWaits() { ++m_cancelled; }
+    unsigned waitsCancelled() const { return m_cancelled; }
 
     int InBuffUsed() const;
     bool CharReady() const { return InBuffUsed() > 0; }
@@ -105,10 +117,14 @@ signals:
     // that arrived from it (before any data event runs).
     void bytesSent(int count);
     void bytesReceived();
+    // The device failed or hung up and the port has closed; raised once.
+    void deviceLost();
 
 private:
     void drainOutput();
     void dataArrived();
+    void failed(int error);
+    bool hungUp() const;
     void deliver();
     void postDelivery();
 
@@ -119,6 +135,9 @@ private:
     Parity m_parity = Parity::None;
     int m_stopBits = 1;
     bool m_flowRefusalLogged = false;
+    bool m_lost = false;
+    bool m_losing = false;  // a failure was seen; the close is queued
+    unsigned m_cancelled = 0;
 
     TriggerAvail m_trigger;
     int m_holdEvents = 0;      // token waits under way

@@ -104,14 +104,13 @@ TformAdjOV7620::TformAdjOV7620(QWidget* owner, platform::ComPort& port) : Serial
     flickerRow->addWidget(rb60Hz);
     flickerRow->addStretch();
     grid->addLayout(flickerRow, r++, 0, 1, 4);
-    grid->addLayout(makeButtons(controls), r++, 0, 1, 4);
     buildFrame(controls, 653);
     setCommonTexts();
 }
 
 void TformAdjOV7620::showing()
 {
-    ReadAllRegisters();
+    // The texts first: the window is on screen while the reads wait.
     setCommonTexts();
     cbAutoBrightness->setText(LoadStr(1602));
     cbAutoExposure->setText(LoadStr(1602));
@@ -123,6 +122,7 @@ void TformAdjOV7620::showing()
     Sharpness.Hint->setText(LoadStr(1608));
     Hue.Hint->setText(LoadStr(1609));
     labelFlickHint->setText(LoadStr(1610));
+    ReadAllRegisters();
 }
 
 bool TformAdjOV7620::sliderChange(const Row& row)

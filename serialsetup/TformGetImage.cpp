@@ -21,6 +21,7 @@
 #include "serialsetup/DeviceItems.h"
 #include "serialsetup/ImageFrame.h"
 #include "serialsetup/QuietLineWait.h"
+#include "serialsetup/RateSearch.h"
 #include "serialsetup/SerialLink.h"
 #include "serialsetup/SettingsTransfer.h"
 #include "serialsetup/StringTable.h"
@@ -78,6 +79,7 @@ TformGetImage::~TformGetImage()
         m_port.setOnTriggerAvail(m_savedTriggerAvail);
     disconnect(m_sentLink);
     disconnect(m_receivedLink);
+    disconnect(m_lostLink);
 }
 
 void TformGetImage::buildLayout()
@@ -205,6 +207,13 @@ void TformGetImage::FormShow()
         m_lamps.activity(ActivityLamps::Line::RxD, ActivityLamps::Clock::now());
         updateLamps();
     });
+    // Nothing more can reach the camera: no request is left waiting for an
+    // answer, and the window says why its picture stands still.
+    m_lostLink = connect(&m_port, &platform::ComPort::deviceLost, this, [this] {
+        m_answerTimer->stop();
+        setPanel(1, QString());
+        setPanel(0, DeviceLostShortText());
+    });
     m_lamps.setMonitoring(true);
     updateLamps();
 
@@ -269,6 +278,10 @@ void TformGetImage::bGetImageClick()
         RequestCode = kPicture320x240;
     else if (rbJSQVGA->isChecked())
         RequestCode = kPicture160x120;
+    if (!m_port.isOpen()) {
+        setPanel(0, DeviceLostShortText());
+        return;
+    }
     setPanel(2, QStringLiteral("0"));
     m_port.PutString(PictureRequest(RequestCode));
     m_collector.startFrame();
@@ -430,6 +443,7 @@ void TformGetImage::FormClose()
     updateLamps();
     disconnect(m_sentLink);
     disconnect(m_receivedLink);
+    disconnect(m_lostLink);
     m_port.setOnTriggerAvail(m_savedTriggerAvail);
     m_handlerTaken = false;
 }

@@ -113,6 +113,7 @@ private:
     QuietLineWait* m_quietWait = nullptr;
     QMetaObject::Connection m_sentLink;
     QMetaObject::Connection m_receivedLink;
+    QMetaObject::Connection m_lostLink;
 };
 
 }  // namespace serialsetup

@@ -106,7 +106,7 @@ void TformMain::showEvent(QShowEvent* event)
 void TformMain::FormShow()
 {
     LoadInfoServerList();
-    TdlgComSetup dialog(this, ApdComPort1);
+    TdlgComSetup dialog(this, ApdComPort1, NamedPorts);
     const int result = platform::interaction().execModal(&dialog);
     if (result != QDialog::Accepted) {
         if (dialog.noRateAnswered())
