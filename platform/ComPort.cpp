@@ -10,6 +10,7 @@
 #include <QMetaObject>
 #include <QSerialPort>
 #include <QSerialPortInfo>
+#include <QSocketNotifier>
 #include <QtDebug>
 
 #include "platform/PumpedWait.h"
@@ -68,6 +69,9 @@ ComPort::ComPort(QObject* parent) : QObject(parent), m_serial(std::make_unique<Q
     connect(m_serial.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
         failed(int(error));
     });
+    m_pace.setSingleShot(true);
+    m_pace.setInterval(kPaceMs);
+    connect(&m_pace, &QTimer::timeout, this, [this] { resumeReading(); });
 }
 
 ComPort::~ComPort()
@@ -110,6 +114,11 @@ void ComPort::open()
     m_serial->clearError();
     m_serial->setReadBufferSize(kBufferSize);
     m_lost = false;
+    // The port's own notice of waiting data, which the pacing pauses; a port
+    // without one (another platform) reads unpaced.
+    for (QSocketNotifier* notice : m_serial->findChildren<QSocketNotifier*>())
+        if (notice->type() == QSocketNotifier::Read)
+            m_readNotice = notice;
     // Bytes sent to the device while it was closed (a late answer) wait in
     // the system's queue; they answer nothing that is asked from now on.
     FlushInBuffer();
@@ -118,6 +127,8 @@ void ComPort::open()
 void ComPort::close()
 {
     m_losing = false;
+    m_pace.stop();
+    m_readNotice = nullptr;
     if (!m_serial->isOpen())
         return;
     m_serial->close();
@@ -182,9 +193,21 @@ void ComPort::PutBlock(std::span<const uint8_t> bytes)
 {
     if (!isOpen() || bytes.empty())
         return;
+    // The drain waits inside the port, which may take in data meanwhile: a
+    // handler run there could put a request in the middle of this one.
+    ++m_holdEvents;
     m_serial->write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
     drainOutput();
+    releaseEvents();
     emit bytesSent(int(bytes.size()));
+}
+
+void ComPort::releaseEvents()
+{
+    if (--m_holdEvents == 0 && m_pending) {
+        m_pending = false;
+        postDelivery();
+    }
 }
 
 void ComPort::PutChar(uint8_t byte)
@@ -209,6 +232,7 @@ bool ComPort::WaitForString(const QByteArray& text, int ticks, bool ignoreCase)
     if (terminating() || text.isEmpty() || !isOpen())
         return false;
     const unsigned cancelled = m_cancelled;
+    resumeReading();  // an answer is awaited: no pause
     ++m_holdEvents;
     const int tick = tickMs();
     const qint64 startTick = nowMs() / tick;
@@ -220,6 +244,7 @@ bool ComPort::WaitForString(const QByteArray& text, int ticks, bool ignoreCase)
             char c = 0;
             if (!m_serial->getChar(&c))
                 break;
+            ++m_taken;
             seen.append(c);
             if (seen.size() > text.size())
                 seen.remove(0, seen.size() - text.size());
@@ -240,10 +265,7 @@ bool ComPort::WaitForString(const QByteArray& text, int ticks, bool ignoreCase)
         pumpUntil([&] { return !isOpen() || m_cancelled != cancelled || m_serial->bytesAvailable() > 0; },
                   int(left));
     }
-    if (--m_holdEvents == 0 && m_pending) {
-        m_pending = false;
-        postDelivery();
-    }
+    releaseEvents();
     return found;
 }
 
@@ -257,6 +279,7 @@ uint8_t ComPort::GetChar()
     char c = 0;
     if (!isOpen() || !m_serial->getChar(&c))
         return 0;
+    ++m_taken;
     return uint8_t(c);
 }
 
@@ -264,17 +287,18 @@ void ComPort::GetBlock(std::span<uint8_t> out)
 {
     std::fill(out.begin(), out.end(), uint8_t(0));
     if (isOpen())
-        m_serial->read(reinterpret_cast<char*>(out.data()), qint64(out.size()));
+        m_taken += uint64_t(std::max<qint64>(0, m_serial->read(reinterpret_cast<char*>(out.data()), qint64(out.size()))));
 }
 
 void ComPort::FlushInBuffer()
 {
     if (isOpen()) {
+        m_taken += uint64_t(m_serial->bytesAvailable());
         m_serial->clear(QSerialPort::Input);
         // A full buffer has stopped the reading, and dropping it does not
         // start it again; only a read does (none waits, so it takes nothing).
         char none = 0;
-        m_serial->read(&none, 1);
+        m_taken += uint64_t(std::max<qint64>(0, m_serial->read(&none, 1)));
     }
     m_serial->clearError();
 }
@@ -303,13 +327,14 @@ ComPort::TriggerAvail ComPort::setOnTriggerAvail(TriggerAvail handler)
 void ComPort::dataArrived()
 {
     emit bytesReceived();
-    // The handler runs from an event of its own, so that a handler running
-    // a pumped wait does not stop further arrivals from being noticed.
     if (m_holdEvents > 0 || m_inTrigger) {
         m_pending = true;
         return;
     }
-    postDelivery();
+    // At once: a second wake-up of the loop for every few bytes would cost
+    // as much as the arrival itself (a picture comes in hundreds of pieces a
+    // second).
+    deliver();
 }
 
 void ComPort::postDelivery()
@@ -339,17 +364,40 @@ void ComPort::deliver()
     m_inTrigger = true;
     struct Reset {
         ComPort* port;
+        int waiting;
+        uint64_t taken;
         ~Reset()
         {
             port->m_inTrigger = false;
-            if (port->m_pending) {
+            // Run inside the port's notice of an arrival, a handler that
+            // waits with the loop running is told of nothing that comes
+            // meanwhile; what it took and what waits now tell.
+            const bool cameMeanwhile = uint64_t(port->InBuffUsed()) + (port->m_taken - taken) > uint64_t(waiting);
+            if (port->m_pending || cameMeanwhile) {
                 port->m_pending = false;
                 port->postDelivery();
+            } else if (port->m_taken != taken) {
+                port->paceReading();
             }
         }
-    } reset{this};
+    } reset{this, count, m_taken};
     const TriggerAvail handler = m_trigger;  // it may give the event back
     handler(count);
+}
+
+void ComPort::paceReading()
+{
+    if (m_readNotice && m_readNotice->isEnabled() && isOpen()) {
+        m_readNotice->setEnabled(false);
+        m_pace.start();
+    }
+}
+
+void ComPort::resumeReading()
+{
+    m_pace.stop();
+    if (m_readNotice && m_serial->isOpen())
+        m_readNotice->setEnabled(true);
 }
 
 int ComPort::tickMs()

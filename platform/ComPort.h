@@ -8,10 +8,13 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class QSerialPort;
+class QSocketNotifier;
 
 namespace platform {
 
@@ -34,8 +37,12 @@ public:
 // - waits for a text count ticks of tickMs() and keep the event loop running;
 // - the data event is a callback that a window takes and gives back. It never
 //   runs inside a token wait (the held-back data follows the wait) and is
-//   never re-entered. Bytes that wait when a handler takes it are delivered
-//   to that handler without waiting for more to arrive;
+//   never re-entered, nor run inside a put. It runs as the bytes arrive, or
+//   from an event of its own when they came while it could not. Bytes that
+//   wait when a handler takes it are delivered to that handler without
+//   waiting for more to arrive. After a handler has taken bytes, the port
+//   reads again kPaceMs later: a stream then wakes the program once per
+//   pause, not once for every few bytes the line hands over;
 // - a device that fails or hangs up (an adapter pulled out) closes the port:
 //   deviceLost() is raised once, waits under way end, and nothing polls the
 //   dead device until the port is opened again.
@@ -43,6 +50,7 @@ class ComPort : public QObject {
     Q_OBJECT
 public:
     static constexpr int kBufferSize = 10240;
+    static constexpr int kPaceMs = 10;
     enum class Parity { None, Odd, Even };
 
     explicit ComPort(QObject* parent = nullptr);
@@ -123,6 +131,9 @@ signals:
 private:
     void drainOutput();
     void dataArrived();
+    void releaseEvents();
+    void paceReading();
+    void resumeReading();
     void failed(int error);
     bool hungUp() const;
     void deliver();
@@ -140,10 +151,13 @@ private:
     unsigned m_cancelled = 0;
 
     TriggerAvail m_trigger;
-    int m_holdEvents = 0;      // token waits under way
+    int m_holdEvents = 0;      // token waits and puts under way
     bool m_inTrigger = false;  // the data event is running
     bool m_pending = false;    // data arrived while events were held
     bool m_posted = false;     // a delivery is queued
+    uint64_t m_taken = 0;      // received bytes taken or dropped so far
+    QPointer<QSocketNotifier> m_readNotice;  // the device's "data waits"
+    QTimer m_pace;
 };
 
 }  // namespace platform

@@ -14,6 +14,7 @@
 #include "platform/PumpedWait.h"
 #include "serialsetup/DecodeFrame.h"
 #include "serialsetup/ImageFrame.h"
+#include "serialsetup/PacedCount.h"
 #include "serialsetup/QuietLineWait.h"
 #include "serialsetup/RateSearch.h"
 #include "serialsetup/StringTable.h"
@@ -77,6 +78,7 @@ void SerialPreviewWindow::buildFrame(QWidget* controls, int clientWidth)
         Panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         sbMain->addWidget(Panels[i]);
     }
+    m_byteCount = new PacedCount(Panels[2]);
     outer->addWidget(sbMain);
     resize(clientWidth, sizeHint().height());
 }
@@ -107,6 +109,12 @@ void SerialPreviewWindow::setPanel(int index, const QString& text)
 {
     if (Panels[size_t(index)])
         Panels[size_t(index)]->setText(text);
+}
+
+void SerialPreviewWindow::showByteCount(qint64 count)
+{
+    if (m_byteCount)
+        m_byteCount->now(count);
 }
 
 void SerialPreviewWindow::setAdjustersEnabled(bool enabled)
@@ -189,7 +197,7 @@ void SerialPreviewWindow::bStartClick()
     m_port.PutString(QByteArrayLiteral("AT+R"));
     m_port.PutBlock(Command);
     m_port.PutChar(kCr);
-    setPanel(2, QStringLiteral("0"));
+    showByteCount(0);
     m_collector.startFrame();
 }
 
@@ -225,11 +233,11 @@ void SerialPreviewWindow::ComPortTriggerAvail(int count)
     m_port.GetBlock(bytes);
     switch (m_collector.collect(bytes)) {
     case FrameCollector::Step::NeedMore:
-        setPanel(2, QString::number(m_collector.length()));
+        m_byteCount->running(qint64(m_collector.length()));
         return;
     case FrameCollector::Step::Overflow:
         // Not a frame: the timer asks again once the line is quiet.
-        setPanel(2, QString::number(m_collector.dropped()));
+        showByteCount(qint64(m_collector.dropped()));
         return;
     case FrameCollector::Step::FrameReady:
         frameCompleted();
@@ -239,7 +247,7 @@ void SerialPreviewWindow::ComPortTriggerAvail(int count)
 
 void SerialPreviewWindow::frameCompleted()
 {
-    setPanel(2, QString::number(m_collector.length()));
+    showByteCount(qint64(m_collector.length()));
     const DecodedFrame decoded = DecodeFrame(m_collector.frame(), kPicture320x240, m_pictureSize);
     if (decoded.Result == DecodedFrame::Outcome::Undecodable) {
         // The frame is lost; the re-send timer resumes the preview.

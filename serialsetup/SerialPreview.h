@@ -21,6 +21,10 @@ class QShowEvent;
 class QStatusBar;
 
 namespace serialsetup {
+class PacedCount;
+}
+
+namespace serialsetup {
 
 // What the two adjustment windows share: the live 320 x 240 preview on the
 // serial line (request, collector, decoder, re-send timer), the register
@@ -91,6 +95,8 @@ protected:
     // picture above the two buttons.
     void buildFrame(QWidget* controls, int clientWidth);
     void setPanel(int index, const QString& text);
+    // Panel 2, the preview's byte count, shown at once.
+    void showByteCount(qint64 count);
     // The controls that adjust the camera (not Exit), while the window's own
     // exchanges run.
     void setAdjustersEnabled(bool enabled);
@@ -131,6 +137,7 @@ private:
     bool m_exchanging = false;
     bool m_closeWhenOpen = false;  // a close came during them
     QWidget* m_controls = nullptr;
+    PacedCount* m_byteCount = nullptr;
     QMetaObject::Connection m_lostLink;
     FrameCollector m_collector;
     QSize m_pictureSize;

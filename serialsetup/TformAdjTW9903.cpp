@@ -239,7 +239,7 @@ void TformAdjTW9903::sbCHClick(QPushButton* sender)
     WaitMs(kChannelSwitchPauseMs);
     port().FlushInBuffer();
     port().FlushOutBuffer();
-    setPanel(2, QStringLiteral("0"));
+    showByteCount(0);
     const int tag = kChannelTags[size_t(it - sbCH.begin())];
     if (m_main) {
         const uint8_t remembered = m_main->VideoChannel;

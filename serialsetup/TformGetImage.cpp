@@ -20,6 +20,7 @@
 #include "serialsetup/DecodeFrame.h"
 #include "serialsetup/DeviceItems.h"
 #include "serialsetup/ImageFrame.h"
+#include "serialsetup/PacedCount.h"
 #include "serialsetup/QuietLineWait.h"
 #include "serialsetup/RateSearch.h"
 #include "serialsetup/SerialLink.h"
@@ -172,6 +173,7 @@ void TformGetImage::buildLayout()
         sbMain->addWidget(panel);
         sbMainPanels[size_t(i)] = panel;
     }
+    m_byteCount = new PacedCount(sbMainPanels[2]);
 }
 
 void TformGetImage::showEvent(QShowEvent* event)
@@ -282,7 +284,7 @@ void TformGetImage::bGetImageClick()
         setPanel(0, DeviceLostShortText());
         return;
     }
-    setPanel(2, QStringLiteral("0"));
+    m_byteCount->now(0);
     m_port.PutString(PictureRequest(RequestCode));
     m_collector.startFrame();
     m_answerTimer->start(kReplyTicks * platform::ComPort::tickMs());
@@ -314,13 +316,13 @@ void TformGetImage::ComPortTriggerAvail(int count)
         frameCompleted(true);
         return;
     }
-    setPanel(2, QString::number(m_collector.length()));
+    m_byteCount->running(qint64(m_collector.length()));
 }
 
 void TformGetImage::frameCompleted(bool complete)
 {
     m_answerTimer->stop();
-    setPanel(2, QString::number(complete ? m_collector.length() : int(m_collector.dropped())));
+    m_byteCount->now(complete ? qint64(m_collector.length()) : qint64(m_collector.dropped()));
     if (complete && !StopRequested)
         showFrame();
     StopRequested = false;

@@ -243,7 +243,7 @@ void FakeSerialCamera::send(std::vector<uint8_t> bytes)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_pending.push_back({Clock::now(), std::move(bytes), false});
+        enqueue({Clock::now(), std::move(bytes), false});
     }
     wake();
 }
@@ -304,14 +304,12 @@ void FakeSerialCamera::run()
         const auto now = Clock::now();
         // What falls due now goes out; an answer held for a closed port
         // waits until the program lets go of it.
-        std::stable_sort(m_pending.begin(), m_pending.end(),
-                         [](const Pending& a, const Pending& b) { return a.due < b.due; });
         while (!m_pending.empty() && m_pending.front().due <= now) {
             if (m_pending.front().whenClosed && (!m_line || m_line->heldOpen()))
                 break;
             const auto& bytes = m_pending.front().bytes;
             m_output.insert(m_output.end(), bytes.begin(), bytes.end());
-            m_pending.erase(m_pending.begin());
+            m_pending.pop_front();
         }
         if (m_pendingRate && now - m_lastArrival >= std::chrono::milliseconds(m_options.quietSwitchMs)) {
             m_rate = m_pendingRate;
@@ -488,7 +486,7 @@ void FakeSerialCamera::answer(const SerialRequest& request)
         if (!pieces.empty()) {
             const auto now = Clock::now();
             for (auto& piece : pieces)
-                m_pending.push_back({now + piece.after, std::move(piece.bytes), false, true});
+                enqueue({now + piece.after, std::move(piece.bytes), false, true});
             return;
         }
     }
@@ -534,16 +532,24 @@ void FakeSerialCamera::schedule(std::vector<uint8_t> reply, bool isRead)
         int piece = 0;
         for (size_t cut : cuts) {
             cut = std::min(cut, reply.size());
-            m_pending.push_back({now + std::chrono::milliseconds(15 * piece++),
+            enqueue({now + std::chrono::milliseconds(15 * piece++),
                                  {reply.begin() + from, reply.begin() + cut}, false});
             from = cut;
         }
-        m_pending.push_back({now + std::chrono::milliseconds(15 * piece), {reply.begin() + from, reply.end()}, false});
+        enqueue({now + std::chrono::milliseconds(15 * piece), {reply.begin() + from, reply.end()}, false});
         return;
     }
     case SerialFault::WhileClosed: whenClosed = true; break;
     }
-    m_pending.push_back({now, std::move(reply), whenClosed});
+    enqueue({now, std::move(reply), whenClosed});
+}
+
+void FakeSerialCamera::enqueue(Pending pending)
+{
+    // In order of time, after those due at the same time.
+    const auto at = std::upper_bound(m_pending.begin(), m_pending.end(), pending.due,
+                                     [](Clock::time_point due, const Pending& p) { return due < p.due; });
+    m_pending.insert(at, std::move(pending));
 }
 
 }  // namespace testsupport

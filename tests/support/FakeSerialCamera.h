@@ -137,6 +137,7 @@ private:
     void answer(const SerialRequest& request);
     std::vector<uint8_t> replyTo(const SerialRequest& request, bool& isRead);
     void schedule(std::vector<uint8_t> reply, bool isRead);
+    void enqueue(Pending pending);
     void log(const std::string& what, const std::vector<uint8_t>& bytes, int rate);
     void wake() const;
     void followPlug();
@@ -159,7 +160,7 @@ private:
     Clock::time_point m_deafUntil;
     std::deque<SerialFault> m_faults;
     std::vector<uint8_t> m_input;
-    std::vector<Pending> m_pending;
+    std::deque<Pending> m_pending;  // by time due
     std::vector<uint8_t> m_output;
     std::vector<SerialRequest> m_requests;
     std::vector<int> m_noise;
