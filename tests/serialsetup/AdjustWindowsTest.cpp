@@ -90,6 +90,23 @@ protected:
         platform::pumpFor(60);
         return RegisterWrites(*camera);
     }
+    // Ends a modal loop that would run on for ever, as a failure.
+    static std::unique_ptr<QTimer> endModalLoopAfter(int ms, const char* failure)
+    {
+        auto watchdog = std::make_unique<QTimer>();
+        watchdog->setSingleShot(true);
+        QObject::connect(watchdog.get(), &QTimer::timeout, [failure] {
+            ADD_FAILURE() << failure;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* adjust = qobject_cast<serialsetup::SerialPreviewWindow*>(w)) {
+                    // Only a visible dialog's end ends its loop.
+                    adjust->show();
+                    adjust->done(QDialog::Rejected);
+                }
+        });
+        watchdog->start(ms);
+        return watchdog;
+    }
     // The opening reads run once the window is on screen.
     static void waitOpened(serialsetup::SerialPreviewWindow& w)
     {
@@ -476,19 +493,7 @@ TEST_P(AdjustClosing, DuringTheOpeningReadsEndsTheModalLoop)
         }
     });
     reading.start(2);
-    // Ends a modal loop that would run on for ever.
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        ADD_FAILURE() << "the modal loop ran on after the window closed";
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* adjust = qobject_cast<serialsetup::SerialPreviewWindow*>(w)) {
-                // Only a visible dialog's end ends its loop.
-                adjust->show();
-                adjust->done(QDialog::Rejected);
-            }
-    });
-    watchdog.start(10000);
+    const auto watchdog = endModalLoopAfter(10000, "the modal loop ran on after the window closed");
     window->bAdjustImageClick();
     EXPECT_FALSE(reading.isActive());
     EXPECT_LT(RegisterReads(*camera).size(), 14u) << "no read after the close";
@@ -575,17 +580,7 @@ TEST_F(AdjustWindow, OnASilentCameraTheWindowShowsAtOnceSaysItReadsAndEscapeClos
         }
     });
     watch.start(2);
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        ADD_FAILURE() << "the window was not closed";
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* a = qobject_cast<serialsetup::SerialPreviewWindow*>(w)) {
-                a->show();
-                a->done(QDialog::Rejected);
-            }
-    });
-    watchdog.start(20000);
+    const auto watchdog = endModalLoopAfter(20000, "the window was not closed");
     window->bAdjustImageClick();
     EXPECT_FALSE(watch.isActive()) << "never painted while reading";
     EXPECT_EQ(reading, "Reading Please Wait...");
