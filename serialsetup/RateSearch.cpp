@@ -30,9 +30,9 @@ RateSearchEnd SearchCameraRate(platform::ComPort& port, const RateSearchSteps& s
     return RateSearchEnd::NoAnswer;
 }
 
-QString DeviceLostText(const QString& device)
+QString DeviceLostText()
 {
-    return QStringLiteral("Device Lost ! The next command looks for the camera on %1 again.").arg(device);
+    return QStringLiteral("Device Lost ! The next command looks for the camera again.");
 }
 
 QString DeviceLostShortText()
@@ -40,10 +40,9 @@ QString DeviceLostShortText()
     return QStringLiteral("Device Lost !");
 }
 
-QString CameraNotFoundText(const QString& device)
+QString CameraNotFoundText()
 {
-    return QStringLiteral("No camera answered on %1 from %2 down to %3 baud.")
-        .arg(device)
+    return QStringLiteral("No camera answered from %1 down to %2 baud.")
         .arg(BaudRateTable[kFirstProbedRate])
         .arg(BaudRateTable[0]);
 }

@@ -30,11 +30,11 @@ struct RateSearchSteps {
 RateSearchEnd SearchCameraRate(platform::ComPort& port, const RateSearchSteps& steps);
 
 // The texts of a lost device (the utility's string table has none): the main
-// window's status line, which names the device, and the short form of the
-// picture windows' status panels.
-QString DeviceLostText(const QString& device);
+// window's status line and the short form of the picture windows' status
+// panels. The user chose the device; the status line has no room for a path.
+QString DeviceLostText();
 QString DeviceLostShortText();
 // The main window's status line when a search after a loss found no camera.
-QString CameraNotFoundText(const QString& device);
+QString CameraNotFoundText();
 
 }  // namespace serialsetup

@@ -75,7 +75,7 @@ void TformMain::ConnectCommands()
     connect(&ApdComPort1, &platform::ComPort::deviceLost, this, [this] {
         PortLost = true;
         m_sayLoss = true;
-        SetStatusText(DeviceLostText(ApdComPort1.device()));
+        SetStatusText(DeviceLostText());
     });
 }
 
@@ -108,7 +108,7 @@ bool TformMain::OpenPortIfClosed()
              [this](int baud) { SetStatusText(LoadStr(1102) + QString::number(baud) + LoadStr(1103)); }, {}});
     } catch (const platform::ComPortError&) {
         // Still away.
-        SetStatusText(DeviceLostText(device));
+        SetStatusText(DeviceLostText());
         return false;
     }
     if (end == RateSearchEnd::Found) {
@@ -118,7 +118,7 @@ bool TformMain::OpenPortIfClosed()
     }
     ApdComPort1.close();
     if (end == RateSearchEnd::NoAnswer)
-        SetStatusText(CameraNotFoundText(device));
+        SetStatusText(CameraNotFoundText());
     return false;
 }
 
@@ -126,7 +126,7 @@ void TformMain::SayIfLost()
 {
     // What failed because of the loss has said so in its own words.
     if (m_sayLoss && PortLost)
-        SetStatusText(DeviceLostText(ApdComPort1.device()));
+        SetStatusText(DeviceLostText());
     m_sayLoss = false;
 }
 

@@ -38,7 +38,7 @@ protected:
         camera->clearLog();
     }
 
-    QString lostText() const { return DeviceLostText(QString::fromStdString(camera->path())); }
+    static QString lostText() { return DeviceLostText(); }
 
     // Unplugs the camera once it has parsed `requests` requests, from the
     // event loop of whatever runs.
