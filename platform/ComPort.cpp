@@ -254,14 +254,24 @@ bool ComPort::WaitForString(const QByteArray& text, int ticks, bool ignoreCase)
         return false;
     };
     bool found = false;
+    bool lastLook = false;
     while (true) {
         if (scan()) {
             found = true;
             break;
         }
         const qint64 left = endMs - nowMs();
-        if (left <= 0 || terminating() || !isOpen() || m_cancelled != cancelled)
+        if (terminating() || !isOpen() || m_cancelled != cancelled)
             break;
+        if (left <= 0) {
+            // A thread kept busy (a first paint on a loaded machine) can
+            // reach the end with the answer already in the system's queue,
+            // unread: it came in time, so it counts.
+            if (lastLook || !m_serial->waitForReadyRead(0))
+                break;
+            lastLook = true;
+            continue;
+        }
         pumpUntil([&] { return !isOpen() || m_cancelled != cancelled || m_serial->bytesAvailable() > 0; },
                   int(left));
     }
