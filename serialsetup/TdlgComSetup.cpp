@@ -16,6 +16,7 @@
 #include "platform/ComPort.h"
 #include "platform/PumpedWait.h"
 #include "platform/Widgets.h"
+#include "serialsetup/FieldLabels.h"
 #include "serialsetup/RateSearch.h"
 #include "serialsetup/SerialLink.h"
 #include "serialsetup/StringTable.h"
@@ -88,6 +89,7 @@ void TdlgComSetup::FormShow()
     CancelRequested = false;
     setWindowTitle(LoadStr(1100));
     labelPort->setText(LoadStr(1101));
+    TieLabel(labelPort, {cbComNumber});
     bOk->setText(LoadStr(1000));
     bCancel->setText(LoadStr(1001));
 }

@@ -9,6 +9,7 @@
 #include <QSlider>
 
 #include "common/SerialRegisterMaps.h"
+#include "serialsetup/FieldLabels.h"
 #include "serialsetup/StringTable.h"
 
 namespace serialsetup {
@@ -122,6 +123,8 @@ void TformAdjOV7620::showing()
     Sharpness.Hint->setText(LoadStr(1608));
     Hue.Hint->setText(LoadStr(1609));
     labelFlickHint->setText(LoadStr(1610));
+    for (const Row* row : {&Brightness, &Contrast, &Saturation, &Backlight, &Exposure, &Sharpness, &Hue})
+        TieLabel(row->Hint, {row->Slider});
     ReadAllRegisters();
 }
 

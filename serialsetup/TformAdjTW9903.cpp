@@ -12,6 +12,7 @@
 
 #include "common/SerialRegisterMaps.h"
 #include "serialsetup/DeviceItems.h"
+#include "serialsetup/FieldLabels.h"
 #include "serialsetup/SettingsTransfer.h"
 #include "serialsetup/StringTable.h"
 #include "serialsetup/TformMain.h"
@@ -92,6 +93,12 @@ void TformAdjTW9903::showing()
     findChild<QLabel*>(QStringLiteral("lableContrastHint"))->setText(LoadStr(1604));
     findChild<QLabel*>(QStringLiteral("labelSaturationHint"))->setText(LoadStr(1605));
     findChild<QLabel*>(QStringLiteral("labelHueHint"))->setText(LoadStr(1609));
+    const std::pair<const char*, QSlider*> hints[] = {{"labelBrightnessHint", tbBrightness},
+                                                      {"lableContrastHint", tbContrast},
+                                                      {"labelSaturationHint", tbSaturation},
+                                                      {"labelHueHint", tbHue}};
+    for (const auto& [hint, slider] : hints)
+        TieLabel(findChild<QLabel*>(QString::fromLatin1(hint)), {slider});
     for (size_t i = 0; i < sbCH.size(); ++i)
         sbCH[i]->setProperty("tag", kChannelTags[i]);
     if (m_main)

@@ -65,6 +65,8 @@ public:
     void LoadCategoryList();
     // Every text of the window from the string table.
     void SetTexts();
+    // Each field's label is its buddy and names it.
+    void TieLabels();
     // Panel 0 of the status bar.
     void SetStatusText(const QString& text);
     QString StatusText() const;
