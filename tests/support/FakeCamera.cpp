@@ -93,6 +93,10 @@ void FakeCamera::run()
 
 void FakeCamera::answer(const ReceivedDatagram& d)
 {
+    // Held while the handler runs, so that clearScript() returns only once
+    // no handler runs any more: owners clear the script in their destructors
+    // and their handlers read their members.
+    std::lock_guard answering(m_answering);
     Handler handler;
     {
         std::lock_guard lock(m_mutex);
@@ -115,6 +119,7 @@ void FakeCamera::on(uint8_t kind, std::optional<uint8_t> sub, Handler handler)
 
 void FakeCamera::clearScript()
 {
+    std::lock_guard answering(m_answering);
     std::lock_guard lock(m_mutex);
     m_handlers.clear();
 }

@@ -51,6 +51,7 @@ public:
     // Handles requests of `kind` (and `sub` when given; a handler for the
     // exact sub-command wins over one for the whole kind).
     void on(uint8_t kind, std::optional<uint8_t> sub, Handler handler);
+    // Drops every handler, once none runs any more.
     void clearScript();
 
     // Ready-made answers.
@@ -97,6 +98,8 @@ private:
     std::thread m_thread;
     std::optional<clockid_t> m_cpuClock;
 
+    // Recursive: a handler may clear the script itself.
+    std::recursive_mutex m_answering;
     mutable std::mutex m_mutex;
     std::vector<ReceivedDatagram> m_received;
     std::map<std::pair<int, int>, Handler> m_handlers;  // sub -1: whole kind
