@@ -11,6 +11,8 @@
 #include <QEvent>
 #include <QImage>
 #include <QMainWindow>
+#include <QMargins>
+#include <QSize>
 #include <QStringList>
 
 #include "common/LangFile.h"
@@ -66,6 +68,7 @@ namespace viewer::mainwindow {
 
 class CameraListItem;
 class CameraListView;
+struct ScreenLayout;
 class NamePolling;
 class SitePollingLists;
 
@@ -568,6 +571,18 @@ private:
     // X1 (normal) or X2 for the current size code.
     void ApplyScreenSize(bool normal);
     void ApplyFirstLayout();
+    void ApplyLayout(const ScreenLayout& layout);
+    // Gives the window the outer size `outer`, frame included, as far as
+    // the screen's available area lets it, and keeps it on the screen.
+    void SetOuterSize(QSize outer);
+    // Sizes the window again when the window manager's frame turns out
+    // other than the one it was sized for.
+    void KeepLayoutFramed();
+    QRect AvailableArea() const;
+    // The outer size the layout asked for, and the frame it was sized with.
+    QSize LayoutOuterSize_;
+    QMargins LayoutFrame_;
+    QSize LayoutClient_;
     // Where the recording of the live pictures joins the picture path. The
     // filter may change the alarm byte; false drops the fragment.
     bool RecordingFilterFragment(uint8_t& alarmByte);

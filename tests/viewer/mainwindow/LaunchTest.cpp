@@ -387,14 +387,13 @@ TEST_F(Launchers, ASecondViewerGetsItsOwnStartPortBack)
     EXPECT_EQ(w.udpServer1->localPort(), env.secondAlarmPort);
 }
 
-TEST_F(Launchers, FlowControlIsOfferedLikeTheCameraSettings)
+TEST_F(Launchers, TheFlowControlItemIsHidden)
 {
+    // Its window opens only from code: nothing shows the item.
     TformServer& w = start();
-    EXPECT_TRUE(w.mmFlowControl->isVisible());
-    w.mmCameraSetting->setEnabled(false);
-    EXPECT_FALSE(w.mmFlowControl->isEnabled());
+    EXPECT_FALSE(w.mmFlowControl->isVisible());
     w.mmCameraSetting->setEnabled(true);
-    EXPECT_TRUE(w.mmFlowControl->isEnabled());
+    EXPECT_FALSE(w.mmFlowControl->isVisible());
 }
 
 }  // namespace
