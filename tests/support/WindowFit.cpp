@@ -1,5 +1,7 @@
 #include "tests/support/WindowFit.h"
 
+#include "tests/support/WindowFitParts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -32,14 +34,7 @@
 
 namespace testsupport {
 
-namespace {
-
-// A text or a control where it is drawn, in the window's coordinates.
-struct Ink {
-    QWidget* widget;
-    QRect rect;
-    bool text;
-};
+namespace fit {
 
 QString nameOf(const QWidget* w)
 {
@@ -52,6 +47,33 @@ QString nameOf(const QWidget* w)
         return QString("%1 \"%2\"").arg(name, box->title());
     return name;
 }
+
+std::pair<const QWidget*, const QWidget*> branches(const QWidget* a, const QWidget* b)
+{
+    const QWidget* common = a->parentWidget();
+    while (common && !common->isAncestorOf(b))
+        common = common->parentWidget();
+    auto under = [common](const QWidget* w) {
+        while (w->parentWidget() && w->parentWidget() != common)
+            w = w->parentWidget();
+        return w;
+    };
+    return {under(a), under(b)};
+}
+
+}  // namespace fit
+
+namespace {
+
+using fit::branches;
+using fit::nameOf;
+
+// A text or a control where it is drawn, in the window's coordinates.
+struct Ink {
+    QWidget* widget;
+    QRect rect;
+    bool text;
+};
 
 QString withoutMnemonic(QString text)
 {
@@ -462,21 +484,6 @@ bool isOpaque(const QWidget* w)
 {
     return w->autoFillBackground() || isControl(w) || qobject_cast<const QAbstractButton*>(w) ||
            qobject_cast<const QTabWidget*>(w) || qobject_cast<const QGroupBox*>(w);
-}
-
-// The children of the nearest container that holds both `a` and `b`, on
-// whose branches they lie.
-std::pair<const QWidget*, const QWidget*> branches(const QWidget* a, const QWidget* b)
-{
-    const QWidget* common = a->parentWidget();
-    while (common && !common->isAncestorOf(b))
-        common = common->parentWidget();
-    auto under = [common](const QWidget* w) {
-        while (w->parentWidget() && w->parentWidget() != common)
-            w = w->parentWidget();
-        return w;
-    };
-    return {under(a), under(b)};
 }
 
 // Whether `over` is painted after `under`, so on top where they meet.

@@ -15,18 +15,11 @@
 #include <QWidget>
 
 #include "tests/support/WindowFit.h"
+#include "tests/support/WindowFitParts.h"
 
 namespace testsupport {
 
 namespace {
-
-QString nameOf(const QWidget* w)
-{
-    QString name = w->objectName().isEmpty() ? QString(w->metaObject()->className()) : w->objectName();
-    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
-        return QString("%1 \"%2\"").arg(name, button->text());
-    return name;
-}
 
 // Part of a compound control (the edit of a combo box or spin box): the
 // control itself stands for it.
@@ -55,21 +48,6 @@ bool isField(const QWidget* w)
 QRect inWindow(const QWidget* w, const QWidget* window)
 {
     return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
-}
-
-// The children of the nearest common container of `a` and `b` that hold
-// them: controls in two groups side by side are compared as their groups.
-std::pair<const QWidget*, const QWidget*> comparable(const QWidget* a, const QWidget* b)
-{
-    const QWidget* common = a->parentWidget();
-    while (common && !common->isAncestorOf(b))
-        common = common->parentWidget();
-    auto under = [common](const QWidget* w) {
-        while (w->parentWidget() && w->parentWidget() != common)
-            w = w->parentWidget();
-        return w;
-    };
-    return {under(a), under(b)};
 }
 
 // Whether the eye reads `second` before `first`: it lies above it, or on the
@@ -104,11 +82,11 @@ QStringList keyboardFaults(QWidget* window)
         } while (w && w != start && chain.size() < 1000);
     }
     for (size_t i = 1; i < chain.size(); ++i) {
-        const auto [from, to] = comparable(chain[i - 1], chain[i]);
+        const auto [from, to] = fit::branches(chain[i - 1], chain[i]);
         if (from == to)
             continue;
         if (readBefore(inWindow(to, window), inWindow(from, window)))
-            faults << QString("Tab goes from %1 back to %2").arg(nameOf(chain[i - 1]), nameOf(chain[i]));
+            faults << QString("Tab goes from %1 back to %2").arg(fit::nameOf(chain[i - 1]), fit::nameOf(chain[i]));
     }
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (w->window() != window || !w->isVisible() || !isField(w))
@@ -118,7 +96,7 @@ QStringList keyboardFaults(QWidget* window)
             if (label->buddy() == w && label->isVisible())
                 named = true;
         if (!named)
-            faults << QString("%1: no label names it").arg(nameOf(w));
+            faults << QString("%1: no label names it").arg(fit::nameOf(w));
     }
     return faults;
 }

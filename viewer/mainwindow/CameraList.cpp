@@ -87,36 +87,38 @@ public:
     // word (or CJK character).
     int NarrowestWidth(const QString& text) const
     {
-        QTextLayout layout(text, font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        qreal widest = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(1);
-            widest = std::max(widest, line.naturalTextWidth());
-        }
-        layout.endLayout();
-        return int(std::ceil(widest)) + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        const Wrapped wrapped = Wrap(text, font(), 1);
+        return int(std::ceil(wrapped.widest)) + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
     }
 
     static int WrappedLines(const QString& text, const QFont& font, int width)
     {
-        if (text.isEmpty())
-            return 1;
+        return text.isEmpty() ? 1 : std::max(Wrap(text, font, std::max(width, 1)).lines, 1);
+    }
+
+private:
+    struct Wrapped {
+        int lines = 0;
+        qreal widest = 0;
+    };
+
+    // `text` wrapped at word boundaries (and between CJK characters) into
+    // lines `width` wide.
+    static Wrapped Wrap(const QString& text, const QFont& font, int width)
+    {
         QTextLayout layout(text, font);
         QTextOption option;
         option.setWrapMode(QTextOption::WordWrap);
         layout.setTextOption(option);
         layout.beginLayout();
-        int lines = 0;
+        Wrapped wrapped;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max(width, 1));
-            ++lines;
+            line.setLineWidth(width);
+            ++wrapped.lines;
+            wrapped.widest = std::max(wrapped.widest, line.naturalTextWidth());
         }
         layout.endLayout();
-        return std::max(lines, 1);
+        return wrapped;
     }
 };
 
