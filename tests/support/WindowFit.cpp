@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOption>
@@ -563,6 +564,12 @@ void checkPage(QWidget* window, const FitRules& rules, QStringList& faults)
                 if (more->isVisible() && width > rules.menuOverflowWidth)
                     faults << QString("%1: menus hidden behind the chevron in a window %2 px wide")
                                   .arg(nameOf(menus)).arg(width);
+        }
+        // A page that scrolls hides part of itself: only lists and texts may.
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+                if (bar->isVisible())
+                    faults << QString("%1: its content does not fit, a scroll bar is shown").arg(nameOf(area));
         }
         if (auto* tabs = qobject_cast<QTabBar*>(w)) {
             for (QToolButton* scroll : tabs->findChildren<QToolButton*>())

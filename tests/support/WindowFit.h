@@ -50,6 +50,7 @@ QRect frameOnScreen(const QWidget* window);
 // - the text of a selected list row not drawn in the highlight text colour;
 // - a read-only field whose text does not stand out from its background, or
 //   a disabled field harder to read than a plain disabled one;
+// - a scroll area (a page that scrolls) showing a scroll bar;
 // - a tool bar that hides buttons behind its chevron, a menu bar that hides
 //   menus behind its own (see FitRules);
 // - a frame larger than the screen, or outside it (see FitRules);

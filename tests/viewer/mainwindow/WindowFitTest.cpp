@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
@@ -154,6 +155,25 @@ protected:
 
     void expectFits(const QString& name, QWidget* window, const testsupport::FitRules& rules = {})
     {
+        // KESTRO_FIT_SHOTS=DIR keeps a picture of each window looked at.
+        if (const char* shots = std::getenv("KESTRO_FIT_SHOTS")) {
+            window->show();
+            testsupport::unfitTexts(window, rules);
+            QString file = name;
+            file.replace(QRegularExpression("[^A-Za-z0-9]+"), "_");
+            window->grab().save(QString("%1/%2.png").arg(shots, file));
+            for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+                const int current = tabs->currentIndex();
+                for (int i = 0; tabs->isVisible() && i < tabs->count(); ++i) {
+                    if (i == current)
+                        continue;
+                    tabs->setCurrentIndex(i);
+                    testsupport::unfitTexts(window, rules);
+                    window->grab().save(QString("%1/%2_%3.png").arg(shots, file).arg(i));
+                }
+                tabs->setCurrentIndex(current);
+            }
+        }
         const QStringList faults = faultsOf(window, rules);
         EXPECT_TRUE(faults.isEmpty()) << name.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
     }
@@ -162,7 +182,19 @@ protected:
     void expectFinished(const QString& name, QWidget* window, const testsupport::FitRules& rules = {})
     {
         expectFits(name, window, rules);
-        const QStringList keys = testsupport::keyboardFaults(window);
+        QStringList keys = testsupport::keyboardFaults(window);
+        // Each page of a tab control, as Tab walks it.
+        for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+            if (!tabs->isVisible())
+                continue;
+            const int current = tabs->currentIndex();
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                keys << testsupport::keyboardFaults(window);
+            }
+            tabs->setCurrentIndex(current);
+        }
+        keys.removeDuplicates();
         EXPECT_TRUE(keys.isEmpty()) << name.toStdString() << ", keyboard:\n  " << keys.join("\n  ").toStdString();
     }
 
@@ -390,32 +422,36 @@ TEST_F(WindowFit, TheMenusOfferChoicesAndHideWhatNothingOffers)
     EXPECT_TRUE(w.miViewModelForVormis->isEnabled());
 }
 
-TEST_F(WindowFit, TheColourDialogs)
+TEST_P(MainWindowFit, TheColourDialogs)
 {
-    expectFits("colour", std::make_unique<panels::TfrmColorCorr>(viewer.get()).get());
-    expectFits("four-channel colour", std::make_unique<panels::TfrmColorCorrVormis>(viewer.get()).get());
+    start();
+    expectFinished("colour, " + language(), std::make_unique<panels::TfrmColorCorr>(viewer.get()).get());
+    expectFinished("four-channel colour, " + language(),
+                   std::make_unique<panels::TfrmColorCorrVormis>(viewer.get()).get());
 }
 
-TEST_F(WindowFit, TheCameraSetupDialogs)
+TEST_P(MainWindowFit, TheCameraSetupDialogs)
 {
-    expectFits("first generation", std::make_unique<setup::TfrmKestroSetup>(viewer.get()).get());
-    expectFits("DHCP/PPPoE", std::make_unique<setup::TfrmKestroDHCPSetup>(viewer.get()).get());
+    start();
+    expectFinished("first generation, " + language(), std::make_unique<setup::TfrmKestroSetup>(viewer.get()).get());
+    expectFinished("DHCP/PPPoE, " + language(), std::make_unique<setup::TfrmKestroDHCPSetup>(viewer.get()).get());
     // With motion detection upon trigger the security page is at its fullest.
     for (const bool upon : {false, true}) {
         viewer->MotionUponTriggerAvailable = upon;
-        expectFits(upon ? "third generation, motion upon trigger" : "third generation",
-                   std::make_unique<setup::TfrmKestro3Setup>(viewer.get(), *viewer).get());
+        expectFinished((upon ? "third generation, motion upon trigger, " : "third generation, ") + language(),
+                       std::make_unique<setup::TfrmKestro3Setup>(viewer.get(), *viewer).get());
     }
-    expectFits("GPRS", std::make_unique<setup::TfrmKestroGPRSSetup>(viewer.get(), *viewer).get());
+    expectFinished("GPRS, " + language(), std::make_unique<setup::TfrmKestroGPRSSetup>(viewer.get(), *viewer).get());
     auto flow = std::make_unique<setup::TfrmFlowControl>(viewer.get(), *viewer);
-    expectFits("flow control", flow.get());
+    expectFinished("flow control, " + language(), flow.get());
     // No usable status reply came: the window says why the bar is disabled.
     flow->timerTestVersionTimer();
-    expectFits("flow control, firmware without it", flow.get());
+    expectFinished("flow control, firmware without it, " + language(), flow.get());
 }
 
-TEST_F(WindowFit, TheVideoServerDialogs)
+TEST_P(MainWindowFit, TheVideoServerDialogs)
 {
+    start();
     // The gateway variant shows other controls on the same pages.
     for (const bool gateway : {false, true}) {
         viewer->ExtraToolButtons = gateway;
@@ -433,9 +469,10 @@ TEST_F(WindowFit, TheVideoServerDialogs)
             for (int item = 0; item < bar->List(page)->count(); ++item) {
                 bar->SetActivePage(page);
                 emit bar->itemClicked(page, item);
-                const QString name = QString("four channel%1, %2")
-                                         .arg(gateway ? " (gateway)" : "", bar->List(page)->item(item)->text());
-                expectFits(name, four.get());
+                const QString name = QString("four channel%1, %2, %3")
+                                         .arg(gateway ? " (gateway)" : "", bar->List(page)->item(item)->text(),
+                                              language());
+                expectFinished(name, four.get());
             }
         }
     }
@@ -443,7 +480,7 @@ TEST_F(WindowFit, TheVideoServerDialogs)
     for (const bool b : {false, true}) {
         viewer->DuskhareAC = !b;
         viewer->DuskhareB = b;
-        expectFits(b ? "Duskhare B" : "Duskhare A/C",
+        expectFinished((b ? "Duskhare B, " : "Duskhare A/C, ") + language(),
                    std::make_unique<videoserver::TFormDuskhareSetup>(viewer.get()).get());
     }
 }
