@@ -150,6 +150,9 @@ public:
     // Ends the connection to the chosen camera at the endpoint its login
     // went to, whoever sent last.
     void LogoutConnectedCamera();
+    // The camera's session with this viewer has ended: its row no longer
+    // counts as connected and the tool bar offers nothing of it.
+    void ShowSessionEnded(const QString& host);
 
     // ---- Handlers that other work fills ----
     void HandleInfoServerReply(std::span<const uint8_t> reply);
@@ -645,6 +648,8 @@ private:
     void ApplyStatus(std::span<const uint8_t> reply);
     void ApplyDeviceInfo(std::span<const uint8_t> reply);
     void ShowNoSignal();
+    // The black picture, in place of one that would pose as live.
+    void ShowBlackPicture();
     // Asks for the supervisor password for the request that `host`:`port`
     // refused with `code` and, on OK, sends that request again.
     void RetryWithPassword(uint8_t code, const QString& host, int port);
