@@ -1,6 +1,12 @@
 #include "viewer/mainwindow/CameraList.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyle>
+#include <QTextLayout>
 #include <QMouseEvent>
 
 #include "viewer/mainwindow/CameraConnection.h"
@@ -50,11 +56,86 @@ int CameraListItem::Port() const
     return ok ? port : 0;
 }
 
+namespace {
+
+// A header whose captions wrap onto as many lines as their columns' widths
+// make them need, growing taller for them.
+class WrappingHeader : public QHeaderView {
+public:
+    explicit WrappingHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+    {
+        setDefaultAlignment(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter | int(Qt::TextWordWrap)));
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize hint = QHeaderView::sizeHint();
+        if (!model())
+            return hint;
+        const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        for (int i = 0; i < count(); ++i) {
+            if (isSectionHidden(i) || sectionSize(i) == 0)
+                continue;
+            const int lines = WrappedLines(model()->headerData(i, Qt::Horizontal).toString(), font(),
+                                           sectionSize(i) - 2 * margin);
+            hint.setHeight(std::max(hint.height(), lines * fontMetrics().lineSpacing() + 2 * margin));
+        }
+        return hint;
+    }
+
+    // The width a caption needs when it wraps wherever it may: its widest
+    // word (or CJK character).
+    int NarrowestWidth(const QString& text) const
+    {
+        const Wrapped wrapped = Wrap(text, font(), 1);
+        return int(std::ceil(wrapped.widest)) + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+    }
+
+    static int WrappedLines(const QString& text, const QFont& font, int width)
+    {
+        return text.isEmpty() ? 1 : std::max(Wrap(text, font, std::max(width, 1)).lines, 1);
+    }
+
+private:
+    struct Wrapped {
+        int lines = 0;
+        qreal widest = 0;
+    };
+
+    // `text` wrapped at word boundaries (and between CJK characters) into
+    // lines `width` wide.
+    static Wrapped Wrap(const QString& text, const QFont& font, int width)
+    {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        Wrapped wrapped;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++wrapped.lines;
+            wrapped.widest = std::max(wrapped.widest, line.naturalTextWidth());
+        }
+        layout.endLayout();
+        return wrapped;
+    }
+};
+
+}  // namespace
+
 CameraListView::CameraListView(QWidget* parent, const char* name, int tag) : QTreeWidget(parent), Tag(tag)
 {
     setObjectName(name);
+    setHeader(new WrappingHeader(this));
     setColumnCount(5);
     setHeaderLabels({"No.", "Camera Name", "Publisher Name", "IP Address", "Port"});
+    header()->setStretchLastSection(false);
+    // The address column takes what the others leave of the visible width.
+    header()->setSectionResizeMode(CameraListItem::AddressColumn, QHeaderView::Stretch);
+    // New captions (the language's) or new widths may need another height.
+    connect(header(), &QHeaderView::sectionResized, this, [this] { updateGeometries(); });
+    connect(model(), &QAbstractItemModel::headerDataChanged, this, [this] { FitColumns(); });
     setRootIsDecorated(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -72,6 +153,26 @@ CameraListView::CameraListView(QWidget* parent, const char* name, int tag) : QTr
                     for (int column = 0; column < columnCount(); ++column)
                         update(model()->index(row, column, topLeft.parent()));
             });
+}
+
+void CameraListView::SetNameColumnsWidth(int width)
+{
+    NameColumnsWidth_ = width;
+    FitColumns();
+}
+
+void CameraListView::FitColumns()
+{
+    auto* wrapping = static_cast<WrappingHeader*>(header());
+    auto caption = [this](int column) { return headerItem() ? headerItem()->text(column) : QString(); };
+    for (int column : {CameraListItem::CameraNameColumn, CameraListItem::PublisherNameColumn})
+        setColumnWidth(column, std::max(NameColumnsWidth_, wrapping->NarrowestWidth(caption(column))));
+    // A cell keeps a margin of the focus frame and a pixel on each side.
+    const int cellMargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    const int port = fontMetrics().horizontalAdvance(QStringLiteral("65535")) + cellMargins + 4;
+    setColumnWidth(CameraListItem::PortColumn,
+                   std::max(port, wrapping->NarrowestWidth(caption(CameraListItem::PortColumn))));
+    updateGeometries();
 }
 
 CameraListItem* CameraListView::Row(int index) const

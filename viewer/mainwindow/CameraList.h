@@ -70,6 +70,12 @@ public:
     // row of `camera`.
     void SetNamesOf(const link::CameraEndpoint& camera, int column, const QString& name, const QString& stateDigit);
 
+    // Gives the two name columns `width`, or what their captions need where
+    // that is more. The port column fits any port, and the address takes
+    // the rest of the visible width: no column runs past it, with or
+    // without a scroll bar.
+    void SetNameColumnsWidth(int width);
+
 signals:
     // A click anywhere in the list, after the selection followed it.
     void Click();
@@ -79,6 +85,10 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void FitColumns();
+    int NameColumnsWidth_ = 0;
 };
 
 }  // namespace viewer::mainwindow

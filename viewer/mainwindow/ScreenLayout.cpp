@@ -1,5 +1,9 @@
 #include "viewer/mainwindow/ScreenLayout.h"
 
+#include <algorithm>
+
+#include <QWidget>
+
 namespace viewer::mainwindow {
 
 std::optional<ScreenLayout> LayoutFor(bool normalScreenSize, char sizeCode, bool extraToolButtons)
@@ -28,6 +32,23 @@ std::optional<ScreenLayout> LayoutFor(bool normalScreenSize, char sizeCode, bool
     default:
         return std::nullopt;
     }
+}
+
+QMargins FrameMargins(const QWidget& window)
+{
+    if (window.windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    const QRect inner = window.geometry();
+    const QRect outer = window.frameGeometry();
+    const QMargins framed(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                          outer.bottom() - inner.bottom());
+    return framed.isNull() ? kFrameBeforeFraming : framed;
+}
+
+QSize ClientSizeFor(QSize outer, const QMargins& frame, const QRect& available)
+{
+    const int height = available.isValid() ? std::min(outer.height(), available.height()) : outer.height();
+    return {outer.width() - frame.left() - frame.right(), height - frame.top() - frame.bottom()};
 }
 
 }  // namespace viewer::mainwindow

@@ -16,11 +16,11 @@ std::optional<QColor> RowColour(const QString& stateDigit)
 void RowColourDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    // The state digit lives in the row's hidden first column.
-    if (const auto colour = RowColour(index.siblingAtColumn(0).data().toString())) {
+    // The state digit lives in the row's hidden first column. A selected
+    // row keeps the highlight's own text colour: red or navy on the
+    // highlight cannot be read.
+    if (const auto colour = RowColour(index.siblingAtColumn(0).data().toString()))
         option->palette.setColor(QPalette::Text, *colour);
-        option->palette.setColor(QPalette::HighlightedText, *colour);
-    }
 }
 
 QString NameToStore(const QString& shown, const QString& lastReal, const QStringList& placeholders)

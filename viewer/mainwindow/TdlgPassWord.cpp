@@ -54,6 +54,7 @@ TdlgPassWord::TdlgPassWord(QWidget* owner) : QDialog(owner)
     buttons->addWidget(CancelBtn);
     column->addLayout(buttons);
     column->setSizeConstraint(QLayout::SetFixedSize);
+    labHint->setBuddy(Password);
 
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, platform::guarded([this] { CancelBtnClick(); }));

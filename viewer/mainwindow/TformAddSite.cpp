@@ -53,6 +53,8 @@ TformAddSite::TformAddSite(QWidget* owner) : QDialog(owner)
     buttons->addWidget(btnCancel);
     grid->addLayout(buttons, 4, 0, 1, 3);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    labCameraIPAddress->setBuddy(editIP);
+    LabPort->setBuddy(editPort);
 
     platform::onExit(editIP, [this] { editIPExit(); });
     editPort->installEventFilter(this);

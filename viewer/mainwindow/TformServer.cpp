@@ -1,5 +1,6 @@
 #include "viewer/mainwindow/TformServer.h"
 
+#include <algorithm>
 #include <climits>
 
 #include <QAction>
@@ -73,6 +74,22 @@ bool visible(const QWidget* w)
 {
     return w && w->isVisible();
 }
+
+// Keeps a tool button's status tip the same as its hint, whoever changes
+// the hint (the camera's replies do).
+class StatusTipFollowsHint : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTipChange)
+            if (auto* w = qobject_cast<QWidget*>(watched))
+                w->setStatusTip(w->toolTip());
+        return false;
+    }
+};
 
 }  // namespace
 
@@ -197,7 +214,7 @@ void TformServer::BuildMenus()
     mmRZ62Func = action(mmFunction, "mmRZ62Func", "RZ62  Func.");
     mmRZ62Func->setVisible(false);  // shown when a camera reports an RZ62 controller
     Ydata1 = action(mmFunction, "Ydata1", "Y data");
-    Ydata1->setVisible(false);
+    Ydata1->setVisible(false);  // nothing shows it
 
     mmBookmark = submenu(this, "mmBookmark", "Bookmark");
     mmAddSite = action(mmBookmark, "mmAddSite", "Add Site ...");
@@ -217,6 +234,9 @@ void TformServer::BuildMenus()
     mmSetDirectory = action(mmSettings, "mmSetDirectory", "Set Recorded Image Files Directory...");
     mmSetRecTime = action(mmSettings, "mmSetRecTime", "Set Recording Time ...");
     Set1 = action(mmSettings, "Set1", "Set AVI Options");
+    // The main window's AVI recordings take their compressor without asking:
+    // the item has nothing to do.
+    Set1->setVisible(false);
     mmSetPort = action(mmSettings, "mmSetPort", "Set Computer Incoming Port ...");
     connect(mmSetPort, &QAction::triggered, this, platform::guarded([this] { mmSetPortClick(); }));
     mmPCAlarm = action(mmSettings, "mmPCAlarm", "PC Alarm Settings");
@@ -224,11 +244,14 @@ void TformServer::BuildMenus()
     mmSettings->addMenu(miViewModelForVormis);
     miOneChannel = action(miViewModelForVormis, "miOneChannel", "One Channel");
     miFourChannel = action(miViewModelForVormis, "miFourChannel", "Four Channel");
+    // Offered once a four-channel server reports itself.
+    miViewModelForVormis->setEnabled(false);
 
     mmCamera = submenu(this, "mmCamera", "Camera");
     mmCameraSetting = action(mmCamera, "mmCameraSetting", "Change Camera Settings ...");
     mmSettings->insertAction(miViewModelForVormis->menuAction(), mmCameraSetting);
     mmFlowControl = action(mmCamera, "mmFlowControl", "Camera Flow Control...");
+    mmFlowControl->setVisible(false);  // nothing shows it
     mmColorAdjust = action(mmCamera, "mmColorAdjust", "Color Adjust");
 
     mmImageSize = submenu(this, "mmImageSize", "Image Size");
@@ -239,6 +262,16 @@ void TformServer::BuildMenus()
     mmImageSize->addMenu(mmScreenSize);
     mmNormal = action(mmScreenSize, "mmNormal", "Normal");
     mmDouble = action(mmScreenSize, "mmDouble", "Double");
+    // Each of these menus is one choice.
+    const std::vector<std::vector<QAction*>> choices{
+        {mmFullSize, mmHalfSize, mmSmallSize}, {mmNormal, mmDouble}, {miOneChannel, miFourChannel}};
+    for (const std::vector<QAction*>& choice : choices) {
+        auto* group = new QActionGroup(this);
+        for (QAction* a : choice) {
+            a->setCheckable(true);
+            group->addAction(a);
+        }
+    }
 
     mmHelp = submenu(this, "mmHelp", "&Help");
     mmAbout = action(mmHelp, "mmAbout", "&About ...");
@@ -280,11 +313,13 @@ void TformServer::BuildToolBar()
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // Images with the language texts as hints: every button fits the narrow
     // window. The faces stay as the buttons' names for screen readers.
-    auto button = [this](const char* name, const QString& face, const QIcon& image, const QString& hint) {
+    auto* tips = new StatusTipFollowsHint(this);
+    auto button = [this, tips](const char* name, const QString& face, const QIcon& image, const QString& hint) {
         auto* b = new QToolButton(ToolBar1);
         b->setObjectName(name);
         b->setText(face);
         b->setIcon(image);
+        b->installEventFilter(tips);
         b->setToolTip(hint);
         // Tab goes from the window straight to the site lists.
         b->setFocusPolicy(Qt::NoFocus);
@@ -325,8 +360,7 @@ void TformServer::BuildToolBar()
     tbTriggout2B = listed("tbTriggout2B", "2B", ToolBarImageIndex::TriggerOut2BOff, "Turn on Trigger Out  For 2B");
     tbTriggout3B = listed("tbTriggout3B", "3B", ToolBarImageIndex::TriggerOut2BOff + 2, "Turn on Trigger Out  For 3B");
     tbTriggout4B = listed("tbTriggout4B", "4B", ToolBarImageIndex::TriggerOut2BOff + 4, "Turn on Trigger Out  For 4B");
-    // The close button has no language text of its own.
-    tbCloseConnect = fixed("tbCloseConnect", "Close", ToolImage::CloseConnect, "Close Connection");
+    tbCloseConnect = fixed("tbCloseConnect", "Close", ToolImage::CloseConnect, "Close the Mobile Connection");
     // Shown by the camera's own report: looping and the extra outputs for a
     // video server, the close button for a GPRS camera.
     for (QToolButton* b : {tbLooping, tbTriggout2B, tbTriggout3B, tbTriggout4B, tbCloseConnect})
@@ -358,10 +392,16 @@ void TformServer::BuildPages()
     PageControl1->addTab(tsInfoServer, "Search");
     PageControl1->addTab(tsSearchResult, "Search Result");
 
+    // The lists fill their pages: the narrow window has no width to spare.
+    auto fill = [](QWidget* page, QWidget* list) {
+        auto* box = new QVBoxLayout(page);
+        box->setContentsMargins(2, 2, 2, 2);
+        box->addWidget(list);
+    };
     lvCam = new CameraListView(tsBookmark, "lvCam", 0);
-    (new QVBoxLayout(tsBookmark))->addWidget(lvCam);
+    fill(tsBookmark, lvCam);
     lvResult = new CameraListView(tsSearchResult, "lvResult", 1);
-    (new QVBoxLayout(tsSearchResult))->addWidget(lvResult);
+    fill(tsSearchResult, lvResult);
     for (CameraListView* list : {lvCam, lvResult}) {
         connect(list, &CameraListView::Click, this, platform::guarded([this, list] { lvCamClick(list->Tag); }));
         connect(list, &CameraListView::KeyUp, this,
@@ -388,17 +428,41 @@ void TformServer::BuildPages()
     editSearch->hide();
     btnSearch = new QPushButton("Search", tsInfoServer);
     btnReset = new QPushButton("Reset", tsInfoServer);
+    // Three rows, the buttons beside them: the page is as low as the lists
+    // may become in the large layouts.
     auto* grid = new QGridLayout(tsInfoServer);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setSpacing(4);
     grid->addWidget(labInfoServer, 0, 0);
     grid->addWidget(cbServerIP, 0, 1);
     grid->addWidget(labSearchBy, 1, 0);
     grid->addWidget(cbSearchMethod, 1, 1);
     grid->addWidget(labSearchItem, 2, 0);
+    // The category list and the text edit take turns in one place.
     grid->addWidget(cbCategoryItem, 2, 1);
-    grid->addWidget(editSearch, 3, 1);
-    grid->addWidget(btnSearch, 4, 0);
-    grid->addWidget(btnReset, 4, 1);
-    grid->setRowStretch(5, 1);
+    grid->addWidget(editSearch, 2, 1);
+    // The buttons are a column of their own: Tab reaches them after the
+    // fields they act on.
+    auto* actions = new QWidget(tsInfoServer);
+    auto* actionColumn = new QVBoxLayout(actions);
+    actionColumn->setContentsMargins(0, 0, 0, 0);
+    actionColumn->setSpacing(4);
+    btnSearch->setParent(actions);
+    btnReset->setParent(actions);
+    actionColumn->addWidget(btnSearch);
+    actionColumn->addWidget(btnReset);
+    actionColumn->addStretch();
+    grid->addWidget(actions, 0, 2, 3, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(3, 1);
+    labInfoServer->setBuddy(cbServerIP);
+    labSearchBy->setBuddy(cbSearchMethod);
+    labSearchItem->setBuddy(cbCategoryItem);
+    setTabOrder(cbServerIP, cbSearchMethod);
+    setTabOrder(cbSearchMethod, cbCategoryItem);
+    setTabOrder(cbCategoryItem, editSearch);
+    setTabOrder(editSearch, btnSearch);
+    setTabOrder(btnSearch, btnReset);
     connect(cbSearchMethod, &QComboBox::currentIndexChanged, this, &TformServer::cbSearchMethodChange);
 
     PicturePanel = new QWidget(splitter);
@@ -457,6 +521,7 @@ void TformServer::LoadLanguage()
         common::LangItem::hint(tbJpeg, 126), common::LangItem::hint(tbLooping, 409),
         common::LangItem::hint(tbTriggerOut, 408), common::LangItem::hint(tbTriggout2B, 410),
         common::LangItem::hint(tbTriggout3B, 411), common::LangItem::hint(tbTriggout4B, 412),
+        common::LangItem::hint(tbCloseConnect, 9301),
 
         common::LangItem::tab(PageControl1, 0, 129), common::LangItem::tab(PageControl1, 1, 130),
         common::LangItem::tab(PageControl1, 2, 131),
@@ -620,6 +685,7 @@ void TformServer::cbSearchMethodChange()
     const bool byCategory = cbSearchMethod->currentText() == GetLangString(375);
     editSearch->setVisible(!byCategory);
     cbCategoryItem->setVisible(byCategory);
+    labSearchItem->setBuddy(byCategory ? static_cast<QWidget*>(cbCategoryItem) : editSearch);
     btnSearch->setEnabled(!SearchLookupRunning_);
 }
 
@@ -636,12 +702,15 @@ void TformServer::FormShow()
 void TformServer::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    KeepLayoutFramed();
     FormShow();
 }
 
 void TformServer::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
+    // The window manager's frame comes with the first move it makes.
+    KeepLayoutFramed();
     WMMove();
 }
 
@@ -664,10 +733,15 @@ QPoint TformServer::ChannelDockPoint() const
 {
     // Right of the decoder panel while that is open, else at the window's
     // right edge.
-    const int right = x() + frameGeometry().width() + 1;
+    int left = x() + frameGeometry().width() + 1;
     if (visible(Form9903))
-        return {right + Form9903->frameGeometry().width() + 1, y() + 66};
-    return {right, y() + 66};
+        left += Form9903->frameGeometry().width() + 1;
+    // A window near the screen's right edge (the wide layouts) leaves the
+    // selector at the edge, over the window, rather than off the screen.
+    const QRect area = AvailableArea();
+    if (ChannelForm && area.isValid())
+        left = std::max(area.left(), std::min(left, area.right() + 1 - ChannelForm->frameGeometry().width()));
+    return {left, y() + 66};
 }
 
 void TformServer::DockSidePanels()

@@ -12,6 +12,8 @@
 #include <QEvent>
 #include <QImage>
 #include <QMainWindow>
+#include <QMargins>
+#include <QSize>
 #include <QStringList>
 
 #include "common/LangFile.h"
@@ -67,6 +69,7 @@ namespace viewer::mainwindow {
 
 class CameraListItem;
 class CameraListView;
+struct ScreenLayout;
 class NamePolling;
 class SitePollingLists;
 
@@ -148,6 +151,9 @@ public:
     // Ends the connection to the chosen camera at the endpoint its login
     // went to, whoever sent last.
     void LogoutConnectedCamera();
+    // The camera's session with this viewer has ended: its row no longer
+    // counts as connected and the tool bar offers nothing of it.
+    void ShowSessionEnded(const QString& host);
 
     // ---- Handlers that other work fills ----
     void HandleInfoServerReply(std::span<const uint8_t> reply);
@@ -578,6 +584,18 @@ private:
     // X1 (normal) or X2 for the current size code.
     void ApplyScreenSize(bool normal);
     void ApplyFirstLayout();
+    void ApplyLayout(const ScreenLayout& layout);
+    // Gives the window the outer size `outer`, frame included, as far as
+    // the screen's available area lets it, and keeps it on the screen.
+    void SetOuterSize(QSize outer);
+    // Sizes the window again when the window manager's frame turns out
+    // other than the one it was sized for.
+    void KeepLayoutFramed();
+    QRect AvailableArea() const;
+    // The outer size the layout asked for, and the frame it was sized with.
+    QSize LayoutOuterSize_;
+    QMargins LayoutFrame_;
+    QSize LayoutClient_;
     // Where the recording of the live pictures joins the picture path. The
     // filter may change the alarm byte; false drops the fragment.
     bool RecordingFilterFragment(uint8_t& alarmByte);
@@ -661,6 +679,8 @@ private:
     void ApplyStatus(std::span<const uint8_t> reply);
     void ApplyDeviceInfo(std::span<const uint8_t> reply);
     void ShowNoSignal();
+    // The black picture, in place of one that would pose as live.
+    void ShowBlackPicture();
     // Asks for the supervisor password for the request that `host`:`port`
     // refused with `code` and, on OK, sends that request again.
     void RetryWithPassword(uint8_t code, const QString& host, int port);

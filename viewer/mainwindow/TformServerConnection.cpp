@@ -410,26 +410,30 @@ void TformServer::HandleLoginReply(std::span<const uint8_t> reply)
         mmCamera->setEnabled(true);
         SetStatusText(GetLangString(146));
         break;
-    case LoginCode::Ended: {
-        mmCamera->setEnabled(false);
-        CameraListItem* row = lvResult->LastRowWithAddress(host);
-        if (!row)
-            row = lvCam->LastRowWithAddress(host);
-        if (!row)
-            break;
-        row->Stat.ConnectedMark = 0;
-        tbDisconnect->setEnabled(false);
-        tbSetup->setEnabled(false);
-        Heartbeat = false;
-        if (IsRecording)
-            CloseRecording();
-        IsRecording = false;
-        RepaintStatusBar();
+    case LoginCode::Ended:
+        ShowSessionEnded(host);
         break;
-    }
     default:
         break;
     }
+}
+
+void TformServer::ShowSessionEnded(const QString& host)
+{
+    mmCamera->setEnabled(false);
+    CameraListItem* row = lvResult->LastRowWithAddress(host);
+    if (!row)
+        row = lvCam->LastRowWithAddress(host);
+    if (!row)
+        return;
+    row->Stat.ConnectedMark = 0;
+    tbDisconnect->setEnabled(false);
+    tbSetup->setEnabled(false);
+    Heartbeat = false;
+    if (IsRecording)
+        CloseRecording();
+    IsRecording = false;
+    RepaintStatusBar();
 }
 
 void TformServer::RetryLoginWithPassword(PasswordKind kind, const QString& host, int port)

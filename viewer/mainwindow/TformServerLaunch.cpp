@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QToolButton>
 
 #include "platform/Interaction.h"
 #include "platform/PumpedWait.h"
@@ -117,6 +118,15 @@ void TformServer::AfterAdjustWindow()
 {
     IgnoreTraffic = false;
     MoveAlarmListener(AlarmStartPort(FirstInstance));
+    // The main window's session ended before the window opened: it shows so
+    // rather than its last picture as if live, and a click on the bookmark
+    // connects again.
+    if (ConnectedHost != "0") {
+        ShowSessionEnded(ConnectedHost);
+        ConnectedHost = "0";
+    }
+    tbRecord->setEnabled(false);
+    ShowBlackPicture();
     ClearListSelection();
     SendStatusQuery(CameraHost, CameraPort);
     lvCamClick(0);

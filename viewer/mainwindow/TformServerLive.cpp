@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
@@ -57,12 +58,19 @@ QPixmap toPixmap(const QImage& image)
 
 void TformServer::BuildLiveView()
 {
-    // The picture sits above the lists, as wide as the window.
+    // The picture sits above the lists, as wide as the window; the
+    // four-channel view takes its place when it is on.
+    pnlViewPanel = new QWidget(this);
+    pnlViewPanel->setObjectName("pnlViewPanel");
     if (auto* splitter = qobject_cast<QSplitter*>(PicturePanel->parentWidget())) {
         splitter->setOrientation(Qt::Vertical);
         splitter->insertWidget(0, PicturePanel);
+        splitter->insertWidget(1, pnlViewPanel);
         splitter->setStretchFactor(0, 0);
-        splitter->setStretchFactor(1, 1);
+        splitter->setStretchFactor(1, 0);
+        splitter->setStretchFactor(2, 1);
+        // The lists give way, never the pictures.
+        splitter->setChildrenCollapsible(false);
     }
     PicturePanel->setAutoFillBackground(true);
     QPalette black = PicturePanel->palette();
@@ -77,11 +85,11 @@ void TformServer::BuildLiveView()
     mmNormal->setChecked(true);
     miOneChannel->setChecked(true);
 
-    pnlViewPanel = new QWidget(this);
-    pnlViewPanel->setObjectName("pnlViewPanel");
     // A panel of its own colour, as the single view's is: a new channel
-    // picture then repaints the view alone, not the lists hidden behind it.
+    // picture then repaints the view alone.
     pnlViewPanel->setAutoFillBackground(true);
+    pnlViewPanel->setPalette(black);
+    pnlViewPanel->setFixedSize(kQuadPanelWidth, kQuadPanelHeight);
     pnlViewPanel->hide();
     auto channelPanel = [this](const char* name, QLabel*& image, const char* imageName) {
         auto* panel = new QWidget(pnlViewPanel);
@@ -291,27 +299,52 @@ void TformServer::ReapplyScreenSize()
         tbDoubleClick();
 }
 
-namespace {
-
-void applyLayout(TformServer& form, const ScreenLayout& layout, QLabel* statusPanel)
+QRect TformServer::AvailableArea() const
 {
-    if (layout.Moved && form.height() != kMovedWindowHeight) {
-        const QScreen* screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
-        const int screenWidth = screen ? screen->geometry().width() : 0;
-        form.move(screenWidth / 2 - kCentreOffset, 0);
-    }
-    form.resize(layout.Form);
-    form.PicturePanel->setFixedSize(layout.Panel);
-    form.Image->setGeometry(layout.Image);
-    if (statusPanel)
-        statusPanel->setFixedWidth(layout.StatusPanel);
-    for (CameraListView* list : {form.lvCam, form.lvResult}) {
-        list->setColumnWidth(1, layout.Columns);
-        list->setColumnWidth(2, layout.Columns);
-    }
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    return shown ? shown->availableGeometry() : QRect();
 }
 
-}  // namespace
+void TformServer::SetOuterSize(QSize outer)
+{
+    LayoutOuterSize_ = outer;
+    LayoutFrame_ = FrameMargins(*this);
+    const QRect area = AvailableArea();
+    // The picture's new size (or the view shown in its place) sets the
+    // window's smallest size first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (layout())
+        layout()->activate();
+    resize(ClientSizeFor(outer, LayoutFrame_, area));
+    LayoutClient_ = size();
+    // A window that grew past the screen's edge comes back inside it.
+    if (isVisible() && area.isValid() && !area.contains(frameGeometry()))
+        platform::moveInsideScreen(this, frameGeometry().topLeft());
+}
+
+void TformServer::KeepLayoutFramed()
+{
+    // The window manager framed the window, or framed it otherwise: the
+    // outer size stays what the layout asked for, unless the window was
+    // given another size since.
+    if (LayoutOuterSize_.isValid() && size() == LayoutClient_ && FrameMargins(*this) != LayoutFrame_)
+        SetOuterSize(LayoutOuterSize_);
+}
+
+void TformServer::ApplyLayout(const ScreenLayout& layout)
+{
+    if (layout.Moved && frameGeometry().height() != kMovedWindowHeight) {
+        const QRect area = AvailableArea();
+        move(area.left() + area.width() / 2 - kCentreOffset, area.top());
+    }
+    PicturePanel->setFixedSize(layout.Panel);
+    Image->setGeometry(layout.Image);
+    // The text panel gives way to the lamps where the window is narrow.
+    StatusPanels_[1]->setMaximumWidth(layout.StatusPanel);
+    for (CameraListView* list : {lvCam, lvResult})
+        list->SetNameColumnsWidth(layout.Columns);
+    SetOuterSize(layout.Form);
+}
 
 void TformServer::tbNormalClick()
 {
@@ -327,7 +360,7 @@ void TformServer::ApplyScreenSize(bool normal)
 {
     NormalScreenSize = normal;
     if (const auto layout = LayoutFor(normal, SizeCode, ExtraToolButtons))
-        applyLayout(*this, *layout, StatusPanels_[1]);
+        ApplyLayout(*layout);
     // The channel selector stays docked at the window's right edge.
     if (visible(ChannelForm))
         ChannelForm->move(ChannelDockPoint());
@@ -341,7 +374,7 @@ void TformServer::ApplyFirstLayout()
     // Before the first picture the window takes the layout of the size it
     // asks the camera for, so it opens as it will look.
     if (const auto layout = LayoutFor(NormalScreenSize, RequestedSizeCode, ExtraToolButtons))
-        applyLayout(*this, *layout, StatusPanels_[1]);
+        ApplyLayout(*layout);
 }
 
 void TformServer::mmScreenSizeClick(int tag)
@@ -372,8 +405,8 @@ void TformServer::PlaceChannelPanel(const QString& name, int rowOffset, int colu
     auto* panel = pnlViewPanel->findChild<QWidget*>("pnl" + name);
     if (!panel)
         return;
-    // The panels sit inside the view panel, whose top is the tool bar's
-    // bottom: the first row starts at its top edge.
+    // The view panel sits right under the tool bar: the first row starts at
+    // its top edge.
     panel->setGeometry(columnOffset, rowOffset + 22, 320, 240);
     pnlViewPanel->hide();
 }
@@ -386,24 +419,22 @@ void TformServer::miFourChannelClick()
         miFourChannel->setChecked(true);
         return;
     }
-    const int toolBarBottom = ToolBar1->geometry().bottom() + 1;
-    pnlViewPanel->setGeometry(0, toolBarBottom, kQuadPanelWidth, kQuadPanelHeight);
-    resize(pnlViewPanel->width() + 10, height() + 220);
     PlaceChannelPanel("ChannelOne", -22, 0);
     PlaceChannelPanel("ChannelTwo", -22, 320);
     PlaceChannelPanel("ChannelThree", 218, 0);
     PlaceChannelPanel("ChannelFour", 218, 320);
+    // The view takes the picture's place above the lists.
+    Image->hide();
+    Image3->hide();
+    PaintBox2->hide();
+    PicturePanel->hide();
     pnlViewPanel->show();
-    pnlViewPanel->raise();
+    SetOuterSize({pnlViewPanel->width() + 10, LayoutOuterSize_.height() + 220});
     FourChannelView = true;
     miFourChannel->setChecked(true);
     miOneChannel->setChecked(false);
     tbNormal->setEnabled(false);
     tbDouble->setEnabled(false);
-    Image->hide();
-    Image3->hide();
-    PaintBox2->hide();
-    PicturePanel->hide();
     if (ChannelForm)
         ChannelForm->close();
 }
@@ -419,12 +450,14 @@ void TformServer::miOneChannelClick()
     // server took size "1", it would go on asking (and asking for the
     // password) for good.
     timerChgImgSize->stop();
+    pnlViewPanel->hide();
     Image->show();
     Image3->show();
     PaintBox2->show();
     PicturePanel->show();
-    resize(Image->width() + 10, height() - 200);
-    pnlViewPanel->hide();
+    // Entering adds 220 to the height the window asked for, leaving takes
+    // 200 away.
+    SetOuterSize({Image->width() + 10, LayoutOuterSize_.height() - 200});
     FourChannelView = false;
     miFourChannel->setChecked(false);
     miOneChannel->setChecked(true);

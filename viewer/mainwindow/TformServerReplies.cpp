@@ -337,6 +337,13 @@ void TformServer::ShowNoSignal()
     Image->setPixmap(QPixmap::fromImage(picture.Image));
 }
 
+void TformServer::ShowBlackPicture()
+{
+    QPixmap black(Image->size());
+    black.fill(Qt::black);
+    Image->setPixmap(black);
+}
+
 // -------------------------------------------------------- password retries
 
 void TformServer::RetryWithPassword(uint8_t code, const QString& host, int port)

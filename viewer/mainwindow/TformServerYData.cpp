@@ -1,5 +1,6 @@
 // The Y-data display: the viewer's own decoding path for the live picture,
-// switched on from the Function menu and off by X1.
+// switched on by the "Y data" menu item (which nothing shows) and off by
+// X1.
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -19,7 +20,6 @@ void TformServer::SetUpYData()
 {
     YData = std::make_unique<panels::YDataPicture>();
     YDataDisplay = false;
-    Ydata1->setVisible(true);
     connect(Ydata1, &QAction::triggered, this, [this] { Ydata1Click(); });
     // X1 ends the Y-data display, whatever else it does to the layout.
     connect(tbNormal, &QToolButton::clicked, this, [this] { YDataDisplay = false; });

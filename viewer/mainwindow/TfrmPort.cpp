@@ -37,6 +37,7 @@ TfrmPort::TfrmPort(QWidget* owner, int currentPort) : QDialog(owner)
     buttons->addWidget(tbnCancel);
     grid->addLayout(buttons, 2, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
+    labPortNo->setBuddy(editPort);
 
     platform::onExit(editPort, [this] { editPortExit(); });
     connect(btnOk, &QPushButton::clicked, this, platform::guarded([this] { btnOkClick(); }));

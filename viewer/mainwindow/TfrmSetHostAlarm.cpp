@@ -58,6 +58,8 @@ TfrmSetHostAlarm::TfrmSetHostAlarm(QWidget* owner, platform::WavePlayer& player)
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
     grid->addLayout(buttons, 2, 0, 1, 6);
+    labFileName->setBuddy(editWavFile);
+    labPlayTime->setBuddy(editWavTime);
 
     connect(btnBrowse, &QPushButton::clicked, this, platform::guarded([this] { btnBrowseClick(); }));
     connect(btnTestSound, &QPushButton::clicked, this, platform::guarded([this] { btnTestSoundClick(); }));

@@ -29,19 +29,39 @@ QImage drawn(int size, const std::function<void(QPainter&)>& draw)
     return image;
 }
 
-// A screen with the picture at `fraction` of its width and height.
+// A landscape (sky, hill, sun) in `r`: reads as a picture at any size.
+void landscape(QPainter& p, const QRectF& r)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(120, 180, 240));
+    p.drawRect(r);
+    QPainterPath hill;
+    hill.moveTo(r.left(), r.bottom());
+    hill.lineTo(r.left(), r.top() + r.height() * 0.7);
+    hill.quadTo(r.left() + r.width() * 0.4, r.top() + r.height() * 0.25, r.right(), r.top() + r.height() * 0.75);
+    hill.lineTo(r.right(), r.bottom());
+    hill.closeSubpath();
+    p.setBrush(QColor(60, 150, 60));
+    p.drawPath(hill);
+    if (r.width() >= 6) {
+        p.setBrush(QColor(255, 210, 40));
+        p.drawEllipse(QPointF(r.right() - r.width() * 0.22, r.top() + r.height() * 0.25), r.width() * 0.1,
+                      r.width() * 0.1);
+    }
+    p.setPen(QPen(kInk, 0.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r);
+}
+
+// The screen as a dotted frame with the picture at `fraction` of its width
+// and height in its top left corner: the picture's size, not a shape.
 void pictureSize(QPainter& p, qreal fraction)
 {
-    const QRectF screen(1.5, 2.5, 13, 11);
-    p.setPen(QPen(kInk, 1));
-    p.setBrush(kScreenFace);
+    const QRectF screen(0.5, 1.5, 15, 13);
+    p.setPen(QPen(kInk, 0.8, Qt::DotLine));
+    p.setBrush(Qt::white);
     p.drawRect(screen);
-    const QRectF inner = screen.adjusted(1.5, 1.5, -1.5, -1.5);
-    QRectF picture(0, 0, inner.width() * fraction, inner.height() * fraction);
-    picture.moveCenter(inner.center());
-    p.setPen(Qt::NoPen);
-    p.setBrush(kScreen);
-    p.drawRect(picture);
+    landscape(p, QRectF(screen.topLeft(), QSizeF(screen.width() * fraction, screen.height() * fraction)));
 }
 
 // "x1" or "x2": the screen-size buttons.
@@ -82,21 +102,41 @@ void gear(QPainter& p)
     p.drawPath(shape);
 }
 
-// A plug drawn away from its socket.
-void unplugged(QPainter& p)
+// A plug drawn away from its socket: every kind of disconnect.
+void plugApart(QPainter& p)
 {
     p.setPen(QPen(kInk, 0.8));
     p.setBrush(QColor(90, 96, 110));
-    p.drawRect(QRectF(0.5, 6, 4, 5));  // the plug
-    p.drawLine(QPointF(4.5, 7.3), QPointF(7, 7.3));
-    p.drawLine(QPointF(4.5, 9.7), QPointF(7, 9.7));
+    p.drawRect(QRectF(0.5, 8, 4, 5));  // the plug
+    p.drawLine(QPointF(4.5, 9.3), QPointF(7, 9.3));
+    p.drawLine(QPointF(4.5, 11.7), QPointF(7, 11.7));
     p.setBrush(QColor(200, 204, 212));
-    p.drawRect(QRectF(11, 5.5, 4.5, 6));  // the socket
+    p.drawRect(QRectF(11, 7.5, 4.5, 6));  // the socket
+}
+
+void unplugged(QPainter& p)
+{
+    plugApart(p);
     // The spark between them says the line is cut.
     p.setPen(QPen(QColor(210, 30, 30), 1.6, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(7.5, 3), QPointF(10, 1));
-    p.drawLine(QPointF(7.5, 14), QPointF(10, 12));
-    p.drawLine(QPointF(8.8, 4.5), QPointF(8.8, 11));
+    p.drawLine(QPointF(7.5, 5), QPointF(10, 3));
+    p.drawLine(QPointF(8.8, 6.5), QPointF(8.8, 14.5));
+}
+
+// The same plug apart under the radio waves of a mobile link.
+void closeConnection(QPainter& p)
+{
+    plugApart(p);
+    p.setPen(QPen(QColor(210, 30, 30), 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(8.8, 9), QPointF(8.8, 14.5));
+    p.setPen(QPen(kScreen.darker(120), 1.1, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    const QPointF mast(8.8, 6.5);
+    p.drawEllipse(mast, 0.8, 0.8);
+    for (const qreal r : {2.6, 4.6}) {
+        const QRectF arc(mast.x() - r, mast.y() - r, 2 * r, 2 * r);
+        p.drawArc(arc, 30 * 16, 120 * 16);
+    }
 }
 
 void recordDot(QPainter& p)
@@ -128,7 +168,8 @@ void play(QPainter& p)
     p.drawPolygon(triangle);
 }
 
-void bell(QPainter& p)
+// A bell struck through: the PC's alarm sound stopped.
+void silencedBell(QPainter& p)
 {
     QPainterPath path;
     path.moveTo(2.5, 12);
@@ -137,11 +178,15 @@ void bell(QPainter& p)
     path.cubicTo(10, 2.2, 12, 3.5, 12, 7);
     path.cubicTo(12, 9, 12, 10.5, 13.5, 12);
     path.closeSubpath();
-    p.setPen(QPen(QColor(130, 90, 0), 0.9));
-    p.setBrush(QColor(245, 195, 40));
+    p.setPen(QPen(QColor(110, 80, 20), 0.9));
+    p.setBrush(QColor(225, 190, 90));
     p.drawPath(path);
     p.drawEllipse(QPointF(8, 13.3), 1.5, 1.5);
     p.drawEllipse(QPointF(8, 1.6), 0.9, 0.9);
+    p.setPen(QPen(Qt::white, 3.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(2, 2), QPointF(14, 14));
+    p.setPen(QPen(QColor(200, 20, 20), 1.8, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(2, 2), QPointF(14, 14));
 }
 
 // A disk: the picture kept as a file.
@@ -169,18 +214,10 @@ void disk(QPainter& p)
     p.drawLine(QPointF(4.5, 12.5), QPointF(11.5, 12.5));
 }
 
-void closeConnection(QPainter& p)
-{
-    p.setPen(QPen(QColor(120, 0, 0), 0.9));
-    p.setBrush(QColor(210, 40, 40));
-    p.drawEllipse(QPointF(8, 8), 6.5, 6.5);
-    p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(5.3, 5.3), QPointF(10.7, 10.7));
-    p.drawLine(QPointF(10.7, 5.3), QPointF(5.3, 10.7));
-}
-
-// The trigger output: a lightning bolt, lit when the output is on; the
-// video server's outputs 2B to 4B carry their number beside it.
+// The trigger output: a lightning bolt. On, it is lit (yellow on a glow);
+// off, it stands white in a dark outline: both plainly not greyed out, as a
+// disabled button is. The video server's outputs 2B to 4B carry their
+// number beside it.
 void triggerOut(QPainter& p, bool on, int output)
 {
     QPolygonF bolt;
@@ -188,8 +225,13 @@ void triggerOut(QPainter& p, bool on, int output)
          << QPointF(8, 6.5) << QPointF(10.5, 0.8);
     if (output > 1)
         bolt.translate(-1.5, 0);
-    p.setPen(QPen(on ? QColor(170, 80, 0) : QColor(95, 100, 110), 0.8));
-    p.setBrush(on ? QColor(255, 210, 30) : QColor(190, 194, 200));
+    if (on) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 235, 140));
+        p.drawEllipse(bolt.boundingRect().center(), 7, 7.5);
+    }
+    p.setPen(QPen(on ? QColor(170, 80, 0) : kInk, on ? 0.8 : 1.1));
+    p.setBrush(on ? QColor(255, 200, 0) : Qt::white);
     p.drawPolygon(bolt);
     if (output > 1) {
         QFont font;
@@ -201,17 +243,24 @@ void triggerOut(QPainter& p, bool on, int output)
     }
 }
 
-// The video output's looping: a circling arrow, green while it runs.
+// The video output's looping: an arrow going round the four channels,
+// green and with the channels lit while it runs.
 void looping(QPainter& p, bool on)
 {
-    const QColor colour = on ? QColor(30, 160, 60) : QColor(110, 116, 126);
-    p.setPen(QPen(colour, 2.2, Qt::SolidLine, Qt::FlatCap));
+    const QColor arrow = on ? QColor(30, 150, 50) : kInk;
+    const QColor channel = on ? kScreen : Qt::white;
+    p.setPen(QPen(kInk, 0.6));
+    p.setBrush(channel);
+    for (int row = 0; row < 2; ++row)
+        for (int column = 0; column < 2; ++column)
+            p.drawRect(QRectF(4.6 + column * 3.6, 4.6 + row * 3.6, 3, 3));
+    p.setPen(QPen(arrow, 1.6, Qt::SolidLine, Qt::FlatCap));
     p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(2.5, 2.5, 11, 11), 100 * 16, 290 * 16);
+    p.drawArc(QRectF(1.2, 1.2, 13.6, 13.6), 110 * 16, 300 * 16);
     QPolygonF head;
-    head << QPointF(8.6, 0.4) << QPointF(12, 3.2) << QPointF(8, 5.6);
+    head << QPointF(9.4, -0.2) << QPointF(12.6, 2.6) << QPointF(8.8, 4.4);
     p.setPen(Qt::NoPen);
-    p.setBrush(colour);
+    p.setBrush(arrow);
     p.drawPolygon(head);
 }
 
@@ -249,7 +298,7 @@ QImage DrawToolBarImage(ToolImage image, int size)
             play(p);
             break;
         case ToolImage::Alarm:
-            bell(p);
+            silencedBell(p);
             break;
         case ToolImage::Jpeg:
             disk(p);
@@ -282,12 +331,29 @@ namespace {
 QIcon iconOf(const std::function<QImage(int)>& draw)
 {
     QIcon icon;
-    icon.addPixmap(QPixmap::fromImage(draw(ToolBarImageSize)));
-    icon.addPixmap(QPixmap::fromImage(draw(2 * ToolBarImageSize)));
+    for (const int size : {ToolBarImageSize, 2 * ToolBarImageSize}) {
+        const QImage image = draw(size);
+        icon.addPixmap(QPixmap::fromImage(image));
+        icon.addPixmap(QPixmap::fromImage(DisabledLook(image)), QIcon::Disabled);
+    }
     return icon;
 }
 
 }  // namespace
+
+QImage DisabledLook(const QImage& image)
+{
+    // Grey and faint: far from every state an enabled button shows.
+    QImage faint = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < faint.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(faint.scanLine(y));
+        for (int x = 0; x < faint.width(); ++x) {
+            const int grey = 150 + qGray(line[x]) / 3;
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 2 / 5);
+        }
+    }
+    return faint;
+}
 
 QIcon ToolBarIcon(ToolImage image)
 {

@@ -41,7 +41,11 @@ QImage DrawToolBarImage(ToolImage image, int size = ToolBarImageSize);
 // Null for an index outside 20 to 29.
 QImage DrawToolBarListImage(int index, int size = ToolBarImageSize);
 
-// The image at the tool bar's size and at twice that for dense screens.
+// How a disabled button shows `image`.
+QImage DisabledLook(const QImage& image);
+
+// The image at the tool bar's size and at twice that for dense screens,
+// with its disabled look.
 QIcon ToolBarIcon(ToolImage image);
 QIcon ToolBarListIcon(int index);
 

@@ -63,7 +63,7 @@ void well(QPainter& painter, const QRect& r)
 
 QImage SwitchPanelFace()
 {
-    const QSize size(319, 451);
+    const QSize size = SwitchPanelSize();
     QImage face(size, QImage::Format_RGB32);
     face.fill(kFaceKey);
     // No antialiasing on the outline: a blended edge would show as a fringe.
@@ -74,12 +74,17 @@ QImage SwitchPanelFace()
     painter.setPen(QPen(kRim, 2));
     painter.setBrush(shade);
     painter.drawRoundedRect(QRectF(1, 1, size.width() - 2, size.height() - 2), kRadius, kRadius);
-    well(painter, QRect(100, 10, 120, 36));   // ID code
-    well(painter, QRect(8, 50, 303, 176));    // devices
-    well(painter, QRect(56, 228, 207, 42));   // ON / OFF
-    well(painter, QRect(8, 272, 140, 168));   // macros
-    well(painter, QRect(190, 396, 100, 42));  // Edit / OK
+    well(painter, QRect(110, 10, 120, 36));   // ID code
+    well(painter, QRect(8, 52, 224, 306));    // devices, one a row
+    well(painter, QRect(8, 364, 224, 158));   // macros
+    well(painter, QRect(240, 52, 92, 98));    // ON / OFF
+    well(painter, QRect(240, 478, 92, 44));   // Edit / OK
     return face;
+}
+
+QSize SwitchPanelSize()
+{
+    return {340, 532};
 }
 
 QSize RZ62ButtonSize(RZ62ButtonKind kind)
@@ -89,9 +94,9 @@ QSize RZ62ButtonSize(RZ62ButtonKind kind)
     case RZ62ButtonKind::Off:
         return {72, 32};
     case RZ62ButtonKind::Device:
-        return {40, 28};
     case RZ62ButtonKind::Macro:
-        return {124, 28};
+        // A name of 24 characters.
+        return {208, 28};
     case RZ62ButtonKind::Edit:
         return {80, 30};
     }

@@ -16,8 +16,9 @@ enum class RZ62ButtonKind { On, Off, Device, Macro, Edit };
 inline constexpr std::array<RZ62ButtonKind, 5> kRZ62ButtonKinds{
     RZ62ButtonKind::On, RZ62ButtonKind::Off, RZ62ButtonKind::Device, RZ62ButtonKind::Macro, RZ62ButtonKind::Edit};
 
-// 319 x 451, with key-coloured corners (kFaceKey).
+// SwitchPanelSize(), with key-coloured corners (kFaceKey).
 QImage SwitchPanelFace();
+QSize SwitchPanelSize();
 QSize RZ62ButtonSize(RZ62ButtonKind kind);
 QImage RZ62ButtonPicture(RZ62ButtonKind kind, bool hover);
 QImage RZ62ButtonPressedPicture(RZ62ButtonKind kind);

@@ -1,5 +1,7 @@
 #include "viewer/panels/TForm9903.h"
 
+#include <algorithm>
+
 #include <QHideEvent>
 #include <QLabel>
 #include <QShowEvent>
@@ -33,6 +35,11 @@ constexpr size_t kValueOffset = 16;
 // applied without being written back.
 constexpr int kSettleMs = 200;
 constexpr int kReSendMs = 1000;
+// The rows: captions from the left edge, sliders up to the numbers.
+constexpr int kCaptionLeft = 18;
+constexpr int kCaptionWidth = 76;
+constexpr int kSliderRight = 200;
+constexpr int kSmallestSlider = 60;
 
 QSlider* makeSlider(QWidget* parent, const char* name, const QString& hint, int row)
 {
@@ -99,6 +106,25 @@ TForm9903::TForm9903(QWidget* parent) : platform::SkinnedForm(parent)
     common::LoadLanguage(LangFile_, {common::LangItem::text(Label1, 499), common::LangItem::text(Label2, 500),
                              common::LangItem::text(Label3, 501), common::LangItem::text(Label4, 502),
                              common::LangItem::text(DefualtfcImageBtn, 428), common::LangItem::text(ExitfcImageBtn, 430)});
+    FitCaptions();
+}
+
+void TForm9903::FitCaptions()
+{
+    // The captions take what their language needs; the sliders the rest of
+    // the row up to the numbers.
+    const std::pair<QLabel*, QSlider*> rows[] = {
+        {Label1, tbBrightness}, {Label2, tbContrast}, {Label4, tbSaturation}, {Label3, tbHue}};
+    int caption = kCaptionWidth;
+    for (const auto& row : rows)
+        caption = std::max(caption, row.first->fontMetrics().horizontalAdvance(row.first->text()) + 2);
+    caption = std::min(caption, kSliderRight - kCaptionLeft - kSmallestSlider);
+    for (const auto& [label, slider] : rows) {
+        label->setBuddy(slider);
+        label->resize(caption, label->height());
+        const int left = kCaptionLeft + caption;
+        slider->setGeometry(left, slider->y(), kSliderRight - left, slider->height());
+    }
 }
 
 // ---------------------------------------------------------------- sending

@@ -96,6 +96,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Widens the captions to their language's texts, and ties each to its
+    // slider.
+    void FitCaptions();
     void sendWrites(const common::RegisterWrites& writes);
     void sendToPanelCamera(std::span<const uint8_t> request);
     void applySignedOrContrast(uint8_t reg, uint8_t value);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QVBoxLayout>
 
 #include "platform/Application.h"
 #include "platform/Widgets.h"
@@ -42,9 +43,21 @@ TFormDuskhare::TFormDuskhare(QWidget* parent)
     grid->addWidget(ButtonReset, 1, 1);
     grid->addWidget(ButtonRight, 1, 2);
     grid->addWidget(ButtonDown, 2, 1);
-    grid->addWidget(ButtonZoomIn, 0, 3);
-    grid->addWidget(ButtonZoomOut, 2, 3);
+    // The zoom pair is a column of its own beside the arrows: Tab goes
+    // round the arrows first, then down the zoom.
+    auto* zoom = new QWidget(this);
+    auto* zoomColumn = new QVBoxLayout(zoom);
+    zoomColumn->setContentsMargins(0, 0, 0, 0);
+    zoomColumn->addWidget(ButtonZoomIn);
+    zoomColumn->addStretch();
+    zoomColumn->addWidget(ButtonZoomOut);
+    grid->addWidget(zoom, 0, 3, 3, 1);
     grid->addWidget(Label5, 3, 0);
+    Label5->setBuddy(TrackBar1);
+    for (auto [from, to] : {std::pair<QWidget*, QWidget*>{ButtonUp, ButtonLeft}, {ButtonLeft, ButtonReset},
+                            {ButtonReset, ButtonRight}, {ButtonRight, ButtonDown}, {ButtonDown, ButtonZoomIn},
+                            {ButtonZoomIn, ButtonZoomOut}, {ButtonZoomOut, TrackBar1}})
+        setTabOrder(from, to);
     grid->addWidget(TrackBar1, 3, 1, 1, 3);
     auto* scale = new QHBoxLayout;
     for (QLabel* l : {Label1, Label4, Label2, Label3})

@@ -22,6 +22,7 @@
 #include "viewer/panels/PanelFaces.h"
 #include "viewer/panels/RZ62NameBlock.h"
 #include "viewer/panels/RZ62SwitchCommand.h"
+#include "viewer/panels/SwitchPanelFaces.h"
 
 namespace viewer::panels {
 
@@ -41,6 +42,11 @@ constexpr int kFirstMacroButton = 10;
 constexpr int kOnButton = 15;
 constexpr int kOffButton = 16;
 constexpr int kEditButton = 17;
+// Where the rows of names lie on the face.
+constexpr int kNamesLeft = 16;
+constexpr int kDevicesTop = 58;
+constexpr int kMacrosTop = 370;
+constexpr int kRowPitch = 30;
 
 // The edits limit what the user types; a text the camera sends may be
 // longer and is shown whole.
@@ -83,28 +89,34 @@ TSwitchForm::TSwitchForm(QWidget* parent) : platform::SkinnedForm(parent)
     setFace(SwitchPanelFace(), kFaceKey);
     ProgramFolder = platform::programFolder();
 
+    // One column of device buttons wide enough for a name of 24 characters,
+    // the macros under it, ON, OFF and Edit in a column on their right
+    // (SwitchPanelFaces.cpp draws the wells they sit in). While the names
+    // are edited, each edit takes its button's place.
     RZ62IDEdit = new QLineEdit("0000", this);
     RZ62IDEdit->setObjectName("RZ62IDEdit");
-    RZ62IDEdit->setGeometry(110, 16, 100, 24);
+    RZ62IDEdit->setAccessibleName("RZ62 ID");
+    RZ62IDEdit->setGeometry(120, 16, 100, 24);
     RZ62IDEdit->setAlignment(Qt::AlignCenter);
     limitTyping(RZ62IDEdit, kIdLength);
     LockEdit(RZ62IDEdit);
     RZ62IDEdit->setContextMenuPolicy(Qt::CustomContextMenu);
 
+    const QSize name = RZ62ButtonSize(RZ62ButtonKind::Device);
     for (int i = 0; i < 10; ++i) {
-        const int x = i < 5 ? 14 : 164;
-        const int y = 58 + 34 * (i % 5);
+        const QPoint at(kNamesLeft, kDevicesTop + kRowPitch * i);
         DeviceButtons[i] = makeButton(this, QString("Device%1fcImageBtn").arg(i + 1), QString::number(i + 1),
-                                      RZ62ButtonKind::Device, QPoint(x, y));
+                                      RZ62ButtonKind::Device, at);
         DeviceButtons[i]->setGroupIndex(kDeviceGroup);
-        DeviceEdits[i] = makeNameEdit(this, QString("Device%1Edit").arg(i + 1), QRect(x + 46, y + 2, 92, 24));
+        DeviceEdits[i] = makeNameEdit(this, QString("Device%1Edit").arg(i + 1), QRect(at, name));
+        DeviceEdits[i]->setAccessibleName(QString("Device %1 name").arg(i + 1));
     }
     for (int i = 0; i < 5; ++i) {
-        const int y = 280 + 31 * i;
+        const QPoint at(kNamesLeft, kMacrosTop + kRowPitch * i);
         MacroButtons[i] = makeButton(this, QString("Macro%1fcImageBtn").arg(i + 6), QString("Macro %1").arg(i + 6),
-                                     RZ62ButtonKind::Macro, QPoint(16, y));
-        // While the names are edited, the edits take the buttons' places.
-        MacroEdits[i] = makeNameEdit(this, QString("Macro%1Edit").arg(i + 6), QRect(16, y + 2, 124, 24));
+                                     RZ62ButtonKind::Macro, at);
+        MacroEdits[i] = makeNameEdit(this, QString("Macro%1Edit").arg(i + 6), QRect(at, name));
+        MacroEdits[i]->setAccessibleName(QString("Macro %1 name").arg(i + 6));
     }
     Device1fcImageBtn = DeviceButtons[0];
     Device2fcImageBtn = DeviceButtons[1];
@@ -138,11 +150,12 @@ TSwitchForm::TSwitchForm(QWidget* parent) : platform::SkinnedForm(parent)
     Macro10Edit = MacroEdits[4];
     Device1fcImageBtn->setChecked(true);
 
-    ON1fcImageBtn = makeButton(this, "ON1fcImageBtn", "ON", RZ62ButtonKind::On, QPoint(70, 233));
-    OFF1fcImageBtn = makeButton(this, "OFF1fcImageBtn", "OFF", RZ62ButtonKind::Off, QPoint(178, 233));
+    ON1fcImageBtn = makeButton(this, "ON1fcImageBtn", "ON", RZ62ButtonKind::On, QPoint(252, kDevicesTop + 8));
+    OFF1fcImageBtn = makeButton(this, "OFF1fcImageBtn", "OFF", RZ62ButtonKind::Off, QPoint(252, kDevicesTop + 52));
     ON1fcImageBtn->setGroupIndex(kOnOffGroup);
     OFF1fcImageBtn->setGroupIndex(kOnOffGroup);
-    EditOkfcImageBtn = makeButton(this, "EditOkfcImageBtn", "Edit", RZ62ButtonKind::Edit, QPoint(200, 402));
+    EditOkfcImageBtn = makeButton(this, "EditOkfcImageBtn", "Edit", RZ62ButtonKind::Edit,
+                                  QPoint(248, kMacrosTop + 4 * kRowPitch - 2));
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName("PopupMenu1");
@@ -426,6 +439,10 @@ void TSwitchForm::EditOkfcImageBtnClick(QObject*)
             edit->show();
         for (ImageButton* b : MacroButtons)
             b->hide();
+        // Each device's edit lies where its button was: the button (its
+        // down state kept) comes back with the new name.
+        for (ImageButton* b : DeviceButtons)
+            b->hide();
         UnlockEdit(RZ62IDEdit);
         for (QLineEdit* edit : NameEdits())
             UnlockEdit(edit);
@@ -435,6 +452,8 @@ void TSwitchForm::EditOkfcImageBtnClick(QObject*)
         for (QLineEdit* edit : NameEdits())
             edit->hide();
         for (ImageButton* b : MacroButtons)
+            b->show();
+        for (ImageButton* b : DeviceButtons)
             b->show();
         LockEdit(RZ62IDEdit);
         for (QLineEdit* edit : NameEdits())

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QSlider>
 
+#include "platform/Keyboard.h"
 #include "platform/Widgets.h"
 
 namespace viewer::panels {
@@ -78,6 +79,7 @@ TfrmColorCorr::TfrmColorCorr(QWidget* owner) : ColorAdjustDialog(owner, "frmColo
     };
     int row = 0;
     for (const auto& [caption, slider, number, autoBox] : rows) {
+        platform::captionFields(caption, {slider});
         grid->addWidget(caption, row, 0);
         grid->addWidget(slider, row, 1);
         grid->addWidget(number, row, 2);
@@ -111,6 +113,7 @@ TfrmColorCorr::TfrmColorCorr(QWidget* owner) : ColorAdjustDialog(owner, "frmColo
                                       LangItem::text(labelFlick, 356), LangItem::text(cbBrightness, 357),
                                       LangItem::text(cbExposure, 357), LangItem::text(cbDefault, 358),
                                       LangItem::text(btnOk, 360), LangItem::text(btnCancel, 361)});
+    platform::followTheEye(this);
     Open();
 }
 

@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include "platform/Keyboard.h"
 #include "platform/Widgets.h"
 #include "viewer/link/Globals.h"
 
@@ -71,6 +72,7 @@ TfrmColorCorrVormis::TfrmColorCorrVormis(QWidget* owner) : ColorAdjustDialog(own
     };
     int row = 0;
     for (const auto& [caption, slider, number, control] : rows) {
+        platform::captionFields(caption, {slider});
         grid->addWidget(caption, row, 0);
         grid->addWidget(slider, row, 1);
         grid->addWidget(number, row, 2);
@@ -100,6 +102,7 @@ TfrmColorCorrVormis::TfrmColorCorrVormis(QWidget* owner) : ColorAdjustDialog(own
                                       LangItem::text(labelContrast, 350), LangItem::text(labelSaturation, 351),
                                       LangItem::text(labelHue, 353), LangItem::text(cbDefault, 358),
                                       LangItem::text(btnOk, 360), LangItem::text(btnCancel, 361)});
+    platform::followTheEye(this);
     Open();
 }
 

@@ -1,6 +1,7 @@
 #include "viewer/setup/SecurityPageParts.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "platform/Keyboard.h"
 #include "platform/Widgets.h"
 #include "viewer/setup/Kestro3Fields.h"
 #include "viewer/setup/SetupDialogBase.h"
@@ -35,6 +37,8 @@ void LayOutTwoPages(SetupDialogBase& d, QTabWidget*& tabs, QWidget*& mainPage, Q
     const auto scrolling = [](const char* name) {
         auto* page = named(new QScrollArea, name);
         page->setFrameShape(QFrame::NoFrame);
+        // Not a stop of its own: Tab goes from the tabs to the first field.
+        page->setFocusPolicy(Qt::NoFocus);
         page->setWidgetResizable(true);
         page->setWidget(new QWidget);
         return page;
@@ -59,14 +63,49 @@ QWidget* PageBody(QWidget* page)
     return static_cast<QScrollArea*>(page)->widget();
 }
 
+namespace {
+
+// Fits the pages again whenever what they hold changes size: texts come from
+// the language file and from the camera after the pages are built.
+class Refit : public QObject {
+public:
+    Refit(QWidget* mainPage, QWidget* securityPage)
+        : QObject(mainPage), m_main(mainPage), m_security(securityPage)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest)
+            FitTwoPages(m_main, m_security);
+        return false;
+    }
+
+private:
+    QWidget* m_main;
+    QWidget* m_security;
+};
+
+}  // namespace
+
 void FitTwoPages(QWidget* mainPage, QWidget* securityPage)
 {
+    if (!mainPage->findChild<QObject*>("refitTwoPages", Qt::FindDirectChildrenOnly)) {
+        auto* refit = new Refit(mainPage, securityPage);
+        refit->setObjectName("refitTwoPages");
+        for (QWidget* page : {mainPage, securityPage})
+            PageBody(page)->installEventFilter(refit);
+    }
     const QScreen* screen = QGuiApplication::primaryScreen();
     // Room for the tabs, the buttons, the status bar and the window frame.
     const int room = std::max(screen ? screen->availableGeometry().height() - 160 : 600, 240);
     int width = 0;
     for (QWidget* page : {mainPage, securityPage}) {
         auto* area = static_cast<QScrollArea*>(page);
+        // Measured as drawn: polishing gives the controls their style's
+        // sizes and fonts.
+        area->widget()->ensurePolished();
         const QSize body = area->widget()->sizeHint();
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         width = std::max(width, body.width());
@@ -83,10 +122,13 @@ void FitTwoPages(QWidget* mainPage, QWidget* securityPage)
 
 namespace {
 
-// The rows of a column keep their own heights; spare height goes below.
-QGridLayout* topAligned(QBoxLayout* columns)
+// The rows of a column keep their own heights; spare height goes below. Each
+// column is a widget of its own, so Tab reads it whole before the next.
+QGridLayout* topAligned(QWidget* page, QBoxLayout* columns)
 {
-    auto* column = new QVBoxLayout;
+    auto* holder = new QWidget(page);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
     auto* grid = new QGridLayout;
     grid->setColumnStretch(1, 1);
     column->addLayout(grid);
@@ -95,8 +137,19 @@ QGridLayout* topAligned(QBoxLayout* columns)
     // the columns' spacing: the grids inside would take it between rows.)
     if (columns->count() > 0)
         columns->addSpacing(12);
-    columns->addLayout(column, 1);
+    columns->addWidget(holder, 1);
     return grid;
+}
+
+// The fields of a captioned row; its units, arrows and buttons take their own
+// texts.
+std::vector<QWidget*> fieldsOf(std::initializer_list<QWidget*> widgets)
+{
+    std::vector<QWidget*> fields;
+    for (QWidget* w : widgets)
+        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))
+            fields.push_back(w);
+    return fields;
 }
 
 QHBoxLayout* rowOf(std::initializer_list<QWidget*> widgets)
@@ -112,24 +165,30 @@ QHBoxLayout* rowOf(std::initializer_list<QWidget*> widgets)
 
 GridRows GridRows::column(QWidget* page, QBoxLayout* columns)
 {
-    return GridRows{page, topAligned(columns)};
+    return GridRows{page, topAligned(page, columns)};
 }
 
 void GridRows::wide(const char* label, const char* caption, QWidget* control)
 {
-    grid->addWidget(plainLabel(page, label, caption), row, 0);
+    QLabel* l = plainLabel(page, label, caption);
+    platform::captionFields(l, {control});
+    grid->addWidget(l, row, 0);
     grid->addWidget(control, row++, 1);
 }
 
 void GridRows::controls(const char* label, const char* caption, std::initializer_list<QWidget*> widgets)
 {
-    grid->addWidget(plainLabel(page, label, caption), row, 0);
+    QLabel* l = plainLabel(page, label, caption);
+    platform::captionFields(l, fieldsOf(widgets));
+    grid->addWidget(l, row, 0);
     grid->addLayout(rowOf(widgets), row++, 1);
 }
 
 void GridRows::under(const char* label, const char* caption, std::initializer_list<QWidget*> widgets)
 {
-    grid->addWidget(plainLabel(page, label, caption), row++, 0, 1, 2);
+    QLabel* l = plainLabel(page, label, caption);
+    platform::captionFields(l, fieldsOf(widgets));
+    grid->addWidget(l, row++, 0, 1, 2);
     grid->addLayout(rowOf(widgets), row++, 0, 1, 2);
 }
 
@@ -170,7 +229,9 @@ std::array<LimitedEdit*, 4> GridRows::address(const char* label, const char* cap
         parts->addWidget(e);
     }
     parts->addStretch();
-    grid->addWidget(plainLabel(page, label, caption), row, 0);
+    QLabel* l = plainLabel(page, label, caption);
+    platform::captionFields(l, {edits[0], edits[1], edits[2], edits[3]});
+    grid->addWidget(l, row, 0);
     grid->addLayout(parts, row++, 1);
     return edits;
 }
@@ -191,7 +252,8 @@ void AddPasswordRows(GridRows& rows, SetupDialogBase& d)
 void AddClockRows(GridRows& rows, ClockEdits& e, QCheckBox*& usePcTime)
 {
     QWidget* p = rows.page;
-    rows.grid->addWidget(plainLabel(p, "labCurrentTime", "Camera Current Time :"), rows.row, 0);
+    QLabel* caption = plainLabel(p, "labCurrentTime", "Camera Current Time :");
+    rows.grid->addWidget(caption, rows.row, 0);
     auto* date = new QHBoxLayout;
     auto* time = new QHBoxLayout;
     const auto clockEdit = [&](QHBoxLayout* row, const char* name, int digits) {
@@ -217,6 +279,7 @@ void AddClockRows(GridRows& rows, ClockEdits& e, QCheckBox*& usePcTime)
     time->addWidget(new QLabel(":", p));
     e.second = clockEdit(time, "editCamSec", 2);
     time->addStretch();
+    platform::captionFields(caption, {e.year, e.month, e.date, e.week, e.hour, e.minute, e.second});
     rows.grid->addLayout(date, rows.row++, 1);
     rows.grid->addLayout(time, rows.row++, 1);
     usePcTime = named(new QCheckBox("Use PC Current Time To Update Camera Time", p), "cboxUsePCTime");

@@ -17,6 +17,7 @@
 #include "common/Convert.h"
 #include "platform/Application.h"
 #include "platform/Interaction.h"
+#include "platform/Keyboard.h"
 #include "platform/UdpSocket.h"
 #include "platform/Widgets.h"
 #include "viewer/link/CameraEndpoint.h"
@@ -88,6 +89,7 @@ TfrmKestro3Setup::TfrmKestro3Setup(QWidget* owner, link::MainWindowServices& ser
     BuildPages();
     LoadLanguage();
     ConnectHandlers();
+    platform::followTheEye(this);
     Open();
 }
 
@@ -145,6 +147,7 @@ void TfrmKestro3Setup::BuildSecurityPage()
         unit->addWidget(e);
         unit->addWidget(LabelcboxMotionDetectUpon[static_cast<size_t>(2 * i + 1)]);
         unit->addStretch();
+        platform::captionFields(LabelcboxMotionDetectUpon[static_cast<size_t>(2 * i)], {e});
         grid->addWidget(LabelcboxMotionDetectUpon[static_cast<size_t>(2 * i)], actions.row++, 0, 1, 2);
         grid->addLayout(unit, actions.row++, 0, 1, 2);
     }
@@ -157,6 +160,8 @@ void TfrmKestro3Setup::BuildSecurityPage()
     frame->addWidget(RadioButtonFullSpeed);
     frame->addWidget(RadioButtonSpeedPer);
     frame->addWidget(EditIntervalPer);
+    // The choice the edit belongs to names it.
+    EditIntervalPer->setAccessibleName(RadioButtonSpeedPer->text());
     frame->addWidget(plainLabel(GroupBoxFrame, "labIntervalSec", "(Sec.)"));
     frame->addStretch();
     actions.full(GroupBoxFrame);
@@ -198,6 +203,8 @@ void TfrmKestro3Setup::BuildSecurityPage()
     labMailServerLoginPassword = plainLabel(p, "labMailServerLoginPassword", "Mail Server Login Password");
     editMailServerLoginPassword = named(new QLineEdit(p), "editMailServerLoginPassword");
     editMailServerLoginPassword->setEchoMode(QLineEdit::Password);
+    platform::captionFields(labMailServerLoginName, {editMailServerLoginName});
+    platform::captionFields(labMailServerLoginPassword, {editMailServerLoginPassword});
     grid->addWidget(labMailServerLoginPassword, actions.row, 0);
     grid->addWidget(editMailServerLoginPassword, actions.row++, 1);
 

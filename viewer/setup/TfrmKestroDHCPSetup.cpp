@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "common/Convert.h"
+#include "platform/Keyboard.h"
 #include "platform/Widgets.h"
 #include "viewer/setup/LimitedEdit.h"
 #include "viewer/setup/SetupFields.h"
@@ -39,6 +40,7 @@ TfrmKestroDHCPSetup::TfrmKestroDHCPSetup(QWidget* owner)
     CheckOnChange({editIPA, editIPB, editIPC, editIPD, editSubnetA, editSubnetB, editSubnetC, editSubnetD,
                    editGatewayA, editGatewayB, editGatewayC, editGatewayD, editDNSA, editDNSB, editDNSC, editDNSD});
     setWindowTitle(GetLangString(311));
+    platform::followTheEye(this);
     btnReadClick();
 }
 

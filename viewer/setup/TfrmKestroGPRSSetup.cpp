@@ -16,6 +16,7 @@
 
 #include "common/Convert.h"
 #include "platform/Application.h"
+#include "platform/Keyboard.h"
 #include "platform/Widgets.h"
 #include "viewer/link/CameraEndpoint.h"
 #include "viewer/link/Globals.h"
@@ -58,6 +59,7 @@ TfrmKestroGPRSSetup::TfrmKestroGPRSSetup(QWidget* owner, link::MainWindowService
     // The GPRS settings keep their English captions.
     LoadSharedTexts();
     ConnectSharedHandlers();
+    platform::followTheEye(this);
     Open();
 }
 

@@ -15,6 +15,7 @@
 #include "common/Convert.h"
 #include "platform/Application.h"
 #include "platform/Interaction.h"
+#include "platform/Keyboard.h"
 #include "platform/Resolver.h"
 #include "platform/Widgets.h"
 #include "viewer/link/CameraEndpoint.h"
@@ -65,6 +66,7 @@ TfrmKestroSetup::TfrmKestroSetup(QWidget* owner)
         gboxMail->setStyleSheet("QGroupBox { color: red; }");
         gboxMail->setTitle(GetLangString(216));
     }
+    platform::followTheEye(this);
     btnReadClick();
 }
 
@@ -163,7 +165,9 @@ void TfrmKestroSetup::BuildPage()
     auto* duration = new QHBoxLayout;
     editTime = platform::named(new LimitedEdit(this, 40), "editTime");
     FitToDigits(editTime, 3);
-    duration->addWidget(label("labTriggerOutTime", 301));
+    QLabel* durationCaption = label("labTriggerOutTime", 301);
+    platform::captionFields(durationCaption, {editTime});
+    duration->addWidget(durationCaption);
     duration->addWidget(editTime);
     duration->addWidget(label("labSec", 300));
     duration->addStretch();

@@ -21,6 +21,7 @@
 
 #include "common/CategoryList.h"
 #include "platform/Application.h"
+#include "platform/Keyboard.h"
 #include "platform/LimitedEdit.h"
 #include "platform/Widgets.h"
 #include "viewer/videoserver/ServerDialogWidgets.h"
@@ -69,12 +70,20 @@ QWidget* octets(QWidget* parent, std::array<QLineEdit*, 4>& edits, const QString
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(2);
     for (int i = 0; i < 4; ++i) {
+        // Dots between the parts, as an address is written.
+        if (i > 0)
+            h->addWidget(new QLabel(".", row));
         edits[i] = edit(row, stem + QChar('A' + i) + suffix, 3);
         edits[i]->setFixedWidth(28);
         h->addWidget(edits[i]);
     }
     h->addStretch();
     return row;
+}
+
+std::vector<QWidget*> parts(const std::array<QLineEdit*, 4>& edits)
+{
+    return {edits[0], edits[1], edits[2], edits[3]};
 }
 
 QStringList twoDigitItems(int count)
@@ -115,6 +124,11 @@ void CaptionList::named(QWidget* root, const QString& name, int number)
 void CaptionList::item(RadioGroup* group, int index, int number)
 {
     items_.push_back({number, [group, index](const QString& t) { group->SetItemText(index, t); }});
+}
+
+void CaptionList::accessibleName(QWidget* field, int number)
+{
+    items_.push_back({number, [field](const QString& t) { field->setAccessibleName(t); }});
 }
 
 void CaptionList::apply(const common::LangFile& lang) const
@@ -273,18 +287,19 @@ QGridLayout* SetupGroups::BuildCameraSet(QWidget* parent, const QRect& bounds, i
     // Captions shorter than this stay on one line.
     g->setColumnMinimumWidth(0, labelWidth);
     row = 0;
-    const auto addRow = [&](const QString& labelName, QWidget* field) {
+    const auto addRow = [&](const QString& labelName, QWidget* field, std::vector<QWidget*> fields = {}) {
         QLabel* l = label(G, labelName);
+        platform::captionFields(l, fields.empty() ? std::vector<QWidget*>{field} : fields);
         l->setMaximumWidth(labelWidth);
         // A long caption takes a second line rather than losing its end.
         l->setWordWrap(true);
         g->addWidget(l, row, 0);
         g->addWidget(field, row++, 1);
     };
-    addRow("labIP", octets(G, editIP, "editIP"));
-    addRow("labSubnetMask", octets(G, editSubnet, "editSubnet"));
-    addRow("labGateway", octets(G, editGateway, "editGateway"));
-    addRow("labDNS", octets(G, editDNS, "editDNS"));
+    addRow("labIP", octets(G, editIP, "editIP"), parts(editIP));
+    addRow("labSubnetMask", octets(G, editSubnet, "editSubnet"), parts(editSubnet));
+    addRow("labGateway", octets(G, editGateway, "editGateway"), parts(editGateway));
+    addRow("labDNS", octets(G, editDNS, "editDNS"), parts(editDNS));
     editPort = edit(G, "editPort", 5);
     addRow("labPort", editPort);
     cbInfoServer = platform::named(new QComboBox(G), "cbInfoServer");
@@ -293,6 +308,12 @@ QGridLayout* SetupGroups::BuildCameraSet(QWidget* parent, const QRect& bounds, i
     addRow("labInfoServer", cbInfoServer);
     cbCategory = platform::named(new QComboBox(G), "cbCategory");
     cbCategory->addItems(common::CategoryNames());
+    // The longest category would otherwise set the box's width and squeeze
+    // the captions beside it onto two lines; the open list shows it whole.
+    for (QComboBox* box : {cbInfoServer, cbCategory}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(12);
+    }
     addRow("labCategory", cbCategory);
     editPublisherName = edit(G, "editPublisherName", 23);
     addRow("labPublisherName", editPublisherName);
@@ -346,7 +367,9 @@ void SetupGroups::BuildPassword(QWidget* parent, const QRect& bounds)
     for (int i = 0; i < 4; ++i) {
         *pw[i].first = edit(GroupBoxPasswordSet, pw[i].second, 8);
         (*pw[i].first)->setEchoMode(QLineEdit::Password);
-        g->addWidget(label(GroupBoxPasswordSet, labels[i]), i, 0);
+        QLabel* caption = label(GroupBoxPasswordSet, labels[i]);
+        platform::captionFields(caption, {*pw[i].first});
+        g->addWidget(caption, i, 0);
         g->addWidget(*pw[i].first, i, 1);
     }
 }
@@ -391,7 +414,9 @@ void SetupGroups::BuildMail(QWidget* parent, const QRect& bounds)
                                             "labFrom", "labTo", "labCC", "lablSubject"};
     for (int i = 0; i < 7; ++i) {
         *mail[i].first = edit(GroupBoxMailSet, mail[i].second, 40);
-        m->addWidget(label(GroupBoxMailSet, mailLabels[i]), i, 0);
+        QLabel* caption = label(GroupBoxMailSet, mailLabels[i]);
+        platform::captionFields(caption, {*mail[i].first});
+        m->addWidget(caption, i, 0);
         m->addWidget(*mail[i].first, i, 1);
     }
     editMailServerLoginPassword->setEchoMode(QLineEdit::Password);
@@ -402,8 +427,10 @@ void SetupGroups::BuildMail(QWidget* parent, const QRect& bounds)
 QGridLayout* SetupGroups::BuildTriggerIp(QGroupBox* G)
 {
     auto* t = grid(G);
-    t->addWidget(label(G, "labTriggerIP"), 0, 0);
+    QLabel* caption = label(G, "labTriggerIP");
+    t->addWidget(caption, 0, 0);
     t->addWidget(octets(G, editTriggerIP, "editTriggerIP"), 0, 1);
+    platform::captionFields(caption, parts(editTriggerIP));
     auto* back0 = label(G, "labBackup1");
     auto* back1 = label(G, "labBackup2");
     QWidget* row0 = octets(G, editTriggerIPBack0, "editTriggerIP", "Back0");
@@ -423,8 +450,10 @@ void SetupGroups::BuildTriggerOut(QWidget* parent, const QRect& bounds, int outp
 {
     GroupBoxTriggerOut = group(parent, "GroupBoxTriggerOut", bounds);
     auto* o = grid(GroupBoxTriggerOut);
-    o->addWidget(label(GroupBoxTriggerOut, "labTimeDuration"), 0, 0, 1, 4);
+    QLabel* caption = label(GroupBoxTriggerOut, "labTimeDuration");
+    o->addWidget(caption, 0, 0, 1, 4);
     editTriggerOutTime = edit(GroupBoxTriggerOut, "editTriggerOutTime", 3);
+    platform::captionFields(caption, {editTriggerOutTime});
     editTriggerOutTime->setFixedWidth(40);
     editTriggerOutTime->setText("0");
     udTriggerOutTime = new UpDown(GroupBoxTriggerOut, "udTriggerOutTime", editTriggerOutTime, 0, 255);
@@ -477,10 +506,14 @@ void SetupGroups::BuildActivateSecurity(QWidget* parent, const QRect& bounds)
     cbStartMin->addItems(twoDigitItems(60) << QString());
     cbEndHour->addItems(twoDigitItems(24));
     cbEndMin->addItems(twoDigitItems(60));
-    a->addWidget(label(G, "labTimeToStartGuard"), 1, 1);
+    QLabel* start = label(G, "labTimeToStartGuard");
+    QLabel* end = label(G, "labTimeToCloseGuard");
+    platform::captionFields(start, {cbStartHour, cbStartMin});
+    platform::captionFields(end, {cbEndHour, cbEndMin});
+    a->addWidget(start, 1, 1);
     a->addWidget(cbStartHour, 1, 2);
     a->addWidget(cbStartMin, 1, 3);
-    a->addWidget(label(G, "labTimeToCloseGuard"), 2, 1);
+    a->addWidget(end, 2, 1);
     a->addWidget(cbEndHour, 2, 2);
     a->addWidget(cbEndMin, 2, 3);
 }
@@ -678,6 +711,7 @@ void SetupGroups::GroupCaptions(CaptionList& c)
     c.text(cbEnableAuthentication, 440);
     c.title(GroupBoxTriggerOut, 458);
     c.title(GroupBoxTimeLag, 456);
+    c.accessibleName(editTimeLag, 456);
     c.title(GroupBoxActivateSecurity, 322);
 }
 

@@ -64,6 +64,8 @@ public:
     // The control of that name under `root`, when it exists.
     void named(QWidget* root, const QString& name, int number);
     void item(RadioGroup* group, int index, int number);
+    // A field that a group's title names, not a label of its own.
+    void accessibleName(QWidget* field, int number);
     void apply(const common::LangFile& lang) const;
 
 private:

@@ -43,8 +43,13 @@ void ServerSetupDialog::BuildSidePanel(const QRect& bounds, bool barFirst)
     fcProgressBar1->setTextVisible(false);
     fcProgressBar1->setFixedSize(18, barFirst ? 160 : 150);
     fcProgressBar1->setRange(0, TransferEngine::ProgressMax);
+    fcProgressBar1->setValue(0);
+    fcProgressText = platform::plainLabel(Panel6, "fcProgressText", "0%");
+    fcProgressText->setAlignment(Qt::AlignHCenter);
+    fcProgressBar1->setAccessibleName("Progress");
     if (barFirst) {
         side->addWidget(fcProgressBar1, 0, Qt::AlignHCenter);
+        side->addWidget(fcProgressText);
         side->addStretch();
     }
     const std::array<std::pair<QToolButton**, QString>, 4> buttons{{{&fcImageBtnRead, "fcImageBtnRead"},
@@ -59,6 +64,7 @@ void ServerSetupDialog::BuildSidePanel(const QRect& bounds, bool barFirst)
     if (!barFirst) {
         side->addStretch();
         side->addWidget(fcProgressBar1, 0, Qt::AlignHCenter);
+        side->addWidget(fcProgressText);
     }
     connect(fcImageBtnRead, &QToolButton::clicked, this, platform::guarded([this] { fcImageBtnReadClick(); }));
     connect(fcImageBtnDefault, &QToolButton::clicked, this, platform::guarded([this] { fcImageBtnDefaultClick(); }));
@@ -182,6 +188,7 @@ void ServerSetupDialog::ControlsChanged() { PushControls(); }
 void ServerSetupDialog::ProgressChanged(int position, int maximum, BarColour colour)
 {
     ShowTransferProgress(fcProgressBar1, position, maximum, updating_ || colour == BarColour::Restart);
+    fcProgressText->setText(QString("%1%").arg(maximum > 0 ? qBound(0, position * 100 / maximum, 100) : 0));
 }
 
 void ServerSetupDialog::FocusEdit(const QString& name)

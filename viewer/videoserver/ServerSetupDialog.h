@@ -10,6 +10,7 @@
 #include "viewer/videoserver/TransferEngine.h"
 #include "viewer/videoserver/VideoServerControls.h"
 
+class QLabel;
 class QProgressBar;
 class QRect;
 class QTimer;
@@ -60,6 +61,9 @@ public:
     QToolButton* fcImageBtnUpdate = nullptr;
     QToolButton* fcImageBtnExit = nullptr;
     QProgressBar* fcProgressBar1 = nullptr;
+    // The share of the last read or write done, under the bar: a bare bar
+    // says nothing of what it measures.
+    QLabel* fcProgressText = nullptr;
     QTimer* timerPCTime = nullptr;
 
     // Esc: Exit is the only way out.

@@ -25,6 +25,7 @@
 #include "common/CategoryList.h"
 #include "platform/Application.h"
 #include "platform/Interaction.h"
+#include "platform/Keyboard.h"
 #include "platform/LimitedEdit.h"
 #include "platform/Widgets.h"
 #include "viewer/link/Globals.h"
@@ -36,9 +37,12 @@ namespace viewer::videoserver {
 namespace {
 
 // The side bar as wide as its longest header, the settings panel as wide
-// as the video-format caption and the image-period rows need.
-constexpr int kBarWidth = 150, kPanelWidth = 456, kSideWidth = 90;
-constexpr int kWidth = kBarWidth + kPanelWidth + kSideWidth, kHeight = 434;
+// as the camera settings (their captions on one line) beside the video
+// format need, and tall enough that the last header of the side bar stands
+// whole below its open page; room kept for languages wider than English.
+constexpr int kBarWidth = 172, kPanelWidth = 566, kSideWidth = 96;
+constexpr int kWidth = kBarWidth + kPanelWidth + kSideWidth, kHeight = 470;
+constexpr int kCameraSetWidth = 384, kCaptionWidth = 214;
 constexpr int kGroupWidth = kPanelWidth - 19;
 // The server numbers its inputs 2, 3, 0, 1 for video 1 to 4.
 constexpr std::array<int, 4> kChannelCodes{2, 3, 0, 1};
@@ -67,6 +71,7 @@ TForm4ChannelSetup::TForm4ChannelSetup(QWidget* owner, TransferTimings timings) 
     engine_->CameraTime = engine_->PcTime = QDateTime();
     engine_->ClockOffsetSeconds = 0;
     LoadLanguage();
+    platform::followTheEye(this);
 }
 
 TForm4ChannelSetup::~TForm4ChannelSetup() = default;
@@ -105,7 +110,7 @@ void TForm4ChannelSetup::Build()
 void TForm4ChannelSetup::BuildCameraPage()
 {
     int row = 0;
-    QGridLayout* g = BuildCameraSet(Panel1, QRect(11, 8, 274, 280), 118, row);
+    QGridLayout* g = BuildCameraSet(Panel1, QRect(11, 8, kCameraSetWidth, 280), kCaptionWidth, row);
     Gbdewlltime = platform::named(new QGroupBox(GroupBoxCameraSet), "Gbdewlltime");
     auto* dh = new QHBoxLayout(Gbdewlltime);
     dh->setContentsMargins(4, 0, 4, 0);
@@ -113,14 +118,16 @@ void TForm4ChannelSetup::BuildCameraPage()
     eDwelltime->setText("1");
     eDwelltime->setFixedWidth(34);
     udDwelltime = new UpDown(Gbdewlltime, "udDwelltime", eDwelltime, 1, 100);
-    dh->addWidget(label(Gbdewlltime, "labDwellTime"));
+    QLabel* dwell = label(Gbdewlltime, "labDwellTime");
+    platform::captionFields(dwell, {eDwelltime});
+    dh->addWidget(dwell);
     dh->addWidget(eDwelltime);
     dh->addWidget(udDwelltime);
     dh->addWidget(label(Gbdewlltime, "labDwellSec"));
     dh->addStretch();
     g->addWidget(Gbdewlltime, row++, 0, 1, 2);
 
-    BuildVideoFormat(Panel1, QRect(291, 8, kGroupWidth - 280, 80), false);
+    BuildVideoFormat(Panel1, QRect(17 + kCameraSetWidth, 8, kGroupWidth - kCameraSetWidth - 6, 80), false);
     QGridLayout* m = BuildMac(Panel1, QRect(11, 290, kGroupWidth, 100));
     LabelVormver = label(GroupBoxMACAdddr, "LabelVormver");
     m->addWidget(LabelVormver, 2, 0, 1, 7);
@@ -141,15 +148,15 @@ void TForm4ChannelSetup::BuildVideoPage(int n)
 
     p.BuildPicture(G, N, QRect(8, 18, 192, 144));
     p.BuildSensitivity(G, N);
-    p.cboxMotionDetect->setGeometry(208, 18, 180, 22);
-    p.rgSensitivity->setGeometry(208, 42, 180, 48);
+    p.cboxMotionDetect->setGeometry(208, 18, 3 * 76 - 4, 22);
+    p.rgSensitivity->setGeometry(208, 42, 3 * 76 - 4, 48);
     p.fcShapeBtnDevice = button(G, "fcShapeBtnDevice" + N, true);
     p.fcShapeBtnTrigger = button(G, "fcShapeBtnTrigger" + N, true);
     p.fcShapeBtnUpon = button(G, "fcShapeBtnUpon" + N, true);
     auto* subs = new QButtonGroup(G);
     const std::array<QToolButton*, 3> subButtons{p.fcShapeBtnDevice, p.fcShapeBtnTrigger, p.fcShapeBtnUpon};
     for (int i = 0; i < 3; ++i) {
-        subButtons[i]->setGeometry(208 + 60 * i, 100, 58, 26);
+        subButtons[i]->setGeometry(208 + 76 * i, 100, 72, 26);
         subs->addButton(subButtons[i]);
         connect(subButtons[i], &QToolButton::clicked, this,
                 platform::guarded([this, n, i] { ShowVideoSubGroup(n, i); }));
@@ -196,7 +203,9 @@ void TForm4ChannelSetup::BuildOtherPages()
     for (int n = 0; n < 4; ++n) {
         ComboBoxImagePeriod[n] = platform::named(new QComboBox(GroupBoxImagePeriod), QString("ComboBoxImagePeriod%1").arg(n + 1));
         ComboBoxImagePeriod[n]->addItem("A.S.A.P");
-        ip->addWidget(label(GroupBoxImagePeriod, QString("labImagePeriod%1").arg(n + 1)), n, 0);
+        QLabel* caption = label(GroupBoxImagePeriod, QString("labImagePeriod%1").arg(n + 1));
+        platform::captionFields(caption, {ComboBoxImagePeriod[n]});
+        ip->addWidget(caption, n, 0);
         ip->addWidget(ComboBoxImagePeriod[n], n, 1);
     }
 

@@ -23,6 +23,7 @@
 
 #include "platform/Application.h"
 #include "platform/Interaction.h"
+#include "platform/Keyboard.h"
 #include "platform/LimitedEdit.h"
 #include "platform/Widgets.h"
 #include "viewer/link/Globals.h"
@@ -35,9 +36,12 @@ using namespace build;
 
 namespace {
 
-constexpr int kWidth = 706, kHeight = 484;
+// Room kept for languages wider than English: the two columns of optional
+// devices and the camera settings' captions on one line.
+constexpr int kWidth = 790, kHeight = 484;
 // The pages sit below the row of page buttons, left of the side panel.
-constexpr int kPageTop = 64, kPageLeft = 9, kPageWidth = 591, kPageHeight = 412;
+constexpr int kPageTop = 64, kPageLeft = 9, kPageWidth = 675, kPageHeight = 412;
+constexpr int kCameraSetWidth = 380, kCaptionWidth = 190;
 constexpr int kTotalImages = 56;
 
 link::MainWindowServices* server() { return link::formServer; }
@@ -61,6 +65,7 @@ TFormDuskhareSetup::TFormDuskhareSetup(QWidget* owner, TransferTimings timings) 
     engine_->CameraTime = engine_->PcTime = QDateTime();
     engine_->ClockOffsetSeconds = 0;
     LoadLanguage();
+    platform::followTheEye(this);
 }
 
 TFormDuskhareSetup::~TFormDuskhareSetup() = default;
@@ -112,8 +117,8 @@ void TFormDuskhareSetup::Build()
 void TFormDuskhareSetup::BuildMainPage()
 {
     int row = 0;
-    BuildCameraSet(this, QRect(kPageLeft, kPageTop, 330, 290), 150, row);
-    const int right = kPageLeft + 336, rightWidth = kPageWidth - 336;
+    BuildCameraSet(this, QRect(kPageLeft, kPageTop, kCameraSetWidth, 290), kCaptionWidth, row);
+    const int right = kPageLeft + kCameraSetWidth + 6, rightWidth = kPageWidth - kCameraSetWidth - 6;
     BuildVideoFormat(this, QRect(right, kPageTop, rightWidth, 56), true);
     BuildMac(this, QRect(right, kPageTop + 62, rightWidth, 70));
     BuildPassword(this, QRect(right, kPageTop + 138, rightWidth, 152));
@@ -129,14 +134,14 @@ void TFormDuskhareSetup::BuildSecurityPage()
     ch.BuildPicture(G, "1", QRect(10, 22, 320, 240));
     ch.fcLabelMessage->setStyleSheet("color: aqua; font-weight: bold; background: transparent;");
     ch.BuildSensitivity(G, "1");
-    ch.cboxMotionDetect->setGeometry(342, 22, 238, 22);
-    ch.rgSensitivity->setGeometry(342, 50, 238, 50);
+    ch.cboxMotionDetect->setGeometry(342, 22, kPageWidth - 362, 22);
+    ch.rgSensitivity->setGeometry(342, 50, kPageWidth - 362, 50);
     ch.LabelVideoName = label(G, "LabelVideoName1");
-    ch.LabelVideoName->setGeometry(342, 112, 238, 20);
+    ch.LabelVideoName->setGeometry(342, 112, kPageWidth - 362, 20);
     ch.EditVideoName = edit(G, "EditVideoName1", 24);
     ch.EditVideoName->setGeometry(342, 134, 200, 22);
 
-    GroupBox1 = group(G, "GroupBox1", QRect(10, 270, 571, 132));
+    GroupBox1 = group(G, "GroupBox1", QRect(10, 270, kPageWidth - 20, 132));
     auto* counts = grid(GroupBox1);
     ch.BuildImageCounts(GroupBox1, counts, 0, "1", kTotalImages, true);
     counts->setColumnStretch(4, 1);
@@ -163,13 +168,13 @@ void TFormDuskhareSetup::BuildDevicePage()
     GroupBoxDevice2 = group(this, "GroupBoxDevice2", QRect(kPageLeft, kPageTop, kPageWidth, kPageHeight));
     QGroupBox* G = GroupBoxDevice2;
     auto* own = new QWidget(G);
-    own->setGeometry(10, 18, 571, 50);
+    own->setGeometry(10, 18, kPageWidth - 20, 50);
     auto* ownGrid = grid(own);
     AddTriggerIn(own, ownGrid, 0);
     ownGrid->setColumnStretch(2, 1);
 
     PanelTriggerDevice = platform::named(new QWidget(G), "PanelTriggerDevice");
-    PanelTriggerDevice->setGeometry(10, 70, 571, 218);
+    PanelTriggerDevice->setGeometry(10, 70, kPageWidth - 20, 218);
     auto* devices = grid(PanelTriggerDevice);
     for (int k = 0; k < 8; ++k)
         AddDevice(PanelTriggerDevice, devices, k % 4, 2 * (k / 4), k);
@@ -177,9 +182,9 @@ void TFormDuskhareSetup::BuildDevicePage()
     for (int k = 0; k < 8; ++k)
         rgTrigger[k]->setEnabled(k < 4);
 
-    BuildMail(G, QRect(10, 70, 571, 218));
+    BuildMail(G, QRect(10, 70, kPageWidth - 20, 218));
 
-    GroupBox2 = group(G, "GroupBox2", QRect(10, 292, 571, 112));
+    GroupBox2 = group(G, "GroupBox2", QRect(10, 292, kPageWidth - 20, 112));
     QGridLayout* t = BuildTriggerIp(GroupBox2);
     ChannelWidgets ch;
     ch.BuildUponButtons(GroupBox2, "1");
@@ -208,6 +213,7 @@ void TFormDuskhareSetup::BuildUponTriggerPage()
     Label31 = label(GroupBoxTriggerIP, "Label31");
     ComboBoxImagePeriod1 = platform::named(new QComboBox(GroupBoxTriggerIP), "ComboBoxImagePeriod1");
     ComboBoxImagePeriod1->addItem("A.S.A.P");
+    platform::captionFields(Label31, {ComboBoxImagePeriod1});
     h->addWidget(Label31);
     h->addWidget(ComboBoxImagePeriod1);
     h->addStretch();

@@ -328,6 +328,43 @@ TEST_F(Launchers, FlowControlLogsOutOpensTheWindowAndReconnectsOnlyToABookmark)
     EXPECT_FALSE(w.Connection.Connecting);
 }
 
+TEST_F(Launchers, AfterAnAdjustWindowTheViewerShowsTheSessionEndedAndTheBookmarkConnectsAgain)
+{
+    TformServer& w = startLoggedIn();
+    for (auto launch : {&TformServer::mmFlowControlClick, &TformServer::mmColorAdjustClick}) {
+        // A camera of its own for each window: the last words of the one
+        // before may still be on their way.
+        FakeCamera camera("127.0.0.2");
+        quiet(w);
+        CameraListItem* row = addRow(w.lvCam, camera);
+        select(w.lvCam, row);
+        CameraModel = 0xA5;
+        // Connected and live, as the user left it.
+        w.ConnectedHost = QString::fromStdString(camera.address());
+        w.ConnectedPort = camera.port();
+        row->Stat.ConnectedMark = 1;
+        for (QToolButton* b : {w.tbDisconnect, w.tbRecord, w.tbSetup})
+            b->setEnabled(true);
+        Seen seen;
+        expectWindow(seen);
+        (w.*launch)();
+        EXPECT_EQ(w.ConnectedHost, "0");
+        EXPECT_EQ(row->Stat.ConnectedMark, 0);
+        for (QToolButton* b : {w.tbDisconnect, w.tbRecord, w.tbSetup})
+            EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+
+        // The same bookmark, clicked again, connects.
+        quiet(w);
+        camera.clearReceived();
+        select(w.lvCam, row);
+        w.lvCamClick(0);
+        EXPECT_EQ(w.ConnectedHost, QString::fromStdString(camera.address()));
+        EXPECT_TRUE(camera.waitForRequests(1, Kind::CommandRequest, Cmd::StatusQuery, 5000));
+        w.lvCam->clearSelection();
+        w.ConnectedHost = "0";
+    }
+}
+
 TEST_F(Launchers, ColorAdjustOpensTheDialogOfTheModelOrTheDecoderPanel)
 {
     FakeCamera camera("127.0.0.2");
@@ -395,14 +432,13 @@ TEST_F(Launchers, ASecondViewerGetsItsOwnStartPortBack)
     EXPECT_EQ(w.udpServer1->localPort(), env.secondAlarmPort);
 }
 
-TEST_F(Launchers, FlowControlIsOfferedLikeTheCameraSettings)
+TEST_F(Launchers, TheFlowControlItemIsHidden)
 {
+    // Its window opens only from code: nothing shows the item.
     TformServer& w = start();
-    EXPECT_TRUE(w.mmFlowControl->isVisible());
-    w.mmCameraSetting->setEnabled(false);
-    EXPECT_FALSE(w.mmFlowControl->isEnabled());
+    EXPECT_FALSE(w.mmFlowControl->isVisible());
     w.mmCameraSetting->setEnabled(true);
-    EXPECT_TRUE(w.mmFlowControl->isEnabled());
+    EXPECT_FALSE(w.mmFlowControl->isVisible());
 }
 
 }  // namespace

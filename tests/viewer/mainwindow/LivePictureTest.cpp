@@ -279,7 +279,7 @@ TEST_F(LivePicture, X2DoublesASmallPictureAndX1ReturnsIt)
     EXPECT_EQ(painted(), picture);
     w.tbDouble->click();
     EXPECT_EQ(w.Image->geometry(), QRect(0, 0, 320, 240));
-    EXPECT_EQ(w.height(), 550);
+    EXPECT_EQ(w.frameGeometry().height(), 550);
     QImage doubled;
     ASSERT_TRUE(viewer::picture::DoubleSize(picture, doubled));
     EXPECT_EQ(painted(), doubled);

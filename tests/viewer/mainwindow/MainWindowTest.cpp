@@ -156,10 +156,11 @@ TEST_F(MainWindow, TheWindowOpensAtTheNarrowLayoutAndTabGoesToTheBookmarksPastTh
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    // Before any picture: the layout of the size the viewer asks for first.
+    // Before any picture: the layout of the size the viewer asks for first,
+    // frame included.
     const auto layout = LayoutFor(true, '0', false);
     ASSERT_TRUE(layout);
-    EXPECT_EQ(w.size(), layout->Form);
+    EXPECT_EQ(w.frameGeometry().size(), layout->Form);
 
     // The first stop of Tab is the bookmark list, and going round the
     // window never lands on a tool bar button.
@@ -617,10 +618,12 @@ protected:
     TformServer& startMoved()
     {
         TformServer& w = start();
-        w.setGeometry(100, 50, 1000, 700);
+        // Room right of it on the offscreen platform's 800 x 600 screen for
+        // the panels side by side.
+        w.setGeometry(20, 50, 330, 500);
         w.show();
         // The offscreen platform gives windows a frame of 2 pixels.
-        EXPECT_EQ(w.frameGeometry(), QRect(98, 48, 1004, 704));
+        EXPECT_EQ(w.frameGeometry(), QRect(18, 48, 334, 504));
         return w;
     }
 };
@@ -632,22 +635,22 @@ TEST_F(Docking, MovingTheWindowCarriesTheVisiblePanels)
     SwitchForm->show();
     ChannelForm->show();
     w.WMMove();
-    EXPECT_EQ(SwitchForm->pos(), QPoint(1103, 81));
-    EXPECT_EQ(ChannelForm->pos(), QPoint(1103, 114));
+    EXPECT_EQ(SwitchForm->pos(), QPoint(353, 81));
+    EXPECT_EQ(ChannelForm->pos(), QPoint(353, 114));
 
     // The decoder panel (250 x 190) takes the selector's place; the
     // selector moves right of it, the pan/tilt/zoom panel below it.
     Form9903->show();
     FormDuskhare->show();
     w.WMMove();
-    EXPECT_EQ(Form9903->pos(), QPoint(1103, 114));
-    EXPECT_EQ(ChannelForm->pos(), QPoint(1354, 114));
-    EXPECT_EQ(FormDuskhare->pos(), QPoint(1103, 305));
+    EXPECT_EQ(Form9903->pos(), QPoint(353, 114));
+    EXPECT_EQ(ChannelForm->pos(), QPoint(604, 114));
+    EXPECT_EQ(FormDuskhare->pos(), QPoint(353, 305));
 
     Form9903->hide();
     ChannelForm->hide();
     w.WMMove();
-    EXPECT_EQ(FormDuskhare->pos(), QPoint(1103, 114));
+    EXPECT_EQ(FormDuskhare->pos(), QPoint(353, 114));
 }
 
 TEST_F(Docking, ANewWindowSizeCarriesTheDockedPanelsToTheNewEdge)
@@ -656,11 +659,11 @@ TEST_F(Docking, ANewWindowSizeCarriesTheDockedPanelsToTheNewEdge)
     w.SidePanelsDocked = true;
     SwitchForm->show();
     w.WMMove();
-    ASSERT_EQ(SwitchForm->pos(), QPoint(1103, 81));
+    ASSERT_EQ(SwitchForm->pos(), QPoint(353, 81));
     // The first picture's layout makes the window narrower.
-    w.resize(328, 550);
+    w.resize(322, 550);
     QCoreApplication::processEvents();
-    ASSERT_LT(w.frameGeometry().width(), 1004);
+    ASSERT_LT(w.frameGeometry().width(), 334);
     EXPECT_EQ(SwitchForm->pos(), QPoint(w.x() + w.frameGeometry().width() + 1, 81));
 }
 
@@ -671,7 +674,7 @@ TEST_F(Docking, TheChannelSelectorGoesRightOfAnOpenDecoderPanel)
     w.WMMove();
     w.SidePanelsDocked = true;
     w.WMMove();
-    ASSERT_EQ(Form9903->pos(), QPoint(1103, 114));
+    ASSERT_EQ(Form9903->pos(), QPoint(353, 114));
     // A four-channel server's device information shows the selector; the
     // screen-size steps dock it again.
     ChannelForm->show();
@@ -684,11 +687,22 @@ TEST_F(Docking, TheChannelSelectorGoesRightOfAnOpenDecoderPanel)
     info[31] = 1;
     w.HandleStatusReply(info, "127.0.0.1", 80);
     ASSERT_TRUE(w.FourChannelServer);
-    EXPECT_EQ(ChannelForm->pos(), QPoint(1354, 114));
+    EXPECT_EQ(ChannelForm->pos(), QPoint(604, 114));
     w.SizeCode = 'A';
     w.tbNormalClick();
     QCoreApplication::processEvents();
     EXPECT_EQ(ChannelForm->pos(), QPoint(w.x() + w.frameGeometry().width() + 1 + 251, w.y() + 66));
+}
+
+TEST_F(Docking, TheChannelSelectorStaysOnTheScreenBesideAWindowAtItsEdge)
+{
+    TformServer& w = startMoved();
+    const QRect area = w.screen()->availableGeometry();
+    w.move(area.right() + 1 - w.frameGeometry().width(), 48);
+    ChannelForm->show();
+    w.SidePanelsDocked = true;
+    w.WMMove();
+    EXPECT_EQ(ChannelForm->pos(), QPoint(area.right() + 1 - ChannelForm->width(), w.y() + 66));
 }
 
 TEST_F(Docking, UndockedPanelsStayWhereTheyAre)

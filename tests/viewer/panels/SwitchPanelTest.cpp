@@ -449,13 +449,14 @@ TEST_F(SwitchPanel, EditIdGivesWritableEditsTheWindowColour)
 
 TEST_F(SwitchPanel, TheFaceShapesThePanel)
 {
-    EXPECT_EQ(panel->size(), QSize(319, 451));
+    const QSize size = SwitchPanelSize();
+    EXPECT_EQ(panel->size(), size);
     EXPECT_FALSE(panel->windowTitle().isEmpty());
     panel->show();
     const QRegion shape = panel->mask();
     EXPECT_FALSE(shape.contains(QPoint(0, 0)));
-    EXPECT_FALSE(shape.contains(QPoint(318, 450)));
-    EXPECT_TRUE(shape.contains(QPoint(160, 225)));
+    EXPECT_FALSE(shape.contains(QPoint(size.width() - 1, size.height() - 1)));
+    EXPECT_TRUE(shape.contains(QPoint(size.width() / 2, size.height() / 2)));
 }
 
 TEST_F(SwitchPanel, TheBuildLaysOutTheTenButtonPictures)

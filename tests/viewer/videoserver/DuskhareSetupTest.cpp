@@ -95,7 +95,7 @@ TEST_F(DuskhareSetupTest, ShowingLaysOutThePagesAndTheVariantOfTheLetter)
         const bool mail = letter == 'B';
         EXPECT_EQ(d.ShownVariant(), mail ? Variant::DuskhareB : Variant::DuskhareAC);
         EXPECT_EQ(d.windowTitle(), "Setup");
-        EXPECT_EQ(d.size(), QSize(706, 484));
+        EXPECT_EQ(d.size(), QSize(790, 484));
         EXPECT_NE(d.minimumSize(), d.maximumSize());
         EXPECT_TRUE(d.isModal());
         EXPECT_TRUE(d.fcButtonGroup1fcShapeBtnMainSetup->isChecked());

@@ -86,7 +86,7 @@ TEST_F(FourChannelSetupTest, ShowingLaysOutTheGatewayVariantOrTheOther)
         SCOPED_TRACE(gateway ? "gateway" : "single");
         TForm4ChannelSetup& d = openRead(gateway);
         EXPECT_EQ(d.windowTitle(), "Vormis Setup");
-        EXPECT_EQ(d.size(), QSize(696, 434));
+        EXPECT_EQ(d.size(), QSize(834, 470));
         EXPECT_EQ(d.minimumSize(), d.maximumSize());
         EXPECT_EQ(hidden("Gbdewlltime"), !gateway);
         for (const char* name : {"btnManuallyTriggerOut2B", "btnManuallyTriggerOut3B", "btnManuallyTriggerOut4B"})
