@@ -1,8 +1,11 @@
 // Frames per second of the main window's AVI writer with the DivX options,
 // against the ffmpeg command line encoding the same raw frames the same way
 // (MPEG-4 Visual tagged DIVX, every frame intra, one thread, same quantiser).
-// The two take turns, round after round, and the best round of each is
-// compared, so that other work on the machine cannot favour either side.
+// The frames are what the main window hands the writer: pictures decoded
+// for the screen, 32 bits per pixel (QImage::Format_RGB32, bytes B, G, R,
+// 0xFF in memory), which ffmpeg reads as bgra. The two take turns, round
+// after round, and the best round of each is compared, so that other work on
+// the machine cannot favour either side.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -31,7 +34,7 @@ std::vector<QByteArray> makeFrames()
     std::vector<QByteArray> frames;
     std::uint32_t seed = 1;
     for (int k = 0; k < Frames; ++k) {
-        QByteArray frame(Width * Height * 3, Qt::Uninitialized);
+        QByteArray frame(Width * Height * 4, Qt::Uninitialized);
         auto* p = reinterpret_cast<std::uint8_t*>(frame.data());
         for (int y = 0; y < Height; ++y)
             for (int x = 0; x < Width; ++x) {
@@ -40,6 +43,7 @@ std::vector<QByteArray> makeFrames()
                 *p++ = std::uint8_t((x + k * 3 + noise) & 0xff);
                 *p++ = std::uint8_t((y + k + noise) & 0xff);
                 *p++ = std::uint8_t(((x ^ y) + noise) & 0xff);
+                *p++ = 0xff;
             }
         frames.push_back(frame);
     }
@@ -77,15 +81,15 @@ int main()
     std::vector<QImage> pictures;
     for (const QByteArray& frame : frames)
         pictures.emplace_back(reinterpret_cast<const uchar*>(frame.constData()), Width, Height,
-                              Width * 3, QImage::Format_BGR888);
+                              Width * 4, QImage::Format_RGB32);
     {
-        std::ofstream raw(dir.filePath("frames.bgr").toStdString(), std::ios::binary);
+        std::ofstream raw(dir.filePath("frames.bgra").toStdString(), std::ios::binary);
         for (const QByteArray& frame : frames)
             raw.write(frame.constData(), frame.size());
     }
     const QStringList ffmpeg{"-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-f", "rawvideo",
-                             "-pix_fmt", "bgr24", "-s", "640x480", "-r", "4", "-i",
-                             dir.filePath("frames.bgr"), "-c:v", "mpeg4", "-vtag", "DIVX", "-g", "1",
+                             "-pix_fmt", "bgra", "-s", "640x480", "-r", "4", "-i",
+                             dir.filePath("frames.bgra"), "-c:v", "mpeg4", "-vtag", "DIVX", "-g", "1",
                              "-bf", "0", "-q:v", "5", "-threads", "1", "-filter_threads", "1", "-y",
                              dir.filePath("theirs.avi")};
     double ours = 0, theirs = 0;

@@ -1,9 +1,14 @@
 // The file splitter's rate against `cp` copying the same file, and its peak
-// memory, which must not grow with the file. Also a command-line front to
+// memory, which must not grow with the file. cp copies inside the kernel
+// (copy_file_range) where the file system lets it, as the splitter does.
+// After a round of each that is not counted, the two take turns, five
+// rounds, each starting with nothing left to write back, and the best round
+// of each is compared. Also a command-line front to
 // the splitter and the player's index for checks outside the test suite:
 //   split_bench [--size-mb N]       measure on a file of its own (1024 MB)
 //   split_bench --split FILE N DIR  split FILE into N parts in DIR
 //   split_bench --index FILE        print the player's index of FILE
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +23,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include "viewer/recording/FileSplitter.h"
 #include "viewer/recording/ImageDataFile.h"
@@ -129,30 +135,61 @@ int main(int argc, char** argv)
     }
     const double mb = double(std::filesystem::file_size(source)) / (1024.0 * 1024.0);
 
-    auto start = std::chrono::steady_clock::now();
-    const SplitResult result = FileSplitter().Split(source, 3, folder / "parts");
-    const double splitSeconds = Seconds(start);
-    if (!result.ok()) {
-        std::printf("split failed: %s\n", result.Error.c_str());
+    constexpr int Rounds = 5;
+    double bestSplit = 0, bestCopy = 0;
+    size_t parts = 0;
+    const auto timeSplit = [&]() -> double {
+        ::sync();
+        const auto start = std::chrono::steady_clock::now();
+        const SplitResult result = FileSplitter().Split(source, 3, folder / "parts");
+        const double seconds = Seconds(start);
+        if (!result.ok()) {
+            std::printf("split failed: %s\n", result.Error.c_str());
+            return 0;
+        }
+        parts = result.Parts.size();
+        std::filesystem::remove_all(folder / "parts");
+        return mb / seconds;
+    };
+    const auto timeCopy = [&]() -> double {
+        ::sync();
+        const auto start = std::chrono::steady_clock::now();
+        const int cp = QProcess::execute("cp", {QString::fromStdString(source.string()),
+                                                QString::fromStdString((folder / "copy.dat").string())});
+        const double seconds = Seconds(start);
+        if (cp != 0) {
+            std::printf("cp failed\n");
+            return 0;
+        }
+        std::filesystem::remove(folder / "copy.dat");
+        return mb / seconds;
+    };
+    // A first round of each, not counted, so that every counted round
+    // starts from the state the one before it leaves (page cache filled,
+    // the last outputs deleted).
+    if (timeSplit() <= 0 || timeCopy() <= 0)
         return 1;
+    for (int round = 1; round <= Rounds; ++round) {
+        // Who goes first changes from round to round.
+        double split = 0, copy = 0;
+        if (round % 2) {
+            split = timeSplit();
+            copy = timeCopy();
+        } else {
+            copy = timeCopy();
+            split = timeSplit();
+        }
+        if (split <= 0 || copy <= 0)
+            return 1;
+        std::printf("round %d: split %.1f MB/s, cp %.1f MB/s\n", round, split, copy);
+        bestSplit = std::max(bestSplit, split);
+        bestCopy = std::max(bestCopy, copy);
     }
-    std::filesystem::remove_all(folder / "parts");
 
-    start = std::chrono::steady_clock::now();
-    const int cp = QProcess::execute("cp", {"--reflink=never", QString::fromStdString(source.string()),
-                                            QString::fromStdString((folder / "copy.dat").string())});
-    const double copySeconds = Seconds(start);
-    if (cp != 0) {
-        std::printf("cp failed\n");
-        return 1;
-    }
-
-    const double splitRate = mb / splitSeconds;
-    const double copyRate = mb / copySeconds;
-    std::printf("file %.0f MB into %zu parts\n", mb, result.Parts.size());
-    std::printf("split %.1f MB/s\n", splitRate);
-    std::printf("cp %.1f MB/s\n", copyRate);
+    std::printf("file %.0f MB into %zu parts\n", mb, parts);
+    std::printf("split, best of %d: %.1f MB/s\n", Rounds, bestSplit);
+    std::printf("cp, best of %d: %.1f MB/s\n", Rounds, bestCopy);
     std::printf("peak memory %ld MB\n", PeakMemoryMB());
-    std::printf("ratio %.2f (goal at least 0.50)\n", splitRate / copyRate);
+    std::printf("ratio %.2f (goal at least 0.90)\n", bestSplit / bestCopy);
     return 0;
 }

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include <QImage>
 #include <QRect>
 #include <QSize>
+
+#include "platform/LockedFile.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -106,6 +109,47 @@ private:
     Key m_key{};
 };
 
+// The muxer's output when it writes into a file held open and locked: it
+// writes and seeks through this, never opening the name itself.
+struct HeldOutput {
+    std::unique_ptr<LockedFile> file;
+    std::uint64_t position = 0;
+    std::uint64_t size = 0;
+
+    static constexpr int BufferSize = 64 * 1024;
+
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+    static int write(void* opaque, const std::uint8_t* bytes, int count)
+#else
+    static int write(void* opaque, std::uint8_t* bytes, int count)
+#endif
+    {
+        auto* out = static_cast<HeldOutput*>(opaque);
+        if (count < 0 || !out->file->writeAt(out->position, {std::span(bytes, size_t(count))}))
+            return AVERROR(EIO);
+        out->position += std::uint64_t(count);
+        out->size = std::max(out->size, out->position);
+        return count;
+    }
+
+    static std::int64_t seek(void* opaque, std::int64_t offset, int whence)
+    {
+        auto* out = static_cast<HeldOutput*>(opaque);
+        std::int64_t target = 0;
+        switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE: return std::int64_t(out->size);
+        case SEEK_SET: target = offset; break;
+        case SEEK_CUR: target = std::int64_t(out->position) + offset; break;
+        case SEEK_END: target = std::int64_t(out->size) + offset; break;
+        default: return AVERROR(EINVAL);
+        }
+        if (target < 0)
+            return AVERROR(EINVAL);
+        out->position = std::uint64_t(target);
+        return target;
+    }
+};
+
 }  // namespace
 
 struct AviFile::State {
@@ -129,15 +173,51 @@ struct AviFile::State {
     bool headerFailed = false;
     bool closed = false;
 
+    // Set when the frames go into a file held open and locked.
+    std::unique_ptr<HeldOutput> held;
+
+    // The container for a file of this name; its output is opened after.
+    AviResult makeContainer(const std::string& name)
+    {
+        if (avformat_alloc_output_context2(&container, nullptr, "avi", name.c_str()) < 0 || !container)
+            return AVIERR_MEMORY;
+        return AVIERR_OK;
+    }
+
+    // What every frame passes through.
+    AviResult makeFrameBuffers()
+    {
+        packet = av_packet_alloc();
+        picture = av_frame_alloc();
+        return packet && picture ? AVIERR_OK : AVIERR_MEMORY;
+    }
+
     ~State()
     {
         if (container) {
-            avio_closep(&container->pb);
+            closeOutput();
             avformat_free_context(container);
         }
         avcodec_free_context(&encoder);
         av_frame_free(&picture);
         av_packet_free(&packet);
+    }
+
+    // Flushes and closes the output; a held file is closed last, which
+    // gives up its lock.
+    AviResult closeOutput()
+    {
+        if (!container || !container->pb)
+            return held && held->file->isOpen() && !held->file->close() ? AVIERR_FILEWRITE : AVIERR_OK;
+        if (!held)
+            return avio_closep(&container->pb) < 0 ? AVIERR_FILEWRITE : AVIERR_OK;
+        avio_flush(container->pb);
+        AviResult result = container->pb->error < 0 ? AVIERR_FILEWRITE : AVIERR_OK;
+        av_freep(&container->pb->buffer);
+        avio_context_free(&container->pb);
+        if (!held->file->close())
+            result = AVIERR_FILEWRITE;
+        return result;
     }
 
     AviResult writePacket()
@@ -273,22 +353,45 @@ std::unique_ptr<AviFile> AviFile::create(const std::filesystem::path& path, AviR
 {
     auto state = std::make_unique<State>();
     const std::string name = path.string();
-    if (avformat_alloc_output_context2(&state->container, nullptr, "avi", name.c_str()) < 0 ||
-        !state->container) {
-        error = AVIERR_MEMORY;
+    if ((error = state->makeContainer(name)) != AVIERR_OK)
         return nullptr;
-    }
     if (avio_open(&state->container->pb, name.c_str(), AVIO_FLAG_WRITE) < 0) {
         error = AVIERR_FILEOPEN;
         return nullptr;
     }
-    state->packet = av_packet_alloc();
-    state->picture = av_frame_alloc();
-    if (!state->packet || !state->picture) {
+    if ((error = state->makeFrameBuffers()) != AVIERR_OK)
+        return nullptr;
+    return std::unique_ptr<AviFile>(new AviFile(std::move(state)));
+}
+
+std::unique_ptr<AviFile> AviFile::create(std::unique_ptr<LockedFile> held, AviResult& error)
+{
+    if (!held || !held->isOpen()) {
+        error = AVIERR_BADPARAM;
+        return nullptr;
+    }
+    auto state = std::make_unique<State>();
+    if ((error = state->makeContainer(held->path().string())) != AVIERR_OK)
+        return nullptr;
+    // What the file held before goes now, as a create would drop it.
+    if (!held->truncate(0)) {
+        error = AVIERR_FILEOPEN;
+        return nullptr;
+    }
+    state->held = std::make_unique<HeldOutput>();
+    state->held->file = std::move(held);
+    auto* buffer = static_cast<std::uint8_t*>(av_malloc(HeldOutput::BufferSize));
+    if (buffer)
+        state->container->pb = avio_alloc_context(buffer, HeldOutput::BufferSize, 1, state->held.get(), nullptr,
+                                                  &HeldOutput::write, &HeldOutput::seek);
+    if (!state->container->pb) {
+        av_free(buffer);
         error = AVIERR_MEMORY;
         return nullptr;
     }
-    error = AVIERR_OK;
+    state->container->flags |= AVFMT_FLAG_CUSTOM_IO;
+    if ((error = state->makeFrameBuffers()) != AVIERR_OK)
+        return nullptr;
     return std::unique_ptr<AviFile>(new AviFile(std::move(state)));
 }
 
@@ -470,8 +573,8 @@ AviResult AviFile::close()
             result = AVIERR_FILEWRITE;
     }
     s.closed = true;
-    if (avio_closep(&s.container->pb) < 0 && result == AVIERR_OK)
-        result = AVIERR_FILEWRITE;
+    if (const AviResult closed = s.closeOutput(); closed != AVIERR_OK && result == AVIERR_OK)
+        result = closed;
     return result;
 }
 

@@ -12,6 +12,8 @@ class QSize;
 
 namespace platform {
 
+class LockedFile;
+
 // Results of the AVI calls: 0 on success, else one of these codes.
 using AviResult = std::uint32_t;
 inline constexpr AviResult AVIERR_OK = 0;
@@ -45,6 +47,10 @@ public:
     // Creates (or replaces) the file. Nothing, with `error` set, when it
     // cannot be created.
     static std::unique_ptr<AviFile> create(const std::filesystem::path& path, AviResult& error);
+    // Writes into a file held open and locked: its bytes are replaced, and
+    // the lock is given up once the file is finished (or the writer is
+    // destroyed), so no other writer takes the name before then.
+    static std::unique_ptr<AviFile> create(std::unique_ptr<LockedFile> held, AviResult& error);
     ~AviFile();
     AviFile(const AviFile&) = delete;
     AviFile& operator=(const AviFile&) = delete;

@@ -2,6 +2,7 @@
 
 #include "platform/FileLock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -34,6 +35,19 @@ bool lockNow(int fd, short type)
     if (errno == EACCES)
         errno = EAGAIN;
     return false;
+}
+
+// Takes the writer's lock on a file just opened for writing. Someone who
+// holds it only a moment (a reader that finds a new file empty, a listing)
+// is waited for; a writer, which holds it until it has finished, is not.
+bool lockForWriting(int fd)
+{
+    bool locked = lockNow(fd, F_WRLCK);
+    for (int tries = 0; !locked && errno == EAGAIN && tries < 50; ++tries) {
+        ::usleep(1000);
+        locked = lockNow(fd, F_WRLCK);
+    }
+    return locked;
 }
 
 // Opens `path` as a regular file. -1 with errno set when it cannot.
@@ -113,20 +127,49 @@ std::unique_ptr<LockedFile> LockedFile::createExclusive(const std::filesystem::p
         setError(error, reason(path, "Cannot create", err));
         return nullptr;
     }
-    // Only an open between the create and the lock can hold it: a reader
-    // that finds the file empty and lets go at once. Wait a moment for it.
-    bool locked = lockNow(fd, F_WRLCK);
-    for (int tries = 0; !locked && errno == EAGAIN && tries < 50; ++tries) {
-        ::usleep(1000);
-        locked = lockNow(fd, F_WRLCK);
-    }
-    if (!locked) {
+    // Only an open between the create and the lock can hold it.
+    if (!lockForWriting(fd)) {
         const int err = errno;
         ::close(fd);
         ::unlink(path.c_str());
         setError(error, reason(path, "Cannot lock", err));
         return nullptr;
     }
+    return std::unique_ptr<LockedFile>(new LockedFile(path, fd));
+}
+
+std::unique_ptr<LockedFile> LockedFile::openForWriting(const std::filesystem::path& path, std::string* error,
+                                                       bool* busy, bool* created)
+{
+    if (busy)
+        *busy = false;
+    if (created)
+        *created = false;
+    int fd = -1;
+    bool made = false;
+    // A name removed between the two opens is made afresh.
+    for (int attempt = 0; fd < 0 && attempt < 2; ++attempt) {
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        made = fd >= 0;
+        if (fd < 0 && errno == EEXIST)
+            fd = openRegular(path, O_WRONLY);
+        if (fd < 0 && errno != ENOENT)
+            break;
+    }
+    if (fd < 0) {
+        setError(error, lockReason(path, "Cannot open", errno));
+        return nullptr;
+    }
+    if (!lockForWriting(fd)) {
+        const int err = errno;
+        ::close(fd);
+        if (busy)
+            *busy = err == EAGAIN;
+        setError(error, lockReason(path, "Cannot lock", err));
+        return nullptr;
+    }
+    if (created)
+        *created = made;
     return std::unique_ptr<LockedFile>(new LockedFile(path, fd));
 }
 
@@ -152,17 +195,45 @@ bool LockedFile::isHeldOpen(const std::filesystem::path& path)
 
 std::optional<uint64_t> LockedFile::sizeIfFree(const std::filesystem::path& path, std::string* error)
 {
+    const auto head = headIfFree(path, 0, error);
+    if (!head)
+        return std::nullopt;
+    return head->size;
+}
+
+std::optional<LockedFile::Head> LockedFile::headIfFree(const std::filesystem::path& path, size_t count,
+                                                       std::string* error)
+{
     const int fd = openUnheld(path);
     if (fd < 0) {
         setError(error, lockReason(path, "Cannot open", errno));
         return std::nullopt;
     }
+    Head head;
     struct stat st {};
-    const bool ok = fstat(fd, &st) == 0;
+    bool ok = fstat(fd, &st) == 0;
+    if (ok) {
+        head.size = static_cast<uint64_t>(st.st_size);
+        head.bytes.resize(size_t(std::min<uint64_t>(count, head.size)));
+        size_t done = 0;
+        while (done < head.bytes.size()) {
+            const ssize_t got = ::pread(fd, head.bytes.data() + done, head.bytes.size() - done, off_t(done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                ok = false;
+            if (got <= 0)  // a file cut meanwhile gives what it still holds
+                break;
+            done += size_t(got);
+        }
+        head.bytes.resize(done);
+    }
+    if (!ok)
+        setError(error, reason(path, "Cannot read", errno));
     ::close(fd);
     if (!ok)
         return std::nullopt;
-    return static_cast<uint64_t>(st.st_size);
+    return head;
 }
 
 bool LockedFile::removeIfFree(const std::filesystem::path& path, std::string* error)
@@ -228,6 +299,72 @@ bool LockedFile::writeAt(uint64_t offset, std::initializer_list<std::span<const 
         }
     }
     return true;
+}
+
+uint64_t LockedFile::copyFrom(const LockedFile& source, uint64_t sourceOffset, uint64_t offset, uint64_t length,
+                              std::string* error)
+{
+    if (m_fd < 0 || source.m_fd < 0) {
+        setError(error, (m_fd < 0 ? m_path : source.m_path).string() + " is closed");
+        return 0;
+    }
+    uint64_t done = 0;
+    const auto ended = [&] {
+        setError(error, source.m_path.string() + " ended " + std::to_string(length - done) +
+                            " bytes before the end of the copy");
+        return done;
+    };
+    // In the kernel, as cp copies: no byte passes through this process.
+    // That holds its speed only while both offsets lie at the same place in
+    // their pages, as cp's always do; a range that lands elsewhere in its
+    // pages (a record copied behind a part's header) fills every page in
+    // two pieces, about a fifth slower on ext4 than whole pages written from
+    // a buffer.
+    const uint64_t page = uint64_t(::sysconf(_SC_PAGESIZE));
+    bool inKernel = page > 0 && sourceOffset % page == offset % page;
+    while (inKernel && done < length) {
+        loff_t in = loff_t(sourceOffset + done);
+        loff_t out = loff_t(offset + done);
+        const ssize_t copied = ::copy_file_range(source.m_fd, &in, m_fd, &out, size_t(length - done), 0);
+        if (copied > 0) {
+            done += uint64_t(copied);
+            continue;
+        }
+        if (copied == 0)
+            return ended();
+        if (errno == EINTR)
+            continue;
+        // File systems (or kernels) that cannot copy between these two files
+        // say so at once; the rest goes the plain way.
+        if (errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS || errno == EPERM ||
+            errno == ETXTBSY)
+            inKernel = false;
+        else {
+            setError(error, reason(m_path, "Cannot write", errno));
+            return done;
+        }
+    }
+    constexpr size_t BufferSize = 1024 * 1024;
+    std::vector<uint8_t> buffer(size_t(std::min<uint64_t>(BufferSize, length - done)));
+    while (done < length) {
+        const size_t chunk = size_t(std::min<uint64_t>(buffer.size(), length - done));
+        const ssize_t got = ::pread(source.m_fd, buffer.data(), chunk, off_t(sourceOffset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            setError(error, reason(source.m_path, "Cannot read", errno));
+            return done;
+        }
+        if (got == 0)
+            return ended();
+        if (!writeAt(offset + done, {std::span<const uint8_t>(buffer.data(), size_t(got))}, error)) {
+            // writeAt went on after short writes; what reached the file is
+            // not known here, so only what came before this piece counts.
+            return done;
+        }
+        done += uint64_t(got);
+    }
+    return done;
 }
 
 bool LockedFile::truncate(uint64_t size, std::string* error)

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -29,6 +30,13 @@ public:
     // another name instead of truncating a file that may still be written.
     static std::unique_ptr<LockedFile> createExclusive(const std::filesystem::path& path, std::string* error = nullptr,
                                                        bool* exists = nullptr);
+    // Opens `path` for writing, creating it when missing, and locks it: no
+    // other writer, in this process or another, takes it while it is held.
+    // An existing file keeps its bytes until the holder cuts them. While
+    // someone holds the file it fails with `busy` set and the file as it
+    // was. `created` tells whether this open made the file.
+    static std::unique_ptr<LockedFile> openForWriting(const std::filesystem::path& path, std::string* error = nullptr,
+                                                      bool* busy = nullptr, bool* created = nullptr);
     // Opens an existing file for reading; fails while a writer holds it.
     static std::unique_ptr<LockedFile> openForReading(const std::filesystem::path& path, std::string* error = nullptr);
 
@@ -37,6 +45,15 @@ public:
     static bool isHeldOpen(const std::filesystem::path& path);
     // The size of a file nobody holds; nothing while it is held or missing.
     static std::optional<uint64_t> sizeIfFree(const std::filesystem::path& path, std::string* error = nullptr);
+    // The size and the first `count` bytes (all of a shorter file) of a file
+    // nobody holds, read without taking a lock; nothing while it is held or
+    // missing.
+    struct Head {
+        uint64_t size = 0;
+        std::vector<uint8_t> bytes;
+    };
+    static std::optional<Head> headIfFree(const std::filesystem::path& path, size_t count,
+                                          std::string* error = nullptr);
     // Unlinks a file nobody holds. unlink() itself ignores locks, so the
     // lock is tested first.
     static bool removeIfFree(const std::filesystem::path& path, std::string* error = nullptr);
@@ -49,6 +66,13 @@ public:
     // Short writes are continued; false and a reason when any byte could not
     // be written.
     bool writeAt(uint64_t offset, std::initializer_list<std::span<const uint8_t>> pieces, std::string* error = nullptr);
+    // Copies `length` bytes of `source`, from `sourceOffset`, to `offset` in
+    // this file: inside the kernel (copy_file_range) where the file systems
+    // allow it and the two offsets lie at the same place in their pages,
+    // else through a buffer of a fixed size. Returns the bytes copied;
+    // fewer, with a reason, when the source ended early or a write failed.
+    uint64_t copyFrom(const LockedFile& source, uint64_t sourceOffset, uint64_t offset, uint64_t length,
+                      std::string* error = nullptr);
     // Cuts the file to `size` bytes.
     bool truncate(uint64_t size, std::string* error = nullptr);
 

@@ -74,6 +74,47 @@ TEST(AviCompressors, EveryListedCompressorWritesAFileThatPlaysBack)
     }
 }
 
+// Motion JPEG stores the full range, as JPEG pictures do: white 255 and
+// black 0, never the 235 and 16 of video range, and the colour differences
+// of pure red and blue out to 255 (video range stops at 240). Flat quadrants
+// of whole 16 x 16 blocks come back exactly as swscale's full-range
+// conversion gives them (its rounding leaves black's blue difference at 127).
+TEST(AviCompressors, MotionJpegKeepsTheFullRangeExactly)
+{
+    QImage picture(64, 64, QImage::Format_RGB32);
+    const QRgb colours[4] = {qRgb(255, 255, 255), qRgb(0, 0, 0), qRgb(0, 0, 255), qRgb(255, 0, 0)};
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            picture.setPixel(x, y, colours[(y / 32) * 2 + x / 32]);
+    testsupport::TempDir dir;
+    writeFile(dir / "mjpg.avi", {.handler = fourCC('M', 'J', 'P', 'G')}, picture, 1);
+    const testsupport::AviProbe probe = testsupport::probeAvi(dir / "mjpg.avi");
+    ASSERT_TRUE(probe.ok) << probe.error.toStdString();
+    EXPECT_EQ(probe.pixelFormat, "yuvj420p");
+    const QByteArray frame = testsupport::decodeRaw(dir / "mjpg.avi");
+    ASSERT_EQ(frame.size(), 64 * 64 * 3 / 2);
+    const auto* y = reinterpret_cast<const std::uint8_t*>(frame.constData());
+    const auto* cb = y + 64 * 64;
+    const auto* cr = cb + 32 * 32;
+    struct Sample {
+        const char* name;
+        int x, y;  // in the picture
+        int luma, blue, red;
+    };
+    const Sample samples[] = {
+        {"white", 16, 16, 255, 128, 128},
+        {"black", 48, 16, 0, 127, 128},
+        {"blue", 16, 48, 29, 255, 107},
+        {"red", 48, 48, 76, 85, 255},
+    };
+    for (const Sample& s : samples) {
+        SCOPED_TRACE(s.name);
+        EXPECT_EQ(y[s.y * 64 + s.x], s.luma);
+        EXPECT_EQ(cb[(s.y / 2) * 32 + s.x / 2], s.blue);
+        EXPECT_EQ(cr[(s.y / 2) * 32 + s.x / 2], s.red);
+    }
+}
+
 TEST(AviCompressors, LookupIgnoresCaseAndAHiddenCompressorIsMissing)
 {
     ASSERT_TRUE(findCompressor(fourCC('d', 'i', 'v', 'x')));

@@ -9,13 +9,31 @@ constexpr uint8_t kCommandRequest = 0x92;
 constexpr uint8_t kCommandReply = 0x91;
 }  // namespace
 
+std::vector<Bytes> CameraRegisterBank::State::out(const Bytes& answer, std::vector<Bytes> strayAnswers) const
+{
+    std::vector<Bytes> all;
+    if (strays)
+        all = std::move(strayAnswers);
+    for (int copy = 0; copy < copies; ++copy)
+        all.push_back(answer);
+    return all;
+}
+
 CameraRegisterBank::CameraRegisterBank(FakeCamera& camera) : m_camera(camera)
 {
     auto state = m_state;
     camera.on(kCommandRequest, 0x40, [state](const ReceivedDatagram& d) {
         std::lock_guard lock(state->mutex);
+        if (!state->reads)
+            return std::vector<Bytes>{};
         const uint8_t reg = d.byte(15);
-        return std::vector<Bytes>{FakeCamera::reply(kCommandReply, 0x40, 0x41, {{15, reg}, {16, state->registers[reg]}})};
+        std::vector<Bytes> others;
+        for (const auto& [other, value] : state->registers)
+            if (other != reg)
+                others.push_back(FakeCamera::reply(kCommandReply, 0x40, 0x41,
+                                                   {{15, other}, {16, static_cast<uint8_t>(value ^ 0xFF)}}));
+        return state->out(FakeCamera::reply(kCommandReply, 0x40, 0x41, {{15, reg}, {16, state->registers[reg]}}),
+                          std::move(others));
     });
     camera.on(kCommandRequest, 0x43, [state](const ReceivedDatagram& d) {
         std::lock_guard lock(state->mutex);
@@ -29,7 +47,9 @@ CameraRegisterBank::CameraRegisterBank(FakeCamera& camera) : m_camera(camera)
         state->passwords.push_back(pw);
         if (!state->echo)
             return std::vector<Bytes>{};
-        return std::vector<Bytes>{FakeCamera::reply(kCommandReply, 0x43, 0x44, {{15, reg}, {16, value}})};
+        return state->out(FakeCamera::reply(kCommandReply, 0x43, 0x44, {{15, reg}, {16, value}}),
+                          {FakeCamera::reply(kCommandReply, 0x43, 0x44,
+                                             {{15, reg}, {16, static_cast<uint8_t>(value ^ 0xFF)}})});
     });
 }
 
@@ -84,13 +104,54 @@ void CameraRegisterBank::answerAdjustMode(std::deque<uint8_t> codes)
         const uint8_t code = state->adjustCodes.front();
         if (state->adjustCodes.size() > 1)
             state->adjustCodes.pop_front();
-        return std::vector<Bytes>{FakeCamera::reply(kCommandReply, 0x01, code)};
+        return state->out(FakeCamera::reply(kCommandReply, 0x01, code));
     });
 }
 
 void CameraRegisterBank::answerVersion(std::array<uint8_t, 4> bytes)
 {
-    m_camera.answerStatus({{12, bytes[0]}, {13, bytes[1]}, {14, bytes[2]}, {15, bytes[3]}});
+    auto state = m_state;
+    m_camera.on(kCommandRequest, 0x08, [state, bytes](const ReceivedDatagram&) {
+        std::lock_guard lock(state->mutex);
+        return state->out(FakeCamera::reply(kCommandReply, 0x08, 0x0F,
+                                            {{12, bytes[0]}, {13, bytes[1]}, {14, bytes[2]}, {15, bytes[3]}}));
+    });
+}
+
+void CameraRegisterBank::answerLogin(std::deque<uint8_t> codes)
+{
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->loginCodes = std::move(codes);
+    }
+    auto state = m_state;
+    m_camera.on(0x8A, std::nullopt, [state](const ReceivedDatagram&) {
+        std::lock_guard lock(state->mutex);
+        if (state->loginCodes.empty())
+            return std::vector<Bytes>{};
+        const uint8_t code = state->loginCodes.front();
+        if (state->loginCodes.size() > 1)
+            state->loginCodes.pop_front();
+        return state->out(FakeCamera::reply(0x89, 0, 0, {{18, code}}));
+    });
+}
+
+void CameraRegisterBank::answerReads(bool on)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->reads = on;
+}
+
+void CameraRegisterBank::sendCopies(int copies)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->copies = copies;
+}
+
+void CameraRegisterBank::sendStrays(bool on)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->strays = on;
 }
 
 }  // namespace testsupport

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <memory>
+#include <mutex>
 
 #include "tests/support/FakeCamera.h"
 #include "tests/support/FakeSetupCamera.h"
@@ -16,6 +18,9 @@ namespace testsupport {
 class FakeFlowCamera {
 public:
     FakeFlowCamera();
+    ~FakeFlowCamera() { m_camera.clearScript(); }
+    FakeFlowCamera(const FakeFlowCamera&) = delete;
+    FakeFlowCamera& operator=(const FakeFlowCamera&) = delete;
 
     FakeCamera& camera() { return m_camera; }
     FakeSetupCamera& setup() { return m_setup; }
@@ -28,20 +33,38 @@ public:
     void setFlowValue(uint8_t value);
     uint8_t flowValue() const { return m_setup.settings().flowValue; }
     void setSupervisorPassword(const std::string& password);
-    void answerLogin(std::deque<uint8_t> codes) { m_camera.answerLogin(std::move(codes)); }
+    // Each login takes the next code; the last one repeats.
+    void answerLogin(std::deque<uint8_t> codes);
     void setSizeCode(char code) { m_sizeCode = code; }
+    // How long the camera takes to answer the status query.
+    void setStatusDelayMs(int ms) { m_statusDelayMs = ms; }
     // Next-picture requests left unanswered from now on.
     void holdPictures(bool on) { m_holdPictures = on; }
     int picturesSent() const { return m_picturesSent; }
+    // Every answer but the pictures goes out `copies` times in a row.
+    void sendCopies(int copies);
+    // Each login answer comes after a stray status reply that names another
+    // flow value, and each flow answer after stray acknowledgements.
+    void sendStrays(bool on);
 
 private:
+    std::vector<Bytes> statusReply(uint8_t flowValue) const;
+
+    struct Login {
+        std::mutex mutex;
+        std::deque<uint8_t> codes;
+    };
     FakeCamera m_camera;
     FakeSetupCamera m_setup;
+    std::shared_ptr<Login> m_login = std::make_shared<Login>();
     std::atomic<uint8_t> m_first{3};
     std::atomic<uint8_t> m_second{2};
     std::atomic<char> m_sizeCode{'B'};
     std::atomic<bool> m_holdPictures{false};
     std::atomic<int> m_picturesSent{0};
+    std::atomic<int> m_copies{1};
+    std::atomic<int> m_statusDelayMs{0};
+    std::atomic<bool> m_strays{false};
 };
 
 }  // namespace testsupport

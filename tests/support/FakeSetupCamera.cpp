@@ -1,5 +1,6 @@
 #include "tests/support/FakeSetupCamera.h"
 
+#include <algorithm>
 #include <thread>
 
 using namespace viewer::link;
@@ -13,6 +14,23 @@ Bytes framed(size_t length, uint8_t kind, uint8_t sub, uint8_t code)
     Bytes d(length, 0);
     WriteFraming(d, static_cast<uint8_t>(Block::PadFlag | (length / kBlockSize)), kind, sub, code);
     return d;
+}
+
+// The acknowledgements of the write steps, as strays: none of them answers
+// a read, nor does any say that a password is wanted.
+std::vector<Bytes> strayAcknowledgements()
+{
+    std::vector<Bytes> all{framed(32, Kind::MailReply, Mail::Write, Mail::WrittenCode),
+                           framed(128, Kind::SetupReply, Setup::WriteNetwork, SetupReplyCode::NetworkWritten),
+                           framed(128, Kind::GprsReply, Gprs::Write, Gprs::WrittenCode)};
+    for (uint8_t code : {CmdReply::MotionState, CmdReply::TriggerInputState, CmdReply::TriggerOutputState,
+                         CmdReply::MotionSensitivity, CmdReply::TriggerOutputDuration, CmdReply::SecuritySettings,
+                         CmdReply::ScheduleClock, CmdReply::TriggerOutputsAccepted, CmdReply::FlowAccepted}) {
+        Bytes d = framed(32, Kind::CommandReply, 0, code);
+        d[6] = 1;  // the first cameras' commands echo a state here
+        all.push_back(d);
+    }
+    return all;
 }
 
 }  // namespace
@@ -117,9 +135,21 @@ std::vector<Bytes> FakeSetupCamera::deliver(const ReceivedDatagram& request, std
     }
     if (m_delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(m_delayMs.load()));
-    if (other == nullptr)
-        return answers;
+    std::vector<Bytes> out;
+    if (m_strays) {
+        for (const Bytes& stray : strayAcknowledgements()) {
+            const bool answersThis = std::any_of(answers.begin(), answers.end(),
+                                                 [&](const Bytes& a) { return a[1] == stray[1] && a[3] == stray[3]; });
+            if (!answersThis)
+                out.push_back(stray);
+        }
+    }
     for (const Bytes& a : answers)
+        for (int copy = 0; copy < m_copies; ++copy)
+            out.push_back(a);
+    if (other == nullptr)
+        return out;
+    for (const Bytes& a : out)
         other->sendTo(request.fromIp, request.fromPort, a);
     return {};
 }

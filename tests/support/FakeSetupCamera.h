@@ -33,7 +33,8 @@ struct CameraSettings {
 //
 // Knobs for the failures a dialog must live with: a delay before each
 // answer, answers dropped, a forced reply code, answers from another port or
-// address, and answers of the wrong length.
+// address, answers of the wrong length, every answer sent more than once,
+// and acknowledgements of writes nobody asked for.
 class FakeSetupCamera {
 public:
     explicit FakeSetupCamera(FakeCamera& camera);
@@ -53,6 +54,15 @@ public:
     void sendWrongLength(bool on) { m_wrongLength = on; }
     // How long the camera stays silent after an apply request.
     void setRestartMs(int ms) { m_restartMs = ms; }
+    // Every answer goes out `copies` times in a row.
+    void sendCopies(int copies) { m_copies = copies; }
+    // Each answer comes after strays: the acknowledgements of every write
+    // step (mail, network and GPRS writes, the first cameras' trigger
+    // commands, the security, schedule, trigger-output and flow writes)
+    // that this request is not, as a camera that repeats old answers sends
+    // them. A dialog whose chain steps one request at a time waits for none
+    // of them.
+    void sendStrays(bool on) { m_strays = on; }
 
 private:
     std::vector<Bytes> answer(const ReceivedDatagram& request);
@@ -71,6 +81,8 @@ private:
     std::atomic<int> m_delayMs{0};
     std::atomic<int> m_drop{0};
     std::atomic<bool> m_wrongLength{false};
+    std::atomic<int> m_copies{1};
+    std::atomic<bool> m_strays{false};
     std::atomic<int> m_restartMs{300};
     std::chrono::steady_clock::time_point m_silentUntil{};
 };

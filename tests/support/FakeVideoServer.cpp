@@ -133,6 +133,15 @@ std::vector<Bytes> FakeVideoServer::answer(const ReceivedDatagram& request)
         if (std::chrono::steady_clock::now() < m_silentUntil)
             return {};
         const Request key{request.kind(), request.sub()};
+        std::vector<Bytes> before;
+        if (m_strays) {
+            const bool read = (request.kind() == kSetupRequest &&
+                               (request.sub() == 0 || request.sub() == 0x10 || request.sub() == 0x16 ||
+                                request.sub() == 0x1C)) ||
+                              (request.kind() == kMailRequest && request.sub() == 1) ||
+                              (request.kind() == kCommandRequest && (request.sub() == 8 || request.sub() == 0x65));
+            before = strays(read);
+        }
         // Writes land even when their answer is lost.
         switch (request.kind()) {
         case kSetupRequest: answers = setupRequest(request); break;
@@ -147,12 +156,45 @@ std::vector<Bytes> FakeVideoServer::answer(const ReceivedDatagram& request)
             return {};
         }
         other = m_other;
+        if (!answers.empty()) {
+            std::vector<Bytes> out = std::move(before);
+            for (const Bytes& a : answers)
+                for (int copy = 0; copy < m_copies; ++copy)
+                    out.push_back(a);
+            answers = std::move(out);
+        }
     }
     if (other == nullptr)
         return answers;
     for (const Bytes& a : answers)
         other->sendTo(request.fromIp, request.fromPort, a);
     return {};
+}
+
+std::vector<Bytes> FakeVideoServer::strays(bool forRead)
+{
+    if (forRead) {
+        std::vector<Bytes> acks;
+        for (uint8_t code : {8, 14, 20, 26})
+            acks.push_back(framed(128, kSetupReply, 0, code));
+        acks.push_back(framed(32, kMailReply, 0, 0));
+        for (uint8_t code : {53, 59, 71})
+            acks.push_back(framed(32, kCommandReply, 0, code));
+        return acks;
+    }
+    Bytes mac = framed(128, kSetupReply, 0x16, 23);
+    std::copy(m_mac.begin(), m_mac.end(), mac.begin() + 12);
+    Bytes mail = withImage(framed(256, kMailReply, 1, 2), m_mail, 12);
+    mail[0] = 0x28;
+    Bytes outputs = framed(32, kCommandReply, 0x65, 102);
+    std::copy(m_outputs.begin(), m_outputs.end(), outputs.begin() + 15);
+    return {withImage(framed(128, kSetupReply, 0, 4), m_network, 12),
+            withImage(framed(128, kSetupReply, 0x10, 17), m_video, 12),
+            mac,
+            withImage(framed(128, kSetupReply, 0x1C, 29), m_names, 12),
+            mail,
+            withImage(framed(32, kCommandReply, 8, 15), m_status, 4),
+            outputs};
 }
 
 std::vector<Bytes> FakeVideoServer::setupRequest(const ReceivedDatagram& r)

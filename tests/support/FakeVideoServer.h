@@ -23,7 +23,8 @@ namespace testsupport {
 //
 // Knobs for what a dialog must live with: the first N of a request dropped,
 // a request never answered, refusals until the right password, a forced
-// error code, answers from another port, and short or misframed mail replies.
+// error code, answers from another port, short or misframed mail replies,
+// every answer sent more than once, and answers nobody asked for.
 class FakeVideoServer {
 public:
     explicit FakeVideoServer(FakeCamera& socket);
@@ -63,12 +64,21 @@ public:
     void setRestartMs(int ms) { m_restartMs = ms; }
     // The channel-selection answers: 86 picture, 88 no signal.
     void answerChannelSelect(std::optional<uint8_t> code);
+    // Every answer goes out `copies` times in a row.
+    void sendCopies(int copies) { m_copies = copies; }
+    // Each answer comes after strays of the other direction: an answer to a
+    // read after the acknowledgements of every write, an answer to a write
+    // after the data replies of every read (the settings as the server
+    // holds them before that write). A transfer that reads does not wait
+    // for a write's answer, nor one that writes for a read's.
+    void sendStrays(bool on) { m_strays = on; }
 
 private:
     std::vector<Bytes> answer(const ReceivedDatagram& request);
     std::vector<Bytes> setupRequest(const ReceivedDatagram& r);
     std::vector<Bytes> mailRequest(const ReceivedDatagram& r);
     std::vector<Bytes> commandRequest(const ReceivedDatagram& r);
+    std::vector<Bytes> strays(bool forRead);
 
     FakeCamera& m_socket;
     mutable std::mutex m_mutex;
@@ -86,6 +96,8 @@ private:
     std::atomic<bool> m_fail{false};
     std::atomic<MailForm> m_mailForm{MailForm::Long};
     std::atomic<int> m_restartMs{300};
+    std::atomic<int> m_copies{1};
+    std::atomic<bool> m_strays{false};
     std::chrono::steady_clock::time_point m_silentUntil{};
 };
 

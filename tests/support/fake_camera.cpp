@@ -6,7 +6,8 @@
 // camera model, and every picture request with the next picture of a moving
 // scene, until it is ended (Ctrl+C), and prints each request it gets.
 // --video-server makes it a Duskhare camera of that letter (or a four-channel
-// server for 4) that also answers the setup dialog's reads and writes.
+// server for 4) that also answers the setup dialog's reads and writes; the
+// other models answer their setup dialog's reads and writes too.
 
 #include <csignal>
 #include <cstdio>
@@ -19,6 +20,7 @@
 
 #include "tests/support/CameraProfile.h"
 #include "tests/support/FakeCamera.h"
+#include "tests/support/FakeSetupCamera.h"
 #include "tests/support/FakeVideoServer.h"
 #include "tests/support/LivePictureSource.h"
 
@@ -109,8 +111,17 @@ int main(int argc, char** argv)
         testsupport::FakeCamera camera(bindHost, bindPort);
         // The server's answers go in first, as the viewer tests set it up.
         std::unique_ptr<testsupport::FakeVideoServer> server;
-        if (videoServer)
+        std::unique_ptr<testsupport::FakeSetupCamera> setup;
+        if (videoServer) {
             server = std::make_unique<testsupport::FakeVideoServer>(camera);
+        } else if (profile.model != 0xA6) {
+            setup = std::make_unique<testsupport::FakeSetupCamera>(camera);
+            auto settings = setup->settings();
+            settings.network.port = camera.port();
+            settings.network.cameraName = QString::fromStdString(profile.cameraName);
+            settings.network.publisherName = QString::fromStdString(profile.publisherName);
+            setup->setSettings(settings);
+        }
         testsupport::ServeAsCamera(camera, profile);
         if (server) {
             // The settings name the port it really listens on, so that the

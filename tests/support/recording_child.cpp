@@ -1,12 +1,13 @@
 // kestro_recording_child alarm|imagedata FOLDER [--name STEM] [--pictures N]
-//                        [--interval-ms MS] [--finish]
+//                        [--interval-ms MS] [--size @|A|B] [--finish]
 //
 // Records camera pictures the way the viewer does, so that a test (or a
 // check outside the test suite) can kill it at any moment and see what a
 // reader makes of the file it leaves. Claims FOLDER/STEM.dat through the
 // creator of recording files (STEM defaults to the local-time name) and
 // prints "file <path>"; writes N pictures, or until it is killed, one every
-// MS milliseconds, cycling the size codes '@', 'A', 'B', and prints
+// MS milliseconds, cycling the size codes '@', 'A', 'B' (with --size,
+// pictures of that one size code, four distinct ones in turn), and prints
 // "picture <k>" once picture k is in the file. --finish ends the file as the
 // viewer does and prints "finished". Exits 1 with the reason on stderr when
 // the file cannot be made or written, 2 on a bad command line.
@@ -35,7 +36,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: kestro_recording_child alarm|imagedata FOLDER [--name STEM] [--pictures N] "
-                 "[--interval-ms MS] [--finish]\n");
+                 "[--interval-ms MS] [--size @|A|B] [--finish]\n");
     return 2;
 }
 
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
     std::optional<long> pictures;
     long intervalMs = 100;
     bool finish = false;
+    std::optional<char> onlySize;
     for (int i = 3; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--finish") {
@@ -91,6 +93,11 @@ int main(int argc, char** argv)
         const char* value = argv[++i];
         if (arg == "--name") {
             stem = value;
+        } else if (arg == "--size") {
+            const std::string code = value;
+            if (code != "@" && code != "A" && code != "B")
+                return usage();
+            onlySize = code[0];
         } else if (arg == "--pictures" || arg == "--interval-ms") {
             const auto n = number(value);
             if (!n)
@@ -108,7 +115,9 @@ int main(int argc, char** argv)
     // recordings the built-in header and the camera's data from its frame
     // header on, image data files the stored header and the camera's data.
     std::vector<std::pair<char, QByteArray>> cycle;
-    for (const char code : {'@', 'A', 'B'}) {
+    const std::vector<char> codes =
+        onlySize ? std::vector<char>(4, *onlySize) : std::vector<char>{'@', 'A', 'B'};
+    for (const char code : codes) {
         const auto picture = testsupport::EncodeCameraPicture(code, int(cycle.size()));
         const auto& builtIn = common::BuiltInJpegHeader();
         const QByteArray header = kind == "alarm"

@@ -122,7 +122,7 @@ void ColorAdjustDialog::Open()
 {
     timerTestVersion->start();
     timerCheckCmd->start();
-    Send(link::BuildStatusQuery());
+    SendStatusQuery();
     SendAdjustModeRequest();
 }
 
@@ -135,7 +135,21 @@ void ColorAdjustDialog::Send(const link::Datagram& datagram)
 
 void ColorAdjustDialog::SendAdjustModeRequest()
 {
+    m_awaited.Await(link::Kind::CommandReply, {link::CmdReply::PictureSizeAccepted, link::CmdReply::PictureSizePassword});
     Send(link::BuildPictureSizeRequest(kAdjustPictureSize, link::SupervisorPassword));
+}
+
+void ColorAdjustDialog::SendStatusQuery()
+{
+    m_awaited.Await(link::Kind::CommandReply, {link::CmdReply::Status});
+    Send(link::BuildStatusQuery());
+}
+
+void ColorAdjustDialog::SendLogin(link::PasswordKind kind, const link::Password& password)
+{
+    m_awaited.Await(link::Kind::LoginReply, {link::LoginCode::Accepted, link::LoginCode::SupervisorWanted,
+                                             link::LoginCode::PublicWanted, link::LoginCode::SupervisorWantedAlt});
+    Send(link::BuildLoginRequest(kind, password));
 }
 
 void ColorAdjustDialog::RequestImage()
@@ -145,11 +159,18 @@ void ColorAdjustDialog::RequestImage()
 
 void ColorAdjustDialog::SendReadRegister(uint8_t reg)
 {
+    // The value of this register is the one awaited, whatever an earlier
+    // read still brings.
+    m_awaited.Forget(link::Kind::CommandReply, {link::CmdReply::RegisterValue});
+    m_awaited.Await(link::Kind::CommandReply, {link::CmdReply::RegisterValue}, {{kRegisterOffset, reg}});
     Send(link::BuildReadRegisterRequest(reg));
 }
 
 void ColorAdjustDialog::SendWriteRegister(const common::RegisterWrite& write)
 {
+    m_awaited.Forget(link::Kind::CommandReply, {link::CmdReply::RegisterWritten});
+    m_awaited.Await(link::Kind::CommandReply, {link::CmdReply::RegisterWritten},
+                    {{kRegisterOffset, write.Register}, {kValueOffset, write.Value}});
     Send(link::BuildWriteRegisterRequest(write.Register, write.Value, link::SupervisorPassword));
 }
 
@@ -158,6 +179,7 @@ void ColorAdjustDialog::SendLeaveAdjustMode()
     if (m_leaveSent)
         return;
     m_leaveSent = true;
+    m_awaited.Clear();
     Timer2->stop();
     timerTestVersion->stop();
     timerCheckCmd->stop();
@@ -178,7 +200,8 @@ bool ColorAdjustDialog::FromCamera(const QString& fromIp, int port) const
 
 void ColorAdjustDialog::udpDataReceived(int byteCount, const QString& fromIp, int port)
 {
-    if (byteCount < 0 || size_t(byteCount) > link::kMaxDatagram || !FromCamera(fromIp, port))
+    // Once the dialog has left adjust mode, nothing the camera says moves it.
+    if (m_leaveSent || byteCount < 0 || size_t(byteCount) > link::kMaxDatagram || !FromCamera(fromIp, port))
         return;
     std::array<uint8_t, link::kMaxDatagram> buffer{};
     const size_t n = udp->readBuffer(buffer.data(), buffer.size());
@@ -191,6 +214,14 @@ void ColorAdjustDialog::DispatchReply(std::span<const uint8_t> datagram)
         return;
     const link::DatagramHeader reply(datagram);
     const uint8_t kind = reply.kind();
+    if (link::IsImageFragmentKind(kind)) {
+        HandleImageFragment(datagram);
+        return;
+    }
+    // A copy of an answer already taken, or one nobody asked for, moves
+    // nothing.
+    if (!m_awaited.Take(datagram))
+        return;
     if (kind == link::Kind::CommandReply) {
         switch (reply.code()) {
         case link::CmdReply::Status:
@@ -213,8 +244,6 @@ void ColorAdjustDialog::DispatchReply(std::span<const uint8_t> datagram)
         }
     } else if (kind == link::Kind::LoginReply || kind == link::Kind::LoginReplyAlt) {
         HandleLoginReply(reply);
-    } else if (link::IsImageFragmentKind(kind)) {
-        HandleImageFragment(datagram);
     }
 }
 
@@ -264,7 +293,7 @@ void ColorAdjustDialog::HandleLoginReply(const link::DatagramHeader& reply)
 {
     switch (reply.byte(kLoginCodeOffset)) {
     case link::LoginCode::Accepted:
-        Send(link::BuildStatusQuery());
+        SendStatusQuery();
         if (!timerTestVersion->isActive())
             timerTestVersion->start();
         break;
@@ -272,14 +301,14 @@ void ColorAdjustDialog::HandleLoginReply(const link::DatagramHeader& reply)
     case link::LoginCode::SupervisorWantedAlt:
         if (const auto entry = AskPassword(link::PasswordReasonSupervisor, m_camera)) {
             link::SupervisorPassword = link::PasswordFromText(*entry);
-            Send(link::BuildLoginRequest(link::PasswordKind::Supervisor, link::SupervisorPassword));
+            SendLogin(link::PasswordKind::Supervisor, link::SupervisorPassword);
         }
         break;
     case link::LoginCode::PublicWanted:
         SetStatus(QString());
         if (const auto entry = AskPassword(link::PasswordReasonPublic, m_camera)) {
             link::PublicPassword = link::PasswordFromText(*entry);
-            Send(link::BuildLoginRequest(link::PasswordKind::Public, link::PublicPassword));
+            SendLogin(link::PasswordKind::Public, link::PublicPassword);
         }
         break;
     default:
@@ -310,7 +339,7 @@ void ColorAdjustDialog::HandleRegisterValue(const link::DatagramHeader& reply)
     RequestImage();
     if (!Timer2->isActive())
         Timer2->start();
-    Send(link::BuildLoginRequest(link::PasswordKind::Public, link::PublicPassword));
+    SendLogin(link::PasswordKind::Public, link::PublicPassword);
 }
 
 // ---------------------------------------------------------------- write queue

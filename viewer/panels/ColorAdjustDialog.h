@@ -13,6 +13,7 @@
 
 #include "common/LangFile.h"
 #include "common/RegisterMaps.h"
+#include "viewer/link/AwaitedReplies.h"
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/link/CameraSocket.h"
 #include "viewer/link/PreviewPictureCollector.h"
@@ -119,6 +120,8 @@ private:
     void SendWriteRegister(const common::RegisterWrite& write);
     void SendLeaveAdjustMode();
     void SendAdjustModeRequest();
+    void SendStatusQuery();
+    void SendLogin(link::PasswordKind kind, const link::Password& password);
     bool FromCamera(const QString& fromIp, int port) const;
     void sbServerDrawPanel();
 
@@ -134,6 +137,8 @@ private:
     link::PreviewPictureCollector m_pictures;
     // The camera the dialog adjusts, as the main window handed it over.
     link::CameraEndpoint m_camera;
+    // The answers the dialog's requests wait for: each moves it once.
+    link::AwaitedReplies m_awaited;
     QPixmap m_heartbeatOn;
     QPixmap m_heartbeatOff;
     bool m_leaveSent = false;

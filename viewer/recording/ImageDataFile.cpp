@@ -174,18 +174,20 @@ std::optional<ImageDataRecord> ImageDataReader::Next()
             m_done = true;
             return std::nullopt;
         }
-        const std::string name =
-            "Record " + std::to_string(m_records + 1) + " at offset " + std::to_string(m_position);
+        // Named only when it ends the reading: most records never are.
+        const auto name = [&] {
+            return "Record " + std::to_string(m_records + 1) + " at offset " + std::to_string(m_position);
+        };
         const uint64_t left = size - m_position;
         const auto cutHeader = [&] {
-            return Stop(name + " is cut: " + std::to_string(left) + " of its " + std::to_string(bytes.size()) +
+            return Stop(name() + " is cut: " + std::to_string(left) + " of its " + std::to_string(bytes.size()) +
                         " header bytes");
         };
         if (left < 2)
             return cutHeader();
         bytes.fill(0);
         if (!m_source.ReadAt(m_position, std::span(bytes).first(std::min<uint64_t>(left, bytes.size()))))
-            return Stop(name + " cannot be read");
+            return Stop(name() + " cannot be read");
         const auto header = ImageDataRecordHeader::Decode(bytes);
         // The delay alone decides whether the rest of a block is unused,
         // also in the last few bytes of a short last block.
@@ -196,12 +198,12 @@ std::optional<ImageDataRecord> ImageDataReader::Next()
         if (left < bytes.size())
             return cutHeader();
         if (header.Length < 0)
-            return Stop(name + " has a negative length, " + std::to_string(header.Length));
+            return Stop(name() + " has a negative length, " + std::to_string(header.Length));
         const auto length = uint64_t(header.Length);
         if (length > MaxPictureBytes)
-            return Stop(name + " announces " + std::to_string(length) + " bytes, more than a picture can hold");
+            return Stop(name() + " announces " + std::to_string(length) + " bytes, more than a picture can hold");
         if (length > left - bytes.size())
-            return Stop(name + " is cut: " + std::to_string(left - bytes.size()) + " of its " +
+            return Stop(name() + " is cut: " + std::to_string(left - bytes.size()) + " of its " +
                         std::to_string(length) + " picture bytes");
         ImageDataRecord record{header, m_position, m_position + bytes.size(), uint32_t(length)};
         m_position += bytes.size() + length;

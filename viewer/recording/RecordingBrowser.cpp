@@ -4,7 +4,9 @@
 #include <system_error>
 
 #include "platform/LockedFile.h"
+#include "viewer/recording/ImageDataFile.h"
 #include "viewer/recording/RecordFile.h"
+#include "viewer/recording/RecordingSource.h"
 
 namespace viewer::recording {
 
@@ -54,9 +56,14 @@ std::vector<fs::path> RecordingFolderFiles(const fs::path& folder, RecordingFilt
 std::vector<RecordingRow> ListRecordings(const fs::path& folder, RecordingFilter filter)
 {
     std::vector<RecordingRow> rows;
-    for (const fs::path& path : RecordingFolderFiles(folder, filter))
-        rows.push_back({path, RowName(QString::fromStdString(path.filename().string())),
-                        platform::LockedFile::sizeIfFree(path)});
+    for (const fs::path& path : RecordingFolderFiles(folder, filter)) {
+        RecordingRow row{path, RowName(QString::fromStdString(path.filename().string())), {}, {}};
+        if (const auto head = platform::LockedFile::headIfFree(path, RecordFileHeader::Size)) {
+            row.Size = head->size;
+            row.Kind = KindOfRecording(head->bytes);
+        }
+        rows.push_back(std::move(row));
+    }
     return rows;
 }
 
@@ -103,6 +110,59 @@ QStringList HeaderLines(const RecordFileHeader& header)
     lines << "End Time : " + latin1(header.EndTime);
     lines << QString("Recording Time : %1").arg(header.DurationSeconds);
     return lines;
+}
+
+QStringList ImageDataLines(const RecordingSource& source, const common::LangFile& lang)
+{
+    ImageDataReader reader(source, ImageDataLayout::KindOfYear);
+    if (!reader.HasHeader())
+        return {QString::fromStdString(reader.EndReason())};
+    uint64_t pictures = 0;
+    while (reader.Next())
+        ++pictures;
+    const ImageDataFileHeader& header = reader.Header();
+    QStringList lines;
+    int32_t year = header.Year;
+    switch (ImageDataKindOfYear(header.Year)) {
+    case ImageDataKind::Plain:
+        lines << " [ Image Data File ] ";
+        break;
+    case ImageDataKind::Collection:
+        lines << " [ Image Collection ] ";
+        year -= CollectionYearOffset;
+        break;
+    case ImageDataKind::Repeating:
+        lines << " [ Repeating Image File ] ";
+        year -= RepeatingYearOffset;
+        break;
+    }
+    lines << QString("Date : %1/%2/%3")
+                 .arg(year, 4, 10, QChar('0'))
+                 .arg(header.Month, 2, 10, QChar('0'))
+                 .arg(header.Day, 2, 10, QChar('0'));
+    lines << QString("Total Image : %1").arg(pictures);
+    if (!reader.EndReason().empty())
+        lines << QString::fromStdString(reader.EndReason());
+    lines << QString(40, '-');
+    lines << NotAnAlarmRecording(RecordingKind::ImageData, lang);
+    return lines;
+}
+
+QStringList DescribeRecording(const RecordingSource& source, const common::LangFile& lang)
+{
+    switch (const RecordingKind kind = KindOfRecording(source)) {
+    case RecordingKind::AlarmRecording: {
+        const RecordFileReader reader(source);
+        if (!reader.HasHeader())
+            return {QString::fromStdString(reader.EndReason())};
+        return HeaderLines(reader.Header());
+    }
+    case RecordingKind::ImageData:
+        return ImageDataLines(source, lang);
+    case RecordingKind::Other:
+        return {NotAnAlarmRecording(kind, lang)};
+    }
+    return {};
 }
 
 bool DeleteRecording(const fs::path& path, std::string* error)

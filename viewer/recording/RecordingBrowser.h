@@ -9,9 +9,16 @@
 #include <QString>
 #include <QStringList>
 
+#include "viewer/recording/RecordingKind.h"
+
+namespace common {
+class LangFile;
+}
+
 namespace viewer::recording {
 
 struct RecordFileHeader;
+class RecordingSource;
 
 // Which files of a folder the browser lists.
 enum class RecordingFilter { ImageFiles, AllFiles };
@@ -22,6 +29,8 @@ struct RecordingRow {
     std::filesystem::path Path;
     QString Name;                  // as the list shows it
     std::optional<uint64_t> Size;  // nothing while a recording holds the file
+    // Told by the file's header; nothing while a recording holds the file.
+    std::optional<RecordingKind> Kind;
 };
 
 // The regular files of `folder` (links are left out, so nothing the list
@@ -41,6 +50,11 @@ QString KindLine(uint8_t kind);
 // What the browser shows of a header, line by line. Names and times are
 // Latin-1 text.
 QStringList HeaderLines(const RecordFileHeader& header);
+// What the browser shows of an image data file: its kind, date and number
+// of pictures, and what plays it (see NotAnAlarmRecording).
+QStringList ImageDataLines(const RecordingSource& source, const common::LangFile& lang);
+// What the browser shows of any listed file, by its kind.
+QStringList DescribeRecording(const RecordingSource& source, const common::LangFile& lang);
 
 // Removes a listed file: only a regular file (never through a link) that no
 // recording holds at this moment. False with the reason otherwise.

@@ -1,11 +1,11 @@
 #include "viewer/recording/RecordingConverter.h"
 
-#include <set>
 #include <system_error>
 
 #include <QImage>
 
 #include "common/JpegDecode.h"
+#include "viewer/recording/RecordingKind.h"
 #include "viewer/recording/RecordingSource.h"
 #include "viewer/recording/TMyAVI.h"
 
@@ -18,23 +18,6 @@ namespace {
 QString aviError(const char* step, platform::AviResult result)
 {
     return QString("%1 (error 0x%2)").arg(step).arg(result, 8, 16, QChar('0'));
-}
-
-// The AVI files this program's conversions are writing. The conversion
-// loop handles messages after every frame, so a second conversion could
-// start meanwhile; replacing a file that is being written would damage
-// both. X.DAT and X.dat both write X.avi, so the output name is the key.
-std::set<fs::path>& OutputsBeingWritten()
-{
-    static std::set<fs::path> outputs;
-    return outputs;
-}
-
-fs::path OutputKey(const fs::path& output)
-{
-    std::error_code ec;
-    const fs::path key = fs::weakly_canonical(output, ec);
-    return ec ? fs::absolute(output, ec).lexically_normal() : key;
 }
 
 }  // namespace
@@ -51,9 +34,15 @@ RecordingConverter::~RecordingConverter()
 
 void RecordingConverter::ReleaseOutput()
 {
-    if (!m_claimedOutput.empty())
-        OutputsBeingWritten().erase(m_claimedOutput);
-    m_claimedOutput.clear();
+    // An AVI file made by Open and never written goes again, while it is
+    // still held, so it is never someone else's file that goes.
+    if (m_held && m_heldCreated) {
+        std::error_code ec;
+        fs::remove(m_output, ec);
+    }
+    m_held.reset();
+    m_heldCreated = false;
+    m_heldError.clear();
 }
 
 fs::path RecordingConverter::AviPathFor(const fs::path& source)
@@ -76,22 +65,30 @@ RecordingConverter::Status RecordingConverter::Open()
     auto file = FileSource::Open(m_source);
     if (!file)
         return Status::Recording;
+    switch (KindOfRecording(*file)) {
+    case RecordingKind::AlarmRecording:
+        break;
+    case RecordingKind::ImageData:
+        return Status::ImageData;
+    case RecordingKind::Other:
+        return Status::OtherFile;
+    }
     RecordFileReader reader(*file);
     if (!reader.Finished())
         return Status::Recording;
-    const fs::path key = OutputKey(m_output);
-    if (!OutputsBeingWritten().insert(key).second)
+    bool busy = false;
+    m_held = platform::LockedFile::openForWriting(m_output, &m_heldError, &busy, &m_heldCreated);
+    if (busy)
         return Status::Busy;
-    m_claimedOutput = key;
     m_header = reader.Header();
     m_file = std::move(file);
     return Status::Ready;
 }
 
-QRect RecordingConverter::PartFor(uint8_t sizeCode, uint8_t kind)
+QRect RecordingConverter::PartFor(uint8_t sizeCode, QSize picture)
 {
-    if (sizeCode == '@' && kind == 2)
-        return QRect(0, 0, 640, 240);
+    if (sizeCode == '@')
+        return QRect(0, 0, 640, picture.height() > 240 ? 480 : 240);
     if (sizeCode == 'A')
         return QRect(0, 0, 320, 240);
     if (sizeCode == 'B')
@@ -106,28 +103,29 @@ RecordingConverter::Outcome RecordingConverter::Convert(int fps, const platform:
     if (!m_file)
         return outcome;
     const std::unique_ptr<FileSource> file = std::move(m_file);
-    // Declared before the writer, so the name is given back only once the
-    // writer has finished the file.
-    struct Release {
-        RecordingConverter* self;
-        ~Release() { self->ReleaseOutput(); }
-    } release{this};
+    std::unique_ptr<platform::LockedFile> held = std::move(m_held);
+    const QString heldError = QString::fromStdString(m_heldError);
+    ReleaseOutput();
 
+    // The writer keeps the file locked until it has finished it.
     auto avi = std::make_unique<TMyAVI>();
     avi->FrameRate = fps;
     avi->Width = FrameWidth;
     avi->Height = FrameHeight;
     const auto fail = [&](QString error, bool discard) {
-        avi.reset();  // finishes what was written
+        // Removed while still held, so no other writer's file goes.
         if (discard) {
             std::error_code ec;
             fs::remove(m_output, ec);
         }
+        avi.reset();  // finishes what was written
         outcome.Result = Status::AviFailed;
         outcome.Error = std::move(error);
         return outcome;
     };
-    if (const auto result = avi->OpenAVIFile(m_output, TMyAVI::CreateMode); result != platform::AVIERR_OK)
+    if (!held)
+        return fail("The AVI file cannot be created: " + heldError, false);
+    if (const auto result = avi->OpenAVIFile(std::move(held), TMyAVI::CreateMode); result != platform::AVIERR_OK)
         return fail(aviError("The AVI file cannot be created", result), false);
     if (const auto result = avi->SetCompressor(compressor); result != platform::AVIERR_OK)
         return fail(aviError("The compressor refused the frames", result), true);
@@ -151,7 +149,7 @@ RecordingConverter::Outcome RecordingConverter::Convert(int fps, const platform:
         }
         // A picture smaller than its part is drawn at the part's scale from
         // the top left, the rest of the frame keeping what it showed.
-        const QRect part = PartFor(record->Record.SizeCode, m_header.Kind);
+        const QRect part = PartFor(record->Record.SizeCode, picture.size());
         const QRect drawn = part.intersected(picture.rect());
         const auto result =
             drawn.isEmpty()

@@ -4,11 +4,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 #include "platform/AviCodecs.h"
+#include "platform/LockedFile.h"
 #include "viewer/recording/RecordFile.h"
 
 namespace viewer::recording {
@@ -24,9 +27,11 @@ public:
 
     enum class Status {
         Ready,      // opened, header read, may be converted
-        Recording,  // held open, never finished, or not a recording at all
+        Recording,  // held open, never finished, or not readable
         SameFile,   // the AVI name is the source itself
         Busy,       // another conversion is writing that AVI file
+        ImageData,  // an image data file, not an alarm recording
+        OtherFile,  // neither an alarm recording nor an image data file
         Converted,  // every picture written (or up to a damaged record)
         AviFailed,  // the AVI file could not be made or written
     };
@@ -48,9 +53,10 @@ public:
     static std::filesystem::path AviPathFor(const std::filesystem::path& source);
 
     // Opens the source (shared with other readers, never with a recording)
-    // and reads its header. A Ready converter holds its AVI name until it
-    // has converted or is destroyed: no other conversion writes that file
-    // meanwhile.
+    // and reads its header. A Ready converter holds its AVI file open and
+    // locked until it has finished it or is destroyed: no other conversion,
+    // in this process or another, writes that file meanwhile. An AVI file
+    // that cannot be opened at all is reported by Convert.
     Status Open();
     const RecordFileHeader& Header() const { return m_header; }
     const std::filesystem::path& Output() const { return m_output; }
@@ -63,9 +69,12 @@ public:
     Outcome Convert(int fps, const platform::CompressorSettings& compressor,
                     const std::function<bool(uint32_t index)>& progress = {});
 
-    // The part of a picture that `sizeCode` names, stretched over the whole
-    // frame; empty for codes whose pictures leave the frame as it was.
-    static QRect PartFor(uint8_t sizeCode, uint8_t kind);
+    // The part of a picture of `picture` pixels that `sizeCode` names,
+    // stretched over the whole frame; empty for codes whose pictures leave
+    // the frame as it was. A '@' picture is a whole 640 x 480 frame, or one
+    // field of it, 640 x 240, that fills the frame's height; the decoded
+    // picture tells which, whatever the file's kind.
+    static QRect PartFor(uint8_t sizeCode, QSize picture);
 
 private:
     void ReleaseOutput();
@@ -74,7 +83,10 @@ private:
     std::filesystem::path m_output;
     std::unique_ptr<FileSource> m_file;
     RecordFileHeader m_header;
-    std::filesystem::path m_claimedOutput;  // empty while none is held
+    // The AVI file, held from Open until the writer takes it.
+    std::unique_ptr<platform::LockedFile> m_held;
+    bool m_heldCreated = false;  // Open made it: nothing of the user's is in it
+    std::string m_heldError;     // why it could not be opened
 };
 
 }  // namespace viewer::recording

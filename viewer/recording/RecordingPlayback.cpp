@@ -1,6 +1,7 @@
 #include "viewer/recording/RecordingPlayback.h"
 
 #include "common/JpegDecode.h"
+#include "viewer/recording/RecordingKind.h"
 #include "viewer/recording/RecordingSource.h"
 
 namespace viewer::recording {
@@ -19,6 +20,14 @@ RecordingPlayback::StartResult RecordingPlayback::Start(const std::filesystem::p
     auto source = FileSource::Open(path);
     if (!source)
         return StartResult::Recording;
+    switch (KindOfRecording(*source)) {
+    case RecordingKind::AlarmRecording:
+        break;
+    case RecordingKind::ImageData:
+        return StartResult::ImageData;
+    case RecordingKind::Other:
+        return StartResult::Other;
+    }
     auto reader = std::make_unique<RecordFileReader>(*source);
     if (!reader->Finished())
         return StartResult::Recording;

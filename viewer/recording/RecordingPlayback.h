@@ -26,9 +26,11 @@ class RecordingPlayback : public QObject {
 public:
     enum class StartResult {
         Started,
-        // Being recorded (held open), never finished, or not readable as a
-        // recording at all.
+        // Being recorded (held open), never finished, or not readable.
         Recording,
+        // Another kind of file: an image data file, or neither kind.
+        ImageData,
+        Other,
     };
 
     explicit RecordingPlayback(QObject* parent = nullptr);

@@ -46,6 +46,9 @@ public:
     static std::unique_ptr<FileSource> Open(const std::filesystem::path& path, std::string* error = nullptr);
     uint64_t Size() const override { return m_size; }
     bool ReadAt(uint64_t offset, std::span<uint8_t> out) const override;
+    // The open file, for copies of its bytes that need not pass through
+    // memory.
+    const platform::LockedFile& File() const { return *m_file; }
 
 private:
     FileSource(std::unique_ptr<platform::LockedFile> file, uint64_t size);

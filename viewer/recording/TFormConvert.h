@@ -29,6 +29,7 @@ public:
     void ButtonCancelClick();
 
     QProgressBar* fcProgressBar;
+    QLabel* LabelProgress;  // names the bar, which shows no text of its own until it runs
     QLabel* Label1;
     QComboBox* ComboBoxFPS;
     QPushButton* ButtonOk;
@@ -39,6 +40,8 @@ protected:
     // rejects): while a conversion runs they all stop it, and the form
     // closes once the AVI file is finished.
     void reject() override;
+    // Centres the form on the screen, not on the browser that opens it.
+    void showEvent(QShowEvent* event) override;
 
 private:
     const platform::CompressorSettings m_compressor;

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTextCursor>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -21,6 +22,7 @@
 #include "platform/Interaction.h"
 #include "platform/PumpedWait.h"
 #include "platform/Widgets.h"
+#include "viewer/recording/RecordFile.h"
 #include "viewer/recording/RecordingPlayback.h"
 #include "viewer/recording/RecordingSource.h"
 #include "viewer/recording/TFormConvert.h"
@@ -52,7 +54,11 @@ TFormPlayer::TFormPlayer(QWidget* owner, const std::filesystem::path& recordFold
     auto* panelLayout = new QVBoxLayout(Panel);
     panelLayout->addWidget(Image);
     fcProgressBar = platform::named(new QProgressBar(this), "fcProgressBar");
-    fcProgressBar->setTextVisible(false);
+    // The share played, drawn in the bar, so that an empty bar still reads
+    // as one and not as a field to type in.
+    fcProgressBar->setTextVisible(true);
+    fcProgressBar->setFormat("%p%");
+    fcProgressBar->setAlignment(Qt::AlignCenter);
     fcProgressBar->setMaximum(100);
     fcProgressBar->setValue(0);
     TrackBarPlaySpeed = platform::named(new QSlider(Qt::Vertical, this), "TrackBarPlaySpeed");
@@ -196,6 +202,15 @@ void TFormPlayer::ShowRows(const std::filesystem::path& folder, std::vector<Reco
         item->setText(1, row.Name);
         item->setText(2, row.Size ? SizeText(*row.Size) : held);
         item->setData(0, Qt::UserRole, qulonglong(i));
+        // The folder's other files are listed as what they are: greyed, and
+        // named when the pointer rests on them.
+        if (row.Kind && *row.Kind != RecordingKind::AlarmRecording) {
+            const QString what = *row.Kind == RecordingKind::ImageData ? "Image data file" : "Not a recording";
+            for (int column = 0; column < 3; ++column) {
+                item->setForeground(column, palette().brush(QPalette::Disabled, QPalette::Text));
+                item->setToolTip(column, what);
+            }
+        }
     }
 }
 
@@ -233,22 +248,36 @@ void TFormPlayer::ShowHeader(const std::filesystem::path& path)
     if (!source) {
         const bool held = platform::LockedFile::isHeldOpen(path);
         Memo->appendPlainText(held ? LangFile_.GetLangString(550) : QString::fromStdString(error));
-    } else if (const RecordFileReader reader(*source); !reader.HasHeader()) {
-        Memo->appendPlainText(QString::fromStdString(reader.EndReason()));
-    } else {
-        for (const QString& line : HeaderLines(reader.Header()))
-            Memo->appendPlainText(line);
-        fcProgressBar->setMaximum(int(std::min<uint32_t>(reader.Header().PictureCount, INT32_MAX)));
+        return;
+    }
+    // Each kind of file shows its own fields, never the other kind's; the
+    // first line (the kind) stays in view.
+    for (const QString& line : DescribeRecording(*source, LangFile_))
+        Memo->appendPlainText(line);
+    Memo->moveCursor(QTextCursor::Start);
+    Memo->ensureCursorVisible();
+    if (KindOfRecording(*source) == RecordingKind::AlarmRecording) {
+        if (const RecordFileReader reader(*source); reader.HasHeader())
+            fcProgressBar->setMaximum(int(std::min<uint32_t>(reader.Header().PictureCount, INT32_MAX)));
     }
 }
 
 void TFormPlayer::PlayPath(const std::filesystem::path& path)
 {
-    if (m_playback->Start(path) == RecordingPlayback::StartResult::Recording) {
+    switch (m_playback->Start(path)) {
+    case RecordingPlayback::StartResult::Started:
+        fcProgressBar->setMaximum(int(std::min<uint32_t>(m_playback->Header().PictureCount, INT32_MAX)));
+        return;
+    case RecordingPlayback::StartResult::Recording:
         platform::interaction().showMessage(this, RecordingRefused);
         return;
+    case RecordingPlayback::StartResult::ImageData:
+        platform::interaction().showMessage(this, NotAnAlarmRecording(RecordingKind::ImageData, LangFile_));
+        return;
+    case RecordingPlayback::StartResult::Other:
+        platform::interaction().showMessage(this, NotAnAlarmRecording(RecordingKind::Other, LangFile_));
+        return;
     }
-    fcProgressBar->setMaximum(int(std::min<uint32_t>(m_playback->Header().PictureCount, INT32_MAX)));
 }
 
 void TFormPlayer::ListViewDblClick()

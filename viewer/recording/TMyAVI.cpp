@@ -15,8 +15,18 @@ AviResult TMyAVI::OpenAVIFile(const std::filesystem::path& fileName, int mode)
 {
     if (mode != CreateMode || m_file || FrameRate <= 0)
         return AVIERR_BADPARAM;
+    auto held = LockedFile::openForWriting(fileName);
+    if (!held)
+        return AVIERR_FILEOPEN;
+    return OpenAVIFile(std::move(held), mode);
+}
+
+AviResult TMyAVI::OpenAVIFile(std::unique_ptr<LockedFile> held, int mode)
+{
+    if (mode != CreateMode || m_file || FrameRate <= 0 || !held)
+        return AVIERR_BADPARAM;
     AviResult error = AVIERR_OK;
-    std::unique_ptr<AviFile> file = AviFile::create(fileName, error);
+    std::unique_ptr<AviFile> file = AviFile::create(std::move(held), error);
     if (!file)
         return error;
     if (const AviResult result =

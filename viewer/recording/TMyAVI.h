@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/AviFile.h"
+#include "platform/LockedFile.h"
 
 class QImage;
 class QRect;
@@ -30,7 +31,11 @@ public:
     std::int32_t Width = 0;
     std::int32_t Height = 0;
 
+    // The file is held and locked while it is written, as no other writer
+    // may share it: a name another writer holds fails with AVIERR_FILEOPEN.
     platform::AviResult OpenAVIFile(const std::filesystem::path& fileName, int mode);
+    // The same into a file the caller has opened and locked already.
+    platform::AviResult OpenAVIFile(std::unique_ptr<platform::LockedFile> file, int mode);
     // Takes the settings the compressor dialog filled; the caller keeps them.
     platform::AviResult SetCompressor(const platform::CompressorSettings& settings);
     // Appends `bitmap` as the next frame; scaled when its size differs.

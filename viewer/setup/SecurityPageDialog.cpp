@@ -16,7 +16,9 @@
 #include "platform/Application.h"
 #include "platform/Interaction.h"
 #include "platform/Widgets.h"
+#include "common/Convert.h"
 #include "viewer/link/Globals.h"
+#include "viewer/link/MainWindowServices.h"
 #include "viewer/setup/Kestro3Fields.h"
 #include "viewer/setup/SecurityPageParts.h"
 #include "viewer/setup/SetupClock.h"
@@ -31,7 +33,8 @@ constexpr int kRestartTicks = 8;
 
 }  // namespace
 
-SecurityPageDialog::SecurityPageDialog(QWidget* owner, Options options) : SetupDialogBase(owner, std::move(options))
+SecurityPageDialog::SecurityPageDialog(QWidget* owner, Options options, link::MainWindowServices& services)
+    : SetupDialogBase(owner, std::move(options)), m_services(services)
 {
     timerWaitReset = new QTimer(this);
     timerWaitReset->setInterval(1000);
@@ -40,6 +43,61 @@ SecurityPageDialog::SecurityPageDialog(QWidget* owner, Options options) : SetupD
 }
 
 SecurityPageDialog::~SecurityPageDialog() = default;
+
+// ---- Building ----
+
+void SecurityPageDialog::BuildPages()
+{
+    LayOutTwoPages(*this, PageControl1, tsMain, tsSecurity);
+    BuildMainPage();
+    BuildSecurityPage();
+    FitTwoPages(tsMain, tsSecurity);
+}
+
+void SecurityPageDialog::AddDirectoryRows(GridRows& rows)
+{
+    constexpr int kNameLimit = 23;
+    QWidget* p = rows.page;
+    cbInfoServer->setParent(p);
+    rows.wide("labInfoServer", "Info. Server:", cbInfoServer);
+    cbCategory->setParent(p);
+    rows.wide("labCategory", "Category", cbCategory);
+    editPublisherName = platform::named(new LimitedEdit(p, kNameLimit), "editPublisherName");
+    rows.wide("labPublisherName", "Publisher Name:", editPublisherName);
+    editCameraName = platform::named(new LimitedEdit(p, kNameLimit), "editCameraName");
+    rows.wide("labCameraName", "Camera Name:", editCameraName);
+}
+
+void SecurityPageDialog::AddAccessColumn(QWidget* p, QBoxLayout* columns)
+{
+    GridRows access = GridRows::column(p, columns);
+    AddPasswordRows(access, *this);
+    access.gap();
+    ClockEdits clock{};
+    AddClockRows(access, clock, cboxUsePCTime);
+    std::tie(editCamYear, editCamMonth, editCamDate, editCamHour, editCamMin, editCamSec, cbWeek) =
+        std::tuple(clock.year, clock.month, clock.date, clock.hour, clock.minute, clock.second, clock.week);
+}
+
+void SecurityPageDialog::AddTriggerOutputRows(GridRows& rows)
+{
+    rows.heading("labTriggerOutput", "Trigger Output");
+    AddSecondsRow(rows, "labTimeDuration", "Time Duration of Trigger out upon Trigger In or Trigger Out",
+                  editTriggerOutTime, "editTriggerOutTime", udTriggerOutTime, "udTriggerOutTime", 255, "labSec");
+    btnManuallyTriggerOut =
+        platform::named(new QPushButton("Manually Turn On Trigger Device", rows.page), "btnManuallyTriggerOut");
+    rows.grid->addWidget(btnManuallyTriggerOut, rows.row++, 0, 1, 2, Qt::AlignLeft);
+}
+
+void SecurityPageDialog::Open()
+{
+    OptionalDeviceHint = false;
+    TriggerSourceHint = false;
+    // A write before the network read would send what the dialog never
+    // learnt.
+    btnUpdate->setEnabled(false);
+    btnReadClick();
+}
 
 void SecurityPageDialog::AddAlarmSourceColumn(QWidget* p, QBoxLayout* columns)
 {
@@ -207,6 +265,19 @@ void SecurityPageDialog::Refuse(QWidget* edit, const QString& text)
         edit->setFocus();
 }
 
+bool SecurityPageDialog::TakeByteEdit(QLineEdit* edit, uint8_t& out)
+{
+    if (const int text = SecondsEditMessage(edit->text())) {
+        for (QWidget* page : {tsMain, tsSecurity})
+            if (page->isAncestorOf(edit))
+                PageControl1->setCurrentWidget(page);
+        Refuse(edit, GetLangString(text));
+        return false;
+    }
+    out = static_cast<uint8_t>(common::StrToInt(edit->text()));
+    return true;
+}
+
 bool SecurityPageDialog::AnyTriggerSource() const
 {
     if (cboxMotionDetect->isChecked() || cboxTriggerIn->isChecked())
@@ -235,22 +306,137 @@ void SecurityPageDialog::cboxTriggerInClick(int device)
     cboxMotionDetectClick(0);
 }
 
-void SecurityPageDialog::SendSecurityWrite(link::SecuritySettingsRecord s)
+// ---- Read chain ----
+
+void SecurityPageDialog::RequestStatus()
+{
+    Await(link::Kind::CommandReply, {link::CmdReply::Status});
+    Send(link::BuildStatusQuery());
+}
+
+void SecurityPageDialog::RequestCameraSettings()
+{
+    Await(link::Kind::SetupReply, {link::SetupReplyCode::Network, link::SetupReplyCode::NetworkPassword});
+    Send(link::BuildSetupRequest(link::Setup::ReadNetwork, link::SupervisorPassword));
+}
+
+void SecurityPageDialog::HandleStatusReply(const link::Datagram& reply)
+{
+    switch (reply[3]) {
+    case link::CmdReply::Status:
+        ShowStatus(link::StatusRecord::decode(reply));
+        RequestRestOfSettings();
+        break;
+    case link::CmdReply::SecuritySettings:
+        if (m_pending)
+            SendScheduleClock();
+        break;
+    case link::CmdReply::ScheduleClock:
+        if (m_pending)
+            StartCameraSettingsWrite();
+        break;
+    case link::CmdReply::TriggerOutputsAccepted:
+        btnManuallyTriggerOut->setText(GetLangString(btnManuallyTriggerOut->text() == GetLangString(337) ? 338 : 337));
+        break;
+    default:
+        HandleOtherCommandReply(reply);
+        break;
+    }
+}
+
+void SecurityPageDialog::HandleSetupReply(const link::Datagram& reply)
+{
+    switch (reply[3]) {
+    case link::SetupReplyCode::Network:
+        ShowNetworkSettings(link::NetworkSettingsRecord::decode(reply));
+        NetworkRead = true;
+        if (!ChainBusy)
+            btnUpdate->setEnabled(true);
+        sbSetup->showMessage(GetLangString(47));
+        break;
+    case link::SetupReplyCode::NetworkPassword:
+        if (m_services.PasswordPromptVisible())
+            break;
+        // The refused request goes again, and is answered again.
+        if (PasswordRetry(link::Kind::SetupRequest))
+            AwaitAgain();
+        else
+            PasswordCancelled();
+        break;
+    case link::SetupReplyCode::NetworkWritten:
+        if (m_pending)
+            NetworkWriteAcknowledged();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Update chain ----
+
+void SecurityPageDialog::btnUpdateClick()
+{
+    if (!NetworkRead)
+        return;
+    NetworkChanged = false;
+    if (!BeginUpdateChain(KeepsButtonsDuringUpdate()))
+        return;
+    btnUpdate->setEnabled(false);
+    SendFirstWrites();
+}
+
+void SecurityPageDialog::SendTriggerSettings()
 {
     sbSetup->showMessage(GetLangString(219));
     link::Datagram d = link::BuildRecordCommandRequest(link::Cmd::SecuritySettings, link::SupervisorPassword);
+    link::SecuritySettingsRecord s = m_pending->security;
     s.password = link::SupervisorPassword;
     s.encode(d);
+    Await(link::Kind::CommandReply, {link::CmdReply::SecuritySettings});
     Send(d);
+    // One budget of ticks runs from the first write to the end of the chain.
+    timerWait->start();
 }
 
-void SecurityPageDialog::SendScheduleWrite(link::ScheduleClockRecord r)
+void SecurityPageDialog::SendScheduleClock()
 {
     link::Datagram d = link::BuildRecordCommandRequest(link::Cmd::ScheduleClock, link::SupervisorPassword);
+    link::ScheduleClockRecord r = m_pending->schedule;
     r.password = link::SupervisorPassword;
     PutClock(r, ShownClock(cboxUsePCTime->isChecked(), ClockOffset));
     r.encode(d);
+    Await(link::Kind::CommandReply, {link::CmdReply::ScheduleClock});
     Send(d);
+}
+
+void SecurityPageDialog::StartCameraSettingsWrite()
+{
+    sbSetup->clearMessage();
+    btnRead->setEnabled(false);
+    SendCameraSettings();
+}
+
+void SecurityPageDialog::SendCameraSettings()
+{
+    // What the dialog does not show (its addresses, its port, byte 100) goes
+    // back as the last read had it.
+    link::Datagram d = NetworkWriteBase();
+    link::NetworkSettingsRecord n = m_pending->network;
+    // The passwords as checked when Update was pressed; the globals take
+    // them now, while the write still carries the one in force.
+    n.passwordInForce = link::SupervisorPassword;
+    link::AdoptCameraPasswords(Camera(), link::PasswordFromText(m_pending->publicPassword),
+                               link::PasswordFromText(m_pending->supervisorPassword));
+    n.publicPassword = link::PublicPassword;
+    n.supervisorPassword = link::SupervisorPassword;
+    n.encode(d);
+    link::WriteFraming(d, 0x24, link::Kind::SetupRequest, link::Setup::WriteNetwork);
+    NetworkChanged = NetworkChanged || m_pending->networkChanged;
+    Await(link::Kind::SetupReply, {link::SetupReplyCode::NetworkWritten, link::SetupReplyCode::NetworkPassword});
+    Send(d);
+    ChainBusy = true;
+    btnUpdate->setEnabled(false);
+    timerWait->start();
 }
 
 void SecurityPageDialog::NetworkWriteAcknowledged()
@@ -265,6 +451,20 @@ void SecurityPageDialog::NetworkWriteAcknowledged()
     timerWaitReset->start();
 }
 
+void SecurityPageDialog::FinishUpdate()
+{
+    timerWaitReset->stop();
+    if (!m_pending)
+        return;
+    EndChain(GetLangString(48));
+    // A camera told to listen on another port does so from now on.
+    if (const std::optional<uint16_t> port = m_pending->network.port) {
+        link::CameraPort = *port;
+        SetCameraPort(*port);
+    }
+    m_pending.reset();
+}
+
 void SecurityPageDialog::timerWaitResetTimer()
 {
     --ResetCount;
@@ -273,6 +473,25 @@ void SecurityPageDialog::timerWaitResetTimer()
         return;
     timerWaitReset->stop();
     FinishUpdate();
+}
+
+// ---- Manual trigger, closing ----
+
+void SecurityPageDialog::btnManuallyTriggerOutClick()
+{
+    uint8_t seconds = 0;
+    if (!TakeByteEdit(editTriggerOutTime, seconds))
+        return;
+    const uint8_t on = btnManuallyTriggerOut->text() == GetLangString(337) ? 1 : 0;
+    // The caption changes with the camera's answer, once per press.
+    Await(link::Kind::CommandReply, {link::CmdReply::TriggerOutputsAccepted});
+    Send(link::BuildTriggerOutputsRequest(seconds, {on, 0, 0, 0}, link::SupervisorPassword));
+}
+
+void SecurityPageDialog::EndActivity()
+{
+    timerPCTime->stop();
+    timerWaitReset->stop();
 }
 
 void SecurityPageDialog::rbAlwaysClick()

@@ -132,15 +132,8 @@ bool SetupDialogBase::DispatchReply(std::span<const uint8_t> datagram)
     const uint8_t kind = reply[1];
     if (!m_options.routedKinds.contains(kind))
         return true;
-    if (m_options.onlyAwaitedReplies &&
-        (kind == link::Kind::SetupReply || kind == link::Kind::MailReply || kind == link::Kind::CommandReply)) {
-        const uint8_t code = reply[3];
-        if (!m_awaiting || m_awaiting->kind != kind ||
-            std::find(m_awaiting->codes.begin(), m_awaiting->codes.end(), code) == m_awaiting->codes.end())
-            return true;
-        m_taken = std::move(m_awaiting);
-        m_awaiting.reset();
-    }
+    if (!m_awaited.Take(reply))
+        return true;
     KeepReply(reply);
     switch (kind) {
     case link::Kind::SetupReply: HandleSetupReply(reply); break;
@@ -184,6 +177,17 @@ void SetupDialogBase::SetCameraPort(int port)
     if (const std::optional<uint32_t> address = m_camera.Address())
         moved = moved.WithAddress(*address);
     m_camera = moved;
+    // The same camera at its new port: the passwords it now wants are still
+    // its own.
+    link::CameraPasswords::Grant(m_camera, link::PublicPassword);
+    link::CameraPasswords::Grant(m_camera, link::SupervisorPassword);
+}
+
+void SetupDialogBase::GrantToCamera(const QString& text, size_t width) const
+{
+    const QByteArray bytes = text.toLatin1().left(static_cast<qsizetype>(width));
+    link::CameraPasswords::Grant(
+        m_camera, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size()));
 }
 
 void SetupDialogBase::Send(const Datagram& request)
@@ -194,14 +198,15 @@ void SetupDialogBase::Send(const Datagram& request)
     udpSetup->Send(m_camera, request);
 }
 
-void SetupDialogBase::Await(uint8_t kind, std::initializer_list<uint8_t> codes)
+void SetupDialogBase::Await(uint8_t kind, std::initializer_list<uint8_t> codes,
+                            std::initializer_list<std::pair<size_t, uint8_t>> match)
 {
-    m_awaiting = Awaiting{kind, codes};
+    m_awaited.Await(kind, codes, match);
 }
 
 void SetupDialogBase::AwaitAgain()
 {
-    m_awaiting = m_taken;
+    m_awaited.AwaitAgain();
 }
 
 const Datagram* SetupDialogBase::LastSent(uint8_t kind) const
@@ -296,16 +301,20 @@ bool SetupDialogBase::FormClose()
     // While the chain waits for a host name, nothing of its next step is on
     // its way to the camera: closing ends the chain there.
     const bool waitingForName = AwaitingHostName();
-    if (m_options.refuseCloseWhileBusy && ChainBusy && !waitingForName)
+    if (m_options.refuseCloseWhileBusy && ChainBusy && !waitingForName) {
+        CloseWarning();
         return false;
-    if (!ConfirmClose())
-        return false;
-    if (waitingForName) {
-        StopAwaitingHostName();
-        EndChain(sbSetup->currentMessage());
     }
+    // Everything ends before anything is said: a name, a reply or a tick
+    // that comes while the warning is open finds nothing to move on.
+    StopAwaitingHostName();
+    StopAwaiting();
+    EndActivity();
+    if (ChainBusy)
+        EndChain(sbSetup->currentMessage());
     timerWait->stop();
     udpSetup->close();
+    CloseWarning();
     return true;
 }
 

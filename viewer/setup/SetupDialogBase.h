@@ -15,6 +15,7 @@
 
 #include "common/InfoServerHosts.h"
 #include "common/LangFile.h"
+#include "viewer/link/AwaitedReplies.h"
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/link/CameraSocket.h"
 #include "viewer/link/SettingsRecords.h"
@@ -48,9 +49,6 @@ public:
         bool refuseCloseWhileBusy = true;
         // How many of the built-in hosts 1 to 4 get region names.
         int regionHosts = 4;
-        // Setup, mail and command replies reach the handlers only as the
-        // answer that the chain waits for (Await).
-        bool onlyAwaitedReplies = false;
     };
 
     SetupDialogBase(QWidget* owner, Options options);
@@ -87,7 +85,10 @@ public:
     bool DispatchReply(std::span<const uint8_t> datagram);
     void timerWaitTimer();
     // Whether the dialog may close now; a refusal keeps everything as it
-    // is, the socket included.
+    // is, the socket included. A close that goes ahead first ends every
+    // chain and lookup and stops listening, and only then shows its
+    // warning: an answer that comes while the warning is open, or later,
+    // finds nobody waiting for it.
     bool FormClose();
     // The check of one address-part edit, run on every change.
     void editIPExit(QLineEdit* edit);
@@ -116,8 +117,11 @@ protected:
     // first write, so a bad one stops the chain before anything is written.
     // A dialog shows its own message and returns false.
     virtual bool CheckInputs() { return true; }
-    // A last word before closing (a warning); false keeps the dialog open.
-    virtual bool ConfirmClose() { return true; }
+    // The dialog closes: its own timers and lookups stop.
+    virtual void EndActivity() {}
+    // A last word on every close request (a warning), said once nothing
+    // runs any more, or while a chain that refuses the close runs on.
+    virtual void CloseWarning() {}
     // Whether a datagram from this sender may reach the handlers: the camera
     // only, unless a dialog expects another peer.
     virtual bool AcceptsSender(const QString& fromIp, int port, std::span<const uint8_t> datagram) const;
@@ -128,12 +132,21 @@ protected:
     // The last request of `kind` sent, if any.
     const link::Datagram* LastSent(uint8_t kind) const;
 
-    // The answer the chain waits for now: a reply of `kind` with one of
-    // `codes`. It is taken once; a reply nobody waits for, or a second copy
-    // of one already taken, changes nothing. Later Await calls replace it.
-    void Await(uint8_t kind, std::initializer_list<uint8_t> codes);
+    // Every reply reaches the handlers only as an answer that a request of
+    // the dialog waits for: a reply of `kind` with one of `codes`, taken
+    // once. A reply nobody waits for, or a second copy of one already
+    // taken, changes nothing. A wait that shares a code with an earlier one
+    // replaces it.
+    void Await(uint8_t kind, std::initializer_list<uint8_t> codes,
+               std::initializer_list<std::pair<size_t, uint8_t>> match = {});
     // Waits again for the answer just taken (its request went out again).
     void AwaitAgain();
+    // No answer is waited for any more (the dialog closes).
+    void StopAwaiting() { m_awaited.Clear(); }
+
+    // The secret a request carries to the camera (a password field of a
+    // record, as the dialog fills it) belongs to that camera.
+    void GrantToCamera(const QString& text, size_t width) const;
 
     // Begins an update chain: runs CheckInputs() and, when it passes, sets
     // ChainBusy and disables the buttons (unless `keepButtons`). Returns
@@ -214,12 +227,7 @@ private:
     std::optional<link::Datagram> m_lastNetworkReply;
     std::optional<link::Datagram> m_lastGprsReply;
     std::optional<uint16_t> m_readCategory;
-    struct Awaiting {
-        uint8_t kind = 0;
-        std::vector<uint8_t> codes;
-    };
-    std::optional<Awaiting> m_awaiting;
-    std::optional<Awaiting> m_taken;
+    link::AwaitedReplies m_awaited;
     // Stands for the host-name wait: the answer is dropped once it is gone.
     QObject* m_hostNameWait = nullptr;
     bool m_exitEnabledBeforeWait = false;

@@ -104,7 +104,7 @@ TfrmFlowControl::TfrmFlowControl(QWidget* owner, link::MainWindowServices& servi
     if (!udp->setLocalPort(0))
         sbServerPanel1->setText(udp->bindError());
     LoadLanguage();
-    Send(link::BuildLoginRequest(link::PasswordKind::Public, link::PublicPassword));
+    SendLogin();
 }
 
 TfrmFlowControl::~TfrmFlowControl() = default;
@@ -127,6 +127,18 @@ void TfrmFlowControl::Send(const Datagram& datagram)
         udp->Send(m_camera, datagram);
 }
 
+void TfrmFlowControl::SendLogin()
+{
+    m_awaited.Await(link::Kind::LoginReply, {link::LoginCode::Accepted, link::LoginCode::PublicWanted});
+    Send(link::BuildLoginRequest(link::PasswordKind::Public, link::PublicPassword));
+}
+
+void TfrmFlowControl::SendStatusQuery()
+{
+    m_awaited.Await(link::Kind::CommandReply, {link::CmdReply::Status});
+    Send(link::BuildStatusQuery());
+}
+
 // ---- Receiving ----
 
 void TfrmFlowControl::udpDataReceived(int byteCount, const QString& fromIp, int port)
@@ -137,8 +149,9 @@ void TfrmFlowControl::udpDataReceived(int byteCount, const QString& fromIp, int 
     // Zeroed first, so no byte of an earlier datagram is read as this one's.
     PacketBuffer.fill(0);
     const size_t length = udp->readBuffer(PacketBuffer.data(), PacketBuffer.size());
-    // Only the camera may move the bar or fill the picture.
-    if (!(link::CameraEndpoint(fromIp, port) == m_camera))
+    // Only the camera may move the bar or fill the picture, and only until
+    // the window has said goodbye.
+    if (m_loggedOut || !(link::CameraEndpoint(fromIp, port) == m_camera))
         return;
     DispatchReply(std::span<const uint8_t>(PacketBuffer.data(), length));
 }
@@ -153,6 +166,9 @@ void TfrmFlowControl::DispatchReply(std::span<const uint8_t> datagram)
         return;
     }
     const Datagram reply(datagram.begin(), datagram.end());
+    // A copy of an answer, or one nobody asked for, moves nothing.
+    if (!m_awaited.Take(reply))
+        return;
     if (kind == link::Kind::LoginReply || kind == link::Kind::LoginReplyAlt)
         HandleLoginReply(reply);
     else if (kind == link::Kind::CommandReply)
@@ -166,11 +182,11 @@ void TfrmFlowControl::HandleLoginReply(const Datagram& reply)
     if (reply.size() < 32)
         return;
     switch (reply[18]) {
-    case 3:
-        Send(link::BuildStatusQuery());
+    case link::LoginCode::Accepted:
+        SendStatusQuery();
         timerTestVersion->start();
         break;
-    case 5: {
+    case link::LoginCode::PublicWanted: {
         if (m_services.PasswordPromptVisible())
             break;
         link::PasswordPromptReason = link::PasswordReasonPublic;
@@ -179,7 +195,7 @@ void TfrmFlowControl::HandleLoginReply(const Datagram& reply)
         if (!entry)
             break;
         link::PublicPassword = link::PasswordFromText(*entry);
-        Send(link::BuildLoginRequest(link::PasswordKind::Public, link::PublicPassword));
+        SendLogin();
         break;
     }
     default:
@@ -235,6 +251,8 @@ void TfrmFlowControl::timerTestVersionTimer()
 
 void TfrmFlowControl::SendFlowValue(int value)
 {
+    // Each move sends the value; the answer to the last one counts, and once.
+    m_awaited.Await(link::Kind::CommandReply, {link::CmdReply::FlowAccepted, link::CmdReply::FlowPassword});
     Send(link::BuildFlowValueRequest(static_cast<uint8_t>(value & 0xFF), link::SupervisorPassword));
 }
 
@@ -254,8 +272,10 @@ void TfrmFlowControl::reject()
     // Without a usable status reply the value at opening is unknown: sending
     // 0 would switch the camera to full speed unasked. Once logged out, the
     // window has nothing more to say to the camera.
-    if (Supported && !m_loggedOut)
-        SendFlowValue(FlowValueAtOpen);
+    const bool restore = Supported && !m_loggedOut;
+    m_awaited.Clear();
+    if (restore)
+        Send(link::BuildFlowValueRequest(static_cast<uint8_t>(FlowValueAtOpen & 0xFF), link::SupervisorPassword));
     QDialog::reject();
 }
 
@@ -264,14 +284,20 @@ void TfrmFlowControl::SendLogout()
     Send(link::BuildLogoutRequest());
 }
 
-void TfrmFlowControl::done(int result)
+void TfrmFlowControl::Stop()
 {
+    m_awaited.Clear();
+    Timer2->stop();
+    timerTestVersion->stop();
     if (!m_loggedOut) {
         m_loggedOut = true;
-        Timer2->stop();
-        timerTestVersion->stop();
         SendLogout();
     }
+}
+
+void TfrmFlowControl::done(int result)
+{
+    Stop();
     QDialog::done(result);
 }
 

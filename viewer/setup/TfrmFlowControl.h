@@ -8,6 +8,7 @@
 #include <QPixmap>
 
 #include "common/LangFile.h"
+#include "viewer/link/AwaitedReplies.h"
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/link/CameraSocket.h"
 #include "viewer/link/PreviewPictureCollector.h"
@@ -93,7 +94,12 @@ public:
 
 private:
     void Send(const link::Datagram& datagram);
+    void SendLogin();
+    void SendStatusQuery();
     void SendFlowValue(int value);
+    // The window's exchange ends: the logout goes out once, and nothing the
+    // camera says moves the window from then on.
+    void Stop();
     void ShowImage(const QByteArray& jpeg);
     void LoadLanguage();
 
@@ -102,6 +108,8 @@ private:
     // The camera the window talks to.
     link::CameraEndpoint m_camera;
     link::PreviewPictureCollector m_pictures;
+    // The answers the login, the status query and the flow value wait for.
+    link::AwaitedReplies m_awaited;
     bool m_headerErrorShown = false;
     bool m_loggedOut = false;
     QPixmap m_heartbeatOn;

@@ -37,8 +37,8 @@ using platform::plainLabel;
 
 namespace {
 
-constexpr int kNameLimit = 23;
 constexpr int kMailServerLimit = 40;
+constexpr size_t kMailPasswordWidth = 16;
 
 SetupDialogBase::Options kestro3Options()
 {
@@ -82,30 +82,18 @@ void message(QWidget* parent, const QString& text, const QString& title)
 }  // namespace
 
 TfrmKestro3Setup::TfrmKestro3Setup(QWidget* owner, link::MainWindowServices& services)
-    : SecurityPageDialog(owner, kestro3Options()), m_services(services)
+    : SecurityPageDialog(owner, kestro3Options(), services)
 {
     setObjectName("frmKestro3Setup");
     BuildPages();
     LoadLanguage();
     ConnectHandlers();
-    OptionalDeviceHint = false;
-    TriggerSourceHint = false;
-    // Nothing worth writing until the camera's settings are in.
-    btnUpdate->setEnabled(false);
-    btnReadClick();
+    Open();
 }
 
 TfrmKestro3Setup::~TfrmKestro3Setup() = default;
 
 // ---- Building the form ----
-
-void TfrmKestro3Setup::BuildPages()
-{
-    LayOutTwoPages(*this, PageControl1, tsMain, tsSecurity);
-    BuildMainPage();
-    BuildSecurityPage();
-    FitTwoPages(tsMain, tsSecurity);
-}
 
 void TfrmKestro3Setup::BuildMainPage()
 {
@@ -124,22 +112,8 @@ void TfrmKestro3Setup::BuildMainPage()
     editPort = named(new QLineEdit(p), "editPort");
     FitToDigits(editPort, 5);
     camera.controls("labPort", "*Camera Port(80 or 1000-2000) :", {editPort});
-    cbInfoServer->setParent(p);
-    camera.wide("labInfoServer", "Info. Server:", cbInfoServer);
-    cbCategory->setParent(p);
-    camera.wide("labCategory", "Category", cbCategory);
-    editPublisherName = edit(p, "editPublisherName", kNameLimit);
-    camera.wide("labPublisherName", "Publisher Name:", editPublisherName);
-    editCameraName = edit(p, "editCameraName", kNameLimit);
-    camera.wide("labCameraName", "Camera Name:", editCameraName);
-
-    GridRows access = GridRows::column(p, columns);
-    AddPasswordRows(access, *this);
-    access.gap();
-    ClockEdits clock{};
-    AddClockRows(access, clock, cboxUsePCTime);
-    std::tie(editCamYear, editCamMonth, editCamDate, editCamHour, editCamMin, editCamSec, cbWeek) =
-        std::tuple(clock.year, clock.month, clock.date, clock.hour, clock.minute, clock.second, clock.week);
+    AddDirectoryRows(camera);
+    AddAccessColumn(p, columns);
 }
 
 void TfrmKestro3Setup::BuildSecurityPage()
@@ -152,11 +126,7 @@ void TfrmKestro3Setup::BuildSecurityPage()
     // What the camera does upon a trigger.
     GridRows actions = GridRows::column(p, columns);
     QGridLayout* grid = actions.grid;
-    actions.heading("labTriggerOutput", "Trigger Output");
-    AddSecondsRow(actions, "labTimeDuration", "Time Duration of Trigger out upon Trigger In or Trigger Out",
-                  editTriggerOutTime, "editTriggerOutTime", udTriggerOutTime, "udTriggerOutTime", 255, "labSec");
-    btnManuallyTriggerOut = named(new QPushButton("Manually Turn On Trigger Device", p), "btnManuallyTriggerOut");
-    actions.grid->addWidget(btnManuallyTriggerOut, actions.row++, 0, 1, 2, Qt::AlignLeft);
+    AddTriggerOutputRows(actions);
 
     actions.heading("labUponTrigger", "Upon Trigger");
     cboxMotionDetectUpon = named(new QCheckBox("Activate Motion Detection upon Trigger #0", p), "cboxMotionDetectUpon");
@@ -312,21 +282,21 @@ void TfrmKestro3Setup::btnReadClick()
 
 void TfrmKestro3Setup::RequestMailSettings()
 {
+    Await(link::Kind::MailReply, {link::Mail::DataCode});
     Send(link::BuildMailReadRequest(link::MailSettingsRecord::LongSize));
 }
 
-void TfrmKestro3Setup::RequestStatus()
+void TfrmKestro3Setup::RequestRestOfSettings()
 {
-    Send(link::BuildStatusQuery());
-}
-
-void TfrmKestro3Setup::RequestCameraSettings()
-{
-    Send(link::BuildSetupRequest(link::Setup::ReadNetwork, link::SupervisorPassword));
+    // Asked at once, also of cameras without the feature; either answer may
+    // come first.
+    RequestCameraSettings();
+    RequestMotionUponSettings();
 }
 
 void TfrmKestro3Setup::RequestMotionUponSettings()
 {
+    Await(link::Kind::CommandReply, {link::CmdReply::MotionUponTrigger});
     Send(link::BuildMotionUponTriggerQuery());
 }
 
@@ -377,31 +347,10 @@ void TfrmKestro3Setup::ShowMailSettings(const link::MailSettingsRecord& m)
     }
 }
 
-void TfrmKestro3Setup::HandleStatusReply(const Datagram& reply)
+void TfrmKestro3Setup::HandleOtherCommandReply(const Datagram& reply)
 {
-    switch (reply[3]) {
-    case link::CmdReply::Status:
-        ShowStatus(link::StatusRecord::decode(reply));
-        RequestCameraSettings();
-        RequestMotionUponSettings();
-        break;
-    case link::CmdReply::SecuritySettings:
-        if (m_pending)
-            SendScheduleClock();
-        break;
-    case link::CmdReply::ScheduleClock:
-        if (m_pending)
-            StartCameraSettingsWrite();
-        break;
-    case link::CmdReply::TriggerOutputsAccepted:
-        btnManuallyTriggerOut->setText(GetLangString(btnManuallyTriggerOut->text() == GetLangString(337) ? 338 : 337));
-        break;
-    case link::CmdReply::MotionUponTrigger:
+    if (reply[3] == link::CmdReply::MotionUponTrigger)
         ShowMotionUpon(link::MotionUponTriggerRecord::decode(reply));
-        break;
-    default:
-        break;
-    }
 }
 
 void TfrmKestro3Setup::ShowStatus(const link::StatusRecord& s)
@@ -414,26 +363,9 @@ void TfrmKestro3Setup::ShowStatus(const link::StatusRecord& s)
     }
 }
 
-void TfrmKestro3Setup::HandleSetupReply(const Datagram& reply)
+void TfrmKestro3Setup::PasswordCancelled()
 {
-    switch (reply[3]) {
-    case link::SetupReplyCode::Network:
-        ShowNetworkSettings(link::NetworkSettingsRecord::decode(reply));
-        break;
-    case link::SetupReplyCode::NetworkPassword:
-        if (m_services.PasswordPromptVisible())
-            break;
-        if (!PasswordRetry(link::Kind::SetupRequest))
-            reject();
-        break;
-    case link::SetupReplyCode::NetworkWritten:
-        if (!m_pending)
-            break;
-        NetworkWriteAcknowledged();
-        break;
-    default:
-        break;
-    }
+    reject();
 }
 
 void TfrmKestro3Setup::ShowNetworkSettings(const link::NetworkSettingsRecord& n)
@@ -463,8 +395,6 @@ void TfrmKestro3Setup::ShowNetworkSettings(const link::NetworkSettingsRecord& n)
     if (n.infoServer)
         ShowInfoServer(*n.infoServer);
     ReadInfoServer = cbInfoServer->currentText();
-    btnUpdate->setEnabled(true);
-    sbSetup->showMessage(GetLangString(47));
 }
 
 void TfrmKestro3Setup::ShowMotionUpon(const link::MotionUponTriggerRecord& r)
@@ -501,11 +431,8 @@ void TfrmKestro3Setup::ShowMotionUpon(const link::MotionUponTriggerRecord& r)
 
 // ---- Update chain ----
 
-void TfrmKestro3Setup::btnUpdateClick()
+void TfrmKestro3Setup::SendFirstWrites()
 {
-    NetworkChanged = false;
-    if (!BeginUpdateChain())
-        return;
     LookUpMailServer(editMailServer, [this] {
         SendMailSettings();
         if (m_services.MotionUponTriggerAvailable)
@@ -529,18 +456,6 @@ bool TfrmKestro3Setup::TakeAddress(std::initializer_list<LimitedEdit*> edits, bo
         }
     }
     out = StringToIp(joined);
-    return true;
-}
-
-bool TfrmKestro3Setup::TakeSecondsEdit(QLineEdit* edit, uint8_t& out)
-{
-    if (const int text = SecondsEditMessage(edit->text())) {
-        message(this, GetLangString(text), GetLangString(368));
-        edit->setText("0");
-        edit->setFocus();
-        return false;
-    }
-    out = static_cast<uint8_t>(common::StrToInt(edit->text()));
     return true;
 }
 
@@ -600,7 +515,7 @@ bool TfrmKestro3Setup::TakeMail(link::MailSettingsRecord& m)
 
 bool TfrmKestro3Setup::CheckInputs()
 {
-    PendingUpdate u;
+    PendingWrites u;
     link::NetworkSettingsRecord& n = u.network;
     link::Address a{};
     if (!TakeAddress({editIPA, editIPB, editIPC, editIPD}, false, a))
@@ -637,7 +552,7 @@ bool TfrmKestro3Setup::CheckInputs()
                        cbInfoServer->currentText() != ReadInfoServer || *n.port != ReadPort;
 
     uint8_t seconds = 0, lag = 0;
-    if (!TakeSecondsEdit(editTriggerOutTime, seconds) || !TakeSecondsEdit(editTimeLag, lag))
+    if (!TakeByteEdit(editTriggerOutTime, seconds) || !TakeByteEdit(editTimeLag, lag))
         return false;
     link::SecuritySettingsRecord& s = u.security;
     s.motionDetection = cboxMotionDetect->isChecked() || cboxMotionDetectUpon->isChecked();
@@ -651,23 +566,28 @@ bool TfrmKestro3Setup::CheckInputs()
         return false;
     u.schedule.timeLag = lag;
 
+    std::optional<link::MotionUponTriggerRecord> motionUpon;
     if (m_services.MotionUponTriggerAvailable) {
         link::MotionUponTriggerRecord r;
         if (!TakeMotionUpon(r))
             return false;
-        u.motionUpon = r;
+        motionUpon = r;
     }
-    if (!TakeMail(u.mail))
+    link::MailSettingsRecord mail;
+    if (!TakeMail(mail))
         return false;
     m_pending = std::move(u);
+    m_pendingMail = mail;
+    m_pendingMotionUpon = motionUpon;
     return true;
 }
 
 void TfrmKestro3Setup::SendMailSettings()
 {
-    NetworkChanged = m_pending->networkChanged || MailServerName != ReadMailServerName;
+    // A camera that must look its mail server up again restarts for it.
+    NetworkChanged = MailServerName != ReadMailServerName;
     Datagram d = link::BuildMailWriteRequest(link::SupervisorPassword, link::MailSettingsRecord::LongSize);
-    link::MailSettingsRecord m = m_pending->mail;
+    link::MailSettingsRecord m = m_pendingMail;
     link::Address server{};
     try {
         server = StringToIp(MailServerAddress);
@@ -677,79 +597,24 @@ void TfrmKestro3Setup::SendMailSettings()
     m.serverAddress = server;
     m.serverName = MailServerName;
     m.encode(d);
+    GrantToCamera(m.loginPassword.value_or(QString()), kMailPasswordWidth);
+    Await(link::Kind::MailReply, {link::Mail::WrittenCode});
     Send(d);
     StartWaitTimer();
 }
 
 void TfrmKestro3Setup::SendMotionUponSettings()
 {
-    if (!m_pending->motionUpon)
+    if (!m_pendingMotionUpon)
         return;
     Datagram d = link::BuildRecordCommandRequest(link::Cmd::MotionUponTriggerSettings, link::SupervisorPassword);
-    link::MotionUponTriggerRecord r = *m_pending->motionUpon;
+    link::MotionUponTriggerRecord r = *m_pendingMotionUpon;
     r.password = link::SupervisorPassword;
     r.encode(d);
     Send(d);
 }
 
-void TfrmKestro3Setup::SendTriggerSettings()
-{
-    SendSecurityWrite(m_pending->security);
-    // One budget of ticks runs from the mail write to the end of the chain.
-    timerWait->start();
-}
-
-void TfrmKestro3Setup::SendScheduleClock()
-{
-    SendScheduleWrite(m_pending->schedule);
-}
-
-void TfrmKestro3Setup::StartCameraSettingsWrite()
-{
-    sbSetup->clearMessage();
-    btnRead->setEnabled(false);
-    SendCameraSettings();
-}
-
-void TfrmKestro3Setup::SendCameraSettings()
-{
-    Datagram d = NetworkWriteBase();
-    link::NetworkSettingsRecord n = m_pending->network;
-    // The passwords as checked when Update was pressed; the globals take
-    // them now, while the write still carries the one in force.
-    n.passwordInForce = link::SupervisorPassword;
-    link::AdoptCameraPasswords(Camera(), link::PasswordFromText(m_pending->publicPassword),
-                               link::PasswordFromText(m_pending->supervisorPassword));
-    n.publicPassword = link::PublicPassword;
-    n.supervisorPassword = link::SupervisorPassword;
-    n.encode(d);
-    link::WriteFraming(d, 0x24, link::Kind::SetupRequest, link::Setup::WriteNetwork);
-    Send(d);
-    ChainBusy = true;
-    btnUpdate->setEnabled(false);
-    timerWait->start();
-}
-
-void TfrmKestro3Setup::FinishUpdate()
-{
-    timerWaitReset->stop();
-    if (!m_pending)
-        return;
-    EndChain(GetLangString(48));
-    timerWaitReset->stop();
-    link::CameraPort = *m_pending->network.port;
-    SetCameraPort(*m_pending->network.port);
-    m_pending.reset();
-}
-
-// ---- Manual trigger, clock, seconds edits ----
-
-void TfrmKestro3Setup::btnManuallyTriggerOutClick()
-{
-    const uint8_t on = btnManuallyTriggerOut->text() == GetLangString(337) ? 1 : 0;
-    const auto seconds = static_cast<uint8_t>(common::TryStrToInt(editTriggerOutTime->text()).value_or(0) & 0xFF);
-    Send(link::BuildTriggerOutputsRequest(seconds, {on, 0, 0, 0}, link::SupervisorPassword));
-}
+// ---- Seconds edits ----
 
 void TfrmKestro3Setup::editTriggerOutTimeChange()
 {
@@ -777,18 +642,10 @@ void TfrmKestro3Setup::editTimeLagChange()
 
 // ---- Closing ----
 
-void TfrmKestro3Setup::reject()
+void TfrmKestro3Setup::CloseWarning()
 {
     if (btnManuallyTriggerOut->text() == GetLangString(338))
         message(this, GetLangString(346), GetLangString(368));
-    SetupDialogBase::reject();
-}
-
-bool TfrmKestro3Setup::ConfirmClose()
-{
-    timerPCTime->stop();
-    timerWaitReset->stop();
-    return true;
 }
 
 }  // namespace viewer::setup

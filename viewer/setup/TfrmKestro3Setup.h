@@ -75,8 +75,6 @@ public:
 
     // ---- Handlers ----
     void btnReadClick() override;
-    void btnUpdateClick() override;
-    void btnManuallyTriggerOutClick() override;
     void editTriggerOutTimeChange();
     void editTimeLagChange();
 
@@ -89,57 +87,34 @@ public:
     void RadioButtonFullSpeedClick();
     void RadioButtonSpeedPerClick();
 
-    void reject() override;
-
 protected:
-    void HandleSetupReply(const link::Datagram& reply) override;
-    void HandleStatusReply(const link::Datagram& reply) override;
     void HandleMailReply(const link::Datagram& reply) override;
+    void HandleOtherCommandReply(const link::Datagram& reply) override;
     bool CheckInputs() override;
-    bool ConfirmClose() override;
+    void CloseWarning() override;
+    void PasswordCancelled() override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    // What an update writes, taken from the controls when Update is pressed
-    // and checked before anything goes out; the clock and the new passwords
-    // are taken when their writes are built.
-    struct PendingUpdate {
-        link::MailSettingsRecord mail;
-        std::optional<link::MotionUponTriggerRecord> motionUpon;
-        link::SecuritySettingsRecord security;
-        link::ScheduleClockRecord schedule;
-        link::NetworkSettingsRecord network;
-        QString publicPassword;
-        QString supervisorPassword;
-        bool networkChanged = false;
-    };
-
-    void BuildPages();
-    void BuildMainPage();
-    void BuildSecurityPage();
+    void BuildMainPage() override;
+    void BuildSecurityPage() override;
     void LoadLanguage();
     void ConnectHandlers();
 
     void RequestMailSettings();
-    void RequestStatus();
-    void RequestCameraSettings();
+    void RequestRestOfSettings() override;
     void RequestMotionUponSettings();
+    void SendFirstWrites() override;
     void SendMailSettings();
     void SendMotionUponSettings();
-    void SendTriggerSettings();
-    void SendScheduleClock();
-    void StartCameraSettingsWrite();
-    void SendCameraSettings();
-    void FinishUpdate() override;
 
     void ShowMailSettings(const link::MailSettingsRecord& mail);
-    void ShowStatus(const link::StatusRecord& status);
-    void ShowNetworkSettings(const link::NetworkSettingsRecord& network);
+    void ShowStatus(const link::StatusRecord& status) override;
+    void ShowNetworkSettings(const link::NetworkSettingsRecord& network) override;
     void ShowMotionUpon(const link::MotionUponTriggerRecord& record);
 
     // Each returns false after showing why the controls cannot be sent.
     bool TakeAddress(std::initializer_list<LimitedEdit*> edits, bool noneAllowed, link::Address& out);
-    bool TakeSecondsEdit(QLineEdit* edit, uint8_t& out);
     bool TakeMotionUpon(link::MotionUponTriggerRecord& out);
     bool TakeMail(link::MailSettingsRecord& out);
 
@@ -151,8 +126,9 @@ private:
     // interval and upon-trigger fields.
     void DisableAlarmControls();
 
-    link::MainWindowServices& m_services;
-    std::optional<PendingUpdate> m_pending;
+    // What the update's first writes carry besides the shared records.
+    link::MailSettingsRecord m_pendingMail;
+    std::optional<link::MotionUponTriggerRecord> m_pendingMotionUpon;
     // While the upon-trigger rules run, the trigger-source rules they cause
     // leave that box alone.
     bool m_inUponClick = false;

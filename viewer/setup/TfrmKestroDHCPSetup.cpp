@@ -31,8 +31,7 @@ TfrmKestroDHCPSetup::TfrmKestroDHCPSetup(QWidget* owner)
                       Options{SetupSocketPort(),
                               {link::Kind::SetupReply, link::Kind::CommandReply, link::Kind::MailReply},
                               false,
-                              2,
-                              true})
+                              2})
 {
     setWindowTitle("DHCP & PPPoE");
     networkForm->insertRow(3, platform::plainLabel(this, "labDNS", GetLangString(312)),

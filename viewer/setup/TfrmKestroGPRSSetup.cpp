@@ -34,7 +34,6 @@ using platform::plainLabel;
 
 namespace {
 
-constexpr int kNameLimit = 23;
 // The record holds 16 bytes of each; more typed would be cut unseen.
 constexpr int kIspLoginLimit = 16;
 
@@ -52,32 +51,19 @@ LimitedEdit* edit(QWidget* parent, const QString& name, int limit = 32767)
 }  // namespace
 
 TfrmKestroGPRSSetup::TfrmKestroGPRSSetup(QWidget* owner, link::MainWindowServices& services)
-    : SecurityPageDialog(owner, gprsOptions()), m_services(services)
+    : SecurityPageDialog(owner, gprsOptions(), services)
 {
     setObjectName("frmKestroGPRSSetup");
     BuildPages();
     // The GPRS settings keep their English captions.
     LoadSharedTexts();
     ConnectSharedHandlers();
-    OptionalDeviceHint = false;
-    TriggerSourceHint = false;
-    // A write before the network read would send ports and switches the
-    // dialog never learnt.
-    btnUpdate->setEnabled(false);
-    btnReadClick();
+    Open();
 }
 
 TfrmKestroGPRSSetup::~TfrmKestroGPRSSetup() = default;
 
 // ---- Building the form ----
-
-void TfrmKestroGPRSSetup::BuildPages()
-{
-    LayOutTwoPages(*this, PageControl1, tsMain, tsSecurity);
-    BuildMainPage();
-    BuildSecurityPage();
-    FitTwoPages(tsMain, tsSecurity);
-}
 
 void TfrmKestroGPRSSetup::BuildMainPage()
 {
@@ -93,22 +79,8 @@ void TfrmKestroGPRSSetup::BuildMainPage()
     camera.wide("labISPLoginPassword", "ISP Login Password", editISPLoginPassword);
 
     camera.heading("labCameraSetting", "Camera Settings");
-    cbInfoServer->setParent(p);
-    camera.wide("labInfoServer", "Info. Server:", cbInfoServer);
-    cbCategory->setParent(p);
-    camera.wide("labCategory", "Category", cbCategory);
-    editPublisherName = edit(p, "editPublisherName", kNameLimit);
-    camera.wide("labPublisherName", "Publisher Name:", editPublisherName);
-    editCameraName = edit(p, "editCameraName", kNameLimit);
-    camera.wide("labCameraName", "Camera Name:", editCameraName);
-
-    GridRows access = GridRows::column(p, columns);
-    AddPasswordRows(access, *this);
-    access.gap();
-    ClockEdits clock{};
-    AddClockRows(access, clock, cboxUsePCTime);
-    std::tie(editCamYear, editCamMonth, editCamDate, editCamHour, editCamMin, editCamSec, cbWeek) =
-        std::tuple(clock.year, clock.month, clock.date, clock.hour, clock.minute, clock.second, clock.week);
+    AddDirectoryRows(camera);
+    AddAccessColumn(p, columns);
 
     editPort = named(new QLineEdit(QString::number(link::CameraPort), p), "editPort");
     editPort->setReadOnly(true);
@@ -137,11 +109,7 @@ void TfrmKestroGPRSSetup::BuildSecurityPage()
     std::array<LimitedEdit*, 4> trig{};
     AddTriggerIpRow(actions, trig);
     std::tie(editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD) = std::tuple(trig[0], trig[1], trig[2], trig[3]);
-    actions.heading("labTriggerOutput", "Trigger Output");
-    AddSecondsRow(actions, "labTimeDuration", "Time Duration of Trigger out upon Trigger In or Trigger Out",
-                  editTriggerOutTime, "editTriggerOutTime", udTriggerOutTime, "udTriggerOutTime", 255, "labSec");
-    btnManuallyTriggerOut = named(new QPushButton("Manually Turn On Trigger Device", p), "btnManuallyTriggerOut");
-    actions.grid->addWidget(btnManuallyTriggerOut, actions.row++, 0, 1, 2, Qt::AlignLeft);
+    AddTriggerOutputRows(actions);
 
     actions.gap();
     editCallerID = edit(p, "editCallerID", 23);
@@ -165,17 +133,8 @@ void TfrmKestroGPRSSetup::btnReadClick()
 void TfrmKestroGPRSSetup::RequestGprsSettings()
 {
     sbSetup->showMessage("Get GPRS Settings");
+    Await(link::Kind::GprsReply, {link::Gprs::DataCode, link::Gprs::ReadPasswordCode});
     Send(link::BuildGprsRequest(link::Gprs::Read, link::SupervisorPassword));
-}
-
-void TfrmKestroGPRSSetup::RequestStatus()
-{
-    Send(link::BuildStatusQuery());
-}
-
-void TfrmKestroGPRSSetup::RequestCameraSettings()
-{
-    Send(link::BuildSetupRequest(link::Setup::ReadNetwork, link::SupervisorPassword));
 }
 
 void TfrmKestroGPRSSetup::HandleGprsReply(const Datagram& reply)
@@ -191,7 +150,9 @@ void TfrmKestroGPRSSetup::HandleGprsReply(const Datagram& reply)
         // during an update, so the user's GPRS edits are never read over.
         if (m_services.PasswordPromptVisible())
             break;
-        if (!PasswordRetry(link::Kind::GprsRequest) && m_pending) {
+        if (PasswordRetry(link::Kind::GprsRequest)) {
+            AwaitAgain();
+        } else if (m_pending) {
             m_pending.reset();
             EndChain(sbSetup->currentMessage());
         }
@@ -228,49 +189,6 @@ void TfrmKestroGPRSSetup::ShowGprsSettings(const link::GprsSettingsRecord& g)
         editAutoCloseTime->setText(QString::number(*g.autoCloseMinutes));
 }
 
-void TfrmKestroGPRSSetup::HandleStatusReply(const Datagram& reply)
-{
-    switch (reply[3]) {
-    case link::CmdReply::Status:
-        ShowSecurityStatus(link::StatusRecord::decode(reply));
-        RequestCameraSettings();
-        break;
-    case link::CmdReply::SecuritySettings:
-        if (m_pending)
-            SendScheduleClock();
-        break;
-    case link::CmdReply::ScheduleClock:
-        if (m_pending)
-            StartCameraSettingsWrite();
-        break;
-    case link::CmdReply::TriggerOutputsAccepted:
-        btnManuallyTriggerOut->setText(GetLangString(btnManuallyTriggerOut->text() == GetLangString(337) ? 338 : 337));
-        break;
-    default:
-        break;
-    }
-}
-
-void TfrmKestroGPRSSetup::HandleSetupReply(const Datagram& reply)
-{
-    switch (reply[3]) {
-    case link::SetupReplyCode::Network:
-        ShowNetworkSettings(link::NetworkSettingsRecord::decode(reply));
-        break;
-    case link::SetupReplyCode::NetworkPassword:
-        if (!m_services.PasswordPromptVisible())
-            PasswordRetry(link::Kind::SetupRequest);
-        break;
-    case link::SetupReplyCode::NetworkWritten:
-        if (!m_pending)
-            break;
-        NetworkWriteAcknowledged();
-        break;
-    default:
-        break;
-    }
-}
-
 void TfrmKestroGPRSSetup::ShowNetworkSettings(const link::NetworkSettingsRecord& n)
 {
     if (n.triggerIp) {
@@ -288,36 +206,9 @@ void TfrmKestroGPRSSetup::ShowNetworkSettings(const link::NetworkSettingsRecord&
     if (n.infoServer)
         ShowInfoServer(*n.infoServer);
     ReadInfoServer = cbInfoServer->currentText();
-    NetworkRead = true;
-    if (!ChainBusy)
-        btnUpdate->setEnabled(true);
-    sbSetup->showMessage(GetLangString(47));
 }
 
 // ---- Update chain ----
-
-void TfrmKestroGPRSSetup::btnUpdateClick()
-{
-    if (!NetworkRead)
-        return;
-    NetworkChanged = false;
-    if (!BeginUpdateChain(true))
-        return;
-    btnUpdate->setEnabled(false);
-    SendGprsSettings();
-}
-
-bool TfrmKestroGPRSSetup::TakeByteEdit(QLineEdit* edit, uint8_t& out)
-{
-    if (const int text = SecondsEditMessage(edit->text())) {
-        if (QWidget* page = edit->parentWidget())
-            PageControl1->setCurrentWidget(page);
-        Refuse(edit, GetLangString(text));
-        return false;
-    }
-    out = static_cast<uint8_t>(common::StrToInt(edit->text()));
-    return true;
-}
 
 bool TfrmKestroGPRSSetup::TakeTriggerIp(link::Address& out)
 {
@@ -339,7 +230,7 @@ bool TfrmKestroGPRSSetup::TakeTriggerIp(link::Address& out)
 
 bool TfrmKestroGPRSSetup::CheckInputs()
 {
-    PendingUpdate u;
+    PendingWrites u;
     link::Address trigger{};
     if (!TakeTriggerIp(trigger))
         return false;
@@ -355,7 +246,10 @@ bool TfrmKestroGPRSSetup::CheckInputs()
         return false;
     }
 
-    link::GprsSettingsRecord& g = u.gprs;
+    u.publicPassword = editPublicPW->text();
+    u.supervisorPassword = editSupervisorPW->text();
+
+    link::GprsSettingsRecord g;
     g.ispPhone = editISPPhoneNo->text();
     g.ispLoginName = editISPLoginName->text();
     g.ispLoginPassword = editISPLoginPassword->text();
@@ -385,68 +279,22 @@ bool TfrmKestroGPRSSetup::CheckInputs()
     n.infoServer = InfoServerToSend();
     u.networkChanged = trigger != ReadTriggerIp || cbInfoServer->currentText() != ReadInfoServer;
     m_pending = std::move(u);
+    m_pendingGprs = g;
     return true;
 }
 
-void TfrmKestroGPRSSetup::SendGprsSettings()
+void TfrmKestroGPRSSetup::SendFirstWrites()
 {
     Datagram d = GprsWriteBase();
-    link::GprsSettingsRecord g = m_pending->gprs;
+    link::GprsSettingsRecord g = m_pendingGprs;
     g.passwordInForce = link::SupervisorPassword;
     g.encode(d);
     link::WriteFraming(d, 0x24, link::Kind::GprsRequest, link::Gprs::Write);
+    GrantToCamera(g.ispLoginPassword.value_or(QString()), kIspLoginLimit);
+    Await(link::Kind::GprsReply, {link::Gprs::WrittenCode, link::Gprs::ReadPasswordCode});
     Send(d);
     // One budget of ticks runs from here to the network acknowledgement.
     StartWaitTimer();
-}
-
-void TfrmKestroGPRSSetup::SendTriggerSettings()
-{
-    SendSecurityWrite(m_pending->security);
-}
-
-void TfrmKestroGPRSSetup::SendScheduleClock()
-{
-    SendScheduleWrite(m_pending->schedule);
-}
-
-void TfrmKestroGPRSSetup::StartCameraSettingsWrite()
-{
-    sbSetup->clearMessage();
-    btnRead->setEnabled(false);
-    SendCameraSettings();
-}
-
-void TfrmKestroGPRSSetup::SendCameraSettings()
-{
-    // Addresses, port and byte 100 go back as the last read had them.
-    Datagram d = NetworkWriteBase();
-    link::NetworkSettingsRecord n = m_pending->network;
-    TakeNewPasswords(n);
-    n.encode(d);
-    link::WriteFraming(d, 0x24, link::Kind::SetupRequest, link::Setup::WriteNetwork);
-    NetworkChanged = m_pending->networkChanged;
-    Send(d);
-    ChainBusy = true;
-    btnUpdate->setEnabled(false);
-}
-
-void TfrmKestroGPRSSetup::FinishUpdate()
-{
-    EndChain(GetLangString(48));
-    timerWaitReset->stop();
-    m_pending.reset();
-}
-
-// ---- Manual trigger and clock ----
-
-void TfrmKestroGPRSSetup::btnManuallyTriggerOutClick()
-{
-    uint8_t seconds = 0;
-    if (!TakeByteEdit(editTriggerOutTime, seconds))
-        return;
-    const uint8_t on = btnManuallyTriggerOut->text() == GetLangString(337) ? 1 : 0;
-    Send(link::BuildTriggerOutputsRequest(seconds, {on, 0, 0, 0}, link::SupervisorPassword));
 }
 
 // ---- Enabling rules ----
@@ -465,15 +313,6 @@ void TfrmKestroGPRSSetup::cboxMotionDetectClick(int senderTag)
     }
     rgSensitivity->setEnabled(false);
     SetTriggerIpEnabled(false);
-}
-
-// ---- Closing ----
-
-bool TfrmKestroGPRSSetup::ConfirmClose()
-{
-    timerPCTime->stop();
-    timerWaitReset->stop();
-    return true;
 }
 
 }  // namespace viewer::setup

@@ -47,58 +47,30 @@ public:
     QCheckBox* cbEnableAutoDisconnect;
     QLineEdit* editAutoCloseTime;
 
-    // ---- Members ----
-    // Whether a network read has been answered since the dialog opened.
-    bool NetworkRead = false;
-
     // ---- Handlers ----
     void btnReadClick() override;
-    void btnUpdateClick() override;
-    void btnManuallyTriggerOutClick() override;
     void cboxMotionDetectClick(int senderTag) override;
 
 protected:
     void HandleGprsReply(const link::Datagram& reply) override;
-    void HandleStatusReply(const link::Datagram& reply) override;
-    void HandleSetupReply(const link::Datagram& reply) override;
     bool CheckInputs() override;
-    bool ConfirmClose() override;
+    bool KeepsButtonsDuringUpdate() const override { return true; }
 
 private:
-    // What an update writes, taken from the controls when Update is pressed
-    // and checked before anything goes out; the clock and the new passwords
-    // are taken when their writes are built.
-    struct PendingUpdate {
-        link::GprsSettingsRecord gprs;
-        link::SecuritySettingsRecord security;
-        link::ScheduleClockRecord schedule;
-        link::NetworkSettingsRecord network;
-        bool networkChanged = false;
-    };
-
-    void BuildPages();
-    void BuildMainPage();
-    void BuildSecurityPage();
+    void BuildMainPage() override;
+    void BuildSecurityPage() override;
 
     void RequestGprsSettings();
-    void RequestStatus();
-    void RequestCameraSettings();
-    void SendGprsSettings();
-    void SendTriggerSettings();
-    void SendScheduleClock();
-    void StartCameraSettingsWrite();
-    void SendCameraSettings();
-    void FinishUpdate() override;
+    void SendFirstWrites() override;
 
     void ShowGprsSettings(const link::GprsSettingsRecord& gprs);
-    void ShowNetworkSettings(const link::NetworkSettingsRecord& network);
+    void ShowNetworkSettings(const link::NetworkSettingsRecord& network) override;
 
-    // Each returns false after showing why the controls cannot be sent.
-    bool TakeByteEdit(QLineEdit* edit, uint8_t& out);
+    // Returns false after showing why the controls cannot be sent.
     bool TakeTriggerIp(link::Address& out);
 
-    link::MainWindowServices& m_services;
-    std::optional<PendingUpdate> m_pending;
+    // What the update's first write carries.
+    link::GprsSettingsRecord m_pendingGprs;
 };
 
 }  // namespace viewer::setup

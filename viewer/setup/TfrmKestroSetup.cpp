@@ -57,8 +57,7 @@ TfrmKestroSetup::TfrmKestroSetup(QWidget* owner)
                               {link::Kind::DirectoryReply, link::Kind::SetupReply, link::Kind::CommandReply,
                                link::Kind::MailReply},
                               true,
-                              2,
-                              true})
+                              2})
 {
     setWindowTitle(GetLangString(283));
     platform::onExit(editIPA, [this] { editIPExit(editIPA); });
@@ -688,6 +687,7 @@ void TfrmKestroSetup::SendHello()
         return;
     }
     m_helloPending = true;
+    Await(link::Kind::DirectoryReply, {}, {{2, link::kHelloSub}});
     StartWaitTimer();
 }
 
@@ -759,12 +759,11 @@ void TfrmKestroSetup::SendCameraSettings()
     timerWait->start();
 }
 
-bool TfrmKestroSetup::ConfirmClose()
+void TfrmKestroSetup::EndActivity()
 {
     // Lookups still under way are dropped with the dialog.
     CancelLookups();
     m_helloPending = false;
-    return true;
 }
 
 }  // namespace viewer::setup

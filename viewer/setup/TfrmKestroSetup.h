@@ -93,7 +93,7 @@ protected:
     void HandleMailReply(const link::Datagram& reply) override;
     void HandleInfoServerReply(const link::Datagram& reply) override;
     bool CheckInputs() override;
-    bool ConfirmClose() override;
+    void EndActivity() override;
     // The info server the hello goes to.
     link::CameraEndpoint InfoServerEndpoint() const;
     bool AcceptsSender(const QString& fromIp, int port, std::span<const uint8_t> datagram) const override;

@@ -218,18 +218,18 @@ bool CloseRule::Accept(QCloseEvent* event, TransferEngine& engine, CameraClock& 
         return false;
     }
     clock.timer()->stop();
-    engine.CheckGetTimer.stop();
+    engine.Stop();
     engine.Socket().blockSignals(true);
     event->accept();
     return true;
 }
 
-void CloseRule::LogoutUnlessBusy(bool busy)
+void CloseRule::LogoutUnlessBusy(bool busy, const link::CameraEndpoint& server)
 {
-    link::MainWindowServices* server = link::formServer;
-    if (busy || server == nullptr)
+    link::MainWindowServices* services = link::formServer;
+    if (busy || services == nullptr)
         return;
-    server->SendLogout(server->ConnectedHost, server->ConnectedPort);
+    services->SendLogout(server.Host(), server.Port());
 }
 
 }  // namespace viewer::videoserver

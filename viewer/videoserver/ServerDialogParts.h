@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QString>
 
+#include "viewer/link/CameraEndpoint.h"
 #include "viewer/videoserver/VideoServerControls.h"
 #include "viewer/videoserver/VideoServerForms.h"
 
@@ -169,8 +170,8 @@ public:
     // stops the clock and the engine: no tick, no reply handling, nothing
     // sent after it.
     bool Accept(QCloseEvent* event, TransferEngine& engine, CameraClock& clock);
-    // FormClose.
-    static void LogoutUnlessBusy(bool busy);
+    // FormClose: the server the dialog talks to.
+    static void LogoutUnlessBusy(bool busy, const link::CameraEndpoint& server);
 
 private:
     bool allowed_ = false;

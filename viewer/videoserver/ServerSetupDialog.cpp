@@ -94,7 +94,7 @@ void ServerSetupDialog::showEvent(QShowEvent* event)
         platform::guarded([this] { FormShow(); })();
 }
 
-void ServerSetupDialog::FormClose() { CloseRule::LogoutUnlessBusy(Busy()); }
+void ServerSetupDialog::FormClose() { CloseRule::LogoutUnlessBusy(Busy(), engine_->Server()); }
 
 void ServerSetupDialog::CloseByExit()
 {

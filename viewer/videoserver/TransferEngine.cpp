@@ -19,6 +19,7 @@ using namespace link;
 namespace {
 
 constexpr size_t kMailLength = 256;
+constexpr size_t kMailPasswordWidth = 16;
 
 bool earlyFirmware() { return formServer != nullptr && formServer->EarlyServerFirmware; }
 
@@ -38,7 +39,7 @@ int labelOfChannel(int code)
 }  // namespace
 
 TransferEngine::TransferEngine(TransferView& view, const FormContext& context, TransferTimings timings)
-    : view_(view), context_(context), timings_(timings)
+    : view_(view), context_(context), timings_(timings), server_(CameraHost, CameraPort)
 {
     udpSetup.setLocalPort(0);
     connect(&udpSetup, &link::CameraSocket::dataReceived, this, &TransferEngine::udpSetupDataReceived);
@@ -50,6 +51,14 @@ TransferEngine::~TransferEngine()
 {
     if (busy_)
         platform::SetNormalCursor();
+}
+
+void TransferEngine::Stop()
+{
+    stopped_ = true;
+    CheckGetTimer.stop();
+    transferAwaits_.Clear();
+    outputAwaits_.Clear();
 }
 
 void TransferEngine::Reset()
@@ -149,8 +158,7 @@ void TransferEngine::EndUpdateOnProblem(const InputProblem& problem)
     if (busy_)
         EndBusy();
     SetProgress(0);
-    platform::interaction().messageBox(view_.ParentWidget(), view_.LangString(problem.text),
-                                       view_.LangString(problem.title));
+    platform::messageBoxOnce(view_.ParentWidget(), view_.LangString(problem.text), view_.LangString(problem.title));
     ClearEdits(view_.Controls(), problem.clear);
     view_.ControlsChanged();
     if (!problem.clear.isEmpty())
@@ -213,12 +221,14 @@ void TransferEngine::TimeOut()
     EndBusy();
     SetProgress(0);
     CheckGetTimer.stop();
+    // What comes after the time-out is no answer to anything.
+    transferAwaits_.Clear();
     TickCount = 0;
     const bool macRead = flags.MacAddressRead, macWritten = flags.MacAddressWritten;
     flags = Flags{};
     flags.MacAddressRead = macRead;
     flags.MacAddressWritten = macWritten;
-    platform::interaction().showMessage(view_.ParentWidget(), "Process Time Out!");
+    platform::showMessageOnce(view_.ParentWidget(), "Process Time Out!");
 }
 
 void TransferEngine::FinishTransfer()
@@ -226,9 +236,12 @@ void TransferEngine::FinishTransfer()
     EndBusy();
     SetProgress(ProgressMax);
     CheckGetTimer.stop();
+    // The reads that do not count (the MAC address) are not waited for
+    // any more.
+    transferAwaits_.Clear();
     if (!ApplyNeeded)
         return;
-    SendToRemote(BuildSetupRequest(Setup::Apply, SupervisorPassword, true));
+    SendToServer(BuildSetupRequest(Setup::Apply, SupervisorPassword, true));
     ApplyNeeded = false;
 
     // The server restarts: wait with the loop running, the bar filling in
@@ -250,7 +263,7 @@ void TransferEngine::FinishTransfer()
         if (elapsed.elapsed() >= timings_.restartWaitMs)
             break;
         platform::pumpFor(std::min(step, 20));
-        if (!self)
+        if (!self || stopped_)
             return;
     }
     EndBusy();
@@ -276,25 +289,48 @@ Datagram TransferEngine::SetupFrame(uint8_t sub) const
     return d;
 }
 
-void TransferEngine::SendToCurrentCamera(const Datagram& d)
+void TransferEngine::SendToServer(std::span<const uint8_t> d)
 {
-    if (formServer == nullptr)
-        return;
-    server_ = formServer->ConnectedCamera();
-    udpSetup.Send(server_, d);
+    if (!stopped_)
+        udpSetup.Send(server_, d);
 }
 
-void TransferEngine::SendToRemote(std::span<const uint8_t> d)
+void TransferEngine::SendAwaiting(std::span<const uint8_t> d, uint8_t kind, std::initializer_list<uint8_t> codes)
 {
-    udpSetup.Send(server_, d);
+    transferAwaits_.Await(kind, codes);
+    SendToServer(d);
 }
 
-void TransferEngine::RequestCameraSettings() { SendToCurrentCamera(SetupFrame(Setup::ReadNetwork)); }
-void TransferEngine::RequestVideoNames() { SendToCurrentCamera(SetupFrame(Setup::ReadNames)); }
-void TransferEngine::RequestVideoSettings() { SendToCurrentCamera(SetupFrame(Setup::ReadVideo)); }
-void TransferEngine::RequestMacAddress() { SendToCurrentCamera(SetupFrame(Setup::ReadMac)); }
-void TransferEngine::RequestStatus() { SendToCurrentCamera(BuildStatusQuery()); }
-void TransferEngine::RequestTriggerOutputs() { SendToCurrentCamera(BuildTriggerOutputStatesQuery()); }
+void TransferEngine::GrantToServer(const QString& text, size_t width) const
+{
+    const QByteArray bytes = text.toLatin1().left(static_cast<qsizetype>(width));
+    CameraPasswords::Grant(server_,
+                           std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), bytes.size()));
+}
+
+void TransferEngine::RequestCameraSettings()
+{
+    SendAwaiting(SetupFrame(Setup::ReadNetwork), Kind::SetupReply,
+                 {SetupReplyCode::Network, SetupReplyCode::NetworkPassword});
+}
+void TransferEngine::RequestVideoNames()
+{
+    SendAwaiting(SetupFrame(Setup::ReadNames), Kind::SetupReply, {SetupReplyCode::Names});
+}
+void TransferEngine::RequestVideoSettings()
+{
+    SendAwaiting(SetupFrame(Setup::ReadVideo), Kind::SetupReply, {SetupReplyCode::Video, SetupReplyCode::VideoPassword});
+}
+void TransferEngine::RequestMacAddress()
+{
+    SendAwaiting(SetupFrame(Setup::ReadMac), Kind::SetupReply, {SetupReplyCode::Mac});
+}
+void TransferEngine::RequestStatus() { SendAwaiting(BuildStatusQuery(), Kind::CommandReply, {CmdReply::Status}); }
+void TransferEngine::RequestTriggerOutputs()
+{
+    outputAwaits_.Await(Kind::CommandReply, {CmdReply::TriggerOutputStates});
+    SendToServer(BuildTriggerOutputStatesQuery());
+}
 
 void TransferEngine::RequestMailSettings()
 {
@@ -302,7 +338,7 @@ void TransferEngine::RequestMailSettings()
         return;
     Datagram d = BuildMailReadRequest(kMailLength);
     std::copy(SupervisorPassword.begin(), SupervisorPassword.end(), d.begin() + 4);
-    SendToCurrentCamera(d);
+    SendAwaiting(d, Kind::MailReply, {Mail::DataCode});
 }
 
 bool TransferEngine::SendCameraSettings()
@@ -317,8 +353,11 @@ bool TransferEngine::SendCameraSettings()
     Datagram d = BuildSetupRequest(Setup::WriteNetwork, SupervisorPassword, true);
     WriteNetworkSettings(c, context_).encode(d);
     writtenPasswords_ = std::pair{PasswordFromText(c.publicPw), PasswordFromText(c.supervisorPw)};
+    // The passwords the user gave this server travel to it alone.
+    CameraPasswords::Grant(server_, writtenPasswords_->first);
+    CameraPasswords::Grant(server_, writtenPasswords_->second);
     networkWriteAcknowledged_ = false;
-    SendToRemote(d);
+    SendAwaiting(d, Kind::SetupReply, {SetupReplyCode::NetworkWritten});
     return true;
 }
 
@@ -327,7 +366,7 @@ void TransferEngine::SendVideoNames()
     flags.VideoNamesWritten = false;
     Datagram d = BuildSetupRequest(Setup::WriteNames, SupervisorPassword, true);
     WriteVideoNames(view_.Controls(), context_).encode(d);
-    SendToRemote(d);
+    SendAwaiting(d, Kind::SetupReply, {SetupReplyCode::NamesWritten});
 }
 
 void TransferEngine::SendMailSettings()
@@ -337,9 +376,11 @@ void TransferEngine::SendMailSettings()
     if (!context_.mailWanted())
         return;
     Datagram d = BuildMailWriteRequest(SupervisorPassword, kMailLength);
-    WriteMailSettings(view_.Controls()).encode(d);
+    const MailSettingsRecord mail = WriteMailSettings(view_.Controls());
+    mail.encode(d);
     d[kMailLength - 1] = 0;
-    SendToRemote(d);
+    GrantToServer(mail.loginPassword.value_or(QString()), kMailPasswordWidth);
+    SendAwaiting(d, Kind::MailReply, {Mail::WrittenCode});
 }
 
 void TransferEngine::SendTriggerSettings()
@@ -347,7 +388,7 @@ void TransferEngine::SendTriggerSettings()
     flags.TriggerSettingsWritten = false;
     Datagram d = BuildRecordCommandRequest(Cmd::SecuritySettings, SupervisorPassword);
     WriteSecuritySettings(view_.Controls(), context_).encode(d);
-    SendToRemote(d);
+    SendAwaiting(d, Kind::CommandReply, {CmdReply::SecuritySettings});
 }
 
 void TransferEngine::SendVideoSettings()
@@ -355,7 +396,7 @@ void TransferEngine::SendVideoSettings()
     flags.VideoSettingsWritten = false;
     Datagram d = BuildSetupRequest(Setup::WriteVideo, SupervisorPassword, true);
     WriteVideoSettings(view_.Controls(), context_).encode(d);
-    SendToRemote(d);
+    SendAwaiting(d, Kind::SetupReply, {SetupReplyCode::VideoWritten});
 }
 
 void TransferEngine::SendMacAddress()
@@ -363,7 +404,7 @@ void TransferEngine::SendMacAddress()
     flags.MacAddressWritten = false;
     Datagram d = BuildSetupRequest(Setup::WriteMac, SupervisorPassword, true);
     WriteMacAddress(view_.Controls()).encode(d);
-    SendToRemote(d);
+    SendAwaiting(d, Kind::SetupReply, {SetupReplyCode::MacWritten});
 }
 
 void TransferEngine::PressTriggerOutput(int output)
@@ -382,7 +423,9 @@ void TransferEngine::PressTriggerOutput(int output)
         // The caption changes only when the server acknowledges.
         states[0] = c.triggerOutOn ? 0 : 1;
     }
-    SendToRemote(BuildTriggerOutputsRequest(seconds, states, SupervisorPassword));
+    // The acknowledgement switches the caption once per press.
+    outputAwaits_.Await(Kind::CommandReply, {CmdReply::TriggerOutputsAccepted});
+    SendToServer(BuildTriggerOutputsRequest(seconds, states, SupervisorPassword));
     if (gateway) {
         view_.ControlsChanged();
         RequestTriggerOutputs();
@@ -393,7 +436,7 @@ void TransferEngine::PressTriggerOutput(int output)
 
 void TransferEngine::udpSetupDataReceived(int byteCount, const QString& fromIp, int port)
 {
-    if (byteCount <= 0 || static_cast<size_t>(byteCount) > kMaxDatagram)
+    if (stopped_ || byteCount <= 0 || static_cast<size_t>(byteCount) > kMaxDatagram)
         return;  // unread, so dropped
     // Only the server the requests went to is listened to.
     if (server_.IsEmpty() || !(CameraEndpoint(fromIp, port) == server_))
@@ -417,6 +460,13 @@ void TransferEngine::udpSetupDataReceived(int byteCount, const QString& fromIp, 
 void TransferEngine::DispatchReply(std::span<const uint8_t> d)
 {
     if (!IsWholeBlockPacket(d))
+        return;
+    // The server's error and its channel answers come unasked; every other
+    // reply is the answer a request waits for, taken once.
+    const bool unasked = (d[1] == Kind::SetupReply && d[3] == SetupReplyCode::Failure) ||
+                         (d[1] == Kind::CommandReply &&
+                          (d[3] == CmdReply::ChannelLive || d[3] == CmdReply::ChannelNoSignal));
+    if (!unasked && !transferAwaits_.Take(d) && !outputAwaits_.Take(d))
         return;
     switch (d[1]) {
     case Kind::SetupReply: HandleSetupReply(d); break;
@@ -451,7 +501,7 @@ void TransferEngine::HandleSetupReply(std::span<const uint8_t> d)
         Advance();
         break;
     case SetupReplyCode::Failure:
-        platform::interaction().showMessage(view_.ParentWidget(), "Vormis Erorr!");
+        platform::showMessageOnce(view_.ParentWidget(), "Vormis Erorr!");
         break;
     case SetupReplyCode::Video:
         flags.VideoSettingsRead = true;
@@ -523,7 +573,7 @@ void TransferEngine::HandleStatusReply(std::span<const uint8_t> d)
         record.password = SupervisorPassword;
         record.encode(w);
         WriteFraming(w, Block::OneBlock, Kind::CommandRequest, Cmd::ScheduleClock);
-        SendToRemote(w);
+        SendToServer(w);
         break;
     }
     case CmdReply::TriggerOutputsAccepted:
@@ -534,7 +584,7 @@ void TransferEngine::HandleStatusReply(std::span<const uint8_t> d)
         break;
     case CmdReply::ChannelLive:
         if (formServer != nullptr)
-            formServer->SendLogin(formServer->ConnectedHost, formServer->ConnectedPort);
+            formServer->SendLogin(server_.Host(), server_.Port());
         c.noSignal = {};
         view_.ControlsChanged();
         break;
@@ -573,11 +623,10 @@ void TransferEngine::PasswordRetry(uint8_t sub)
     }
     SupervisorPassword = PasswordFromText(*entry);
     // The refused read, built anew: nothing of the refusal goes back.
-    const Datagram retry = SetupFrame(sub);
-    if (formServer == nullptr || formServer->ConnectedHost.isEmpty() || formServer->ConnectedHost == "0" ||
-        formServer->ConnectedPort == 0)
-        return;
-    SendToCurrentCamera(retry);
+    if (sub == Setup::ReadVideo)
+        RequestVideoSettings();
+    else
+        RequestCameraSettings();
     CheckGetTimer.start();
 }
 

@@ -7,6 +7,11 @@
 // one flag per request, resends what is missing on each tick, holds back the
 // writes that depend on earlier ones, and ends by finishing (with the apply
 // request and the restart wait after a network write) or by timing out.
+//
+// The engine talks for its whole life to the server the launcher named in
+// CameraHost and CameraPort when it was built. A reply counts only as the
+// answer one of its requests waits for, once: copies, strays and answers
+// that come after the transfer ended move nothing.
 
 #include <array>
 #include <cstdint>
@@ -18,6 +23,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "viewer/link/AwaitedReplies.h"
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/link/CameraSocket.h"
 #include "viewer/videoserver/VideoServerControls.h"
@@ -74,6 +80,10 @@ public:
     // The dialog's own socket (`udpSetup`).
     link::CameraSocket& Socket() { return udpSetup; }
     const FormContext& Context() const { return context_; }
+    // The server the engine talks to.
+    const link::CameraEndpoint& Server() const { return server_; }
+    // The dialog closes: no tick and no reply moves anything from now on.
+    void Stop();
 
     // Presets the flags and state as showing the dialog does.
     void Reset();
@@ -131,19 +141,26 @@ private:
     void StartBusy();
     void EndBusy();
     void EndUpdateOnProblem(const InputProblem& problem);
-    // To the main window's camera, which becomes the server this dialog
-    // talks to (reads), or to that server (writes).
-    void SendToCurrentCamera(const link::Datagram& d);
-    void SendToRemote(std::span<const uint8_t> d);
+    // Sends a request to the server; its answer (`kind` with one of
+    // `codes`) is waited for.
+    void SendAwaiting(std::span<const uint8_t> d, uint8_t kind, std::initializer_list<uint8_t> codes);
+    void SendToServer(std::span<const uint8_t> d);
+    // A secret the request carries belongs to the server.
+    void GrantToServer(const QString& text, size_t width) const;
     link::Datagram SetupFrame(uint8_t sub) const;
 
     TransferView& view_;
     FormContext context_;
     TransferTimings timings_;
     link::CameraSocket udpSetup;
-    // The server the requests went to; only its replies are taken.
+    // The server the requests go to; only its replies are taken.
     link::CameraEndpoint server_;
+    // The answers a transfer's requests wait for, and those of the output
+    // presses and queries, which outlive a transfer.
+    link::AwaitedReplies transferAwaits_;
+    link::AwaitedReplies outputAwaits_;
     bool busy_ = false;
+    bool stopped_ = false;
     // The passwords a network write carried, adopted once it was
     // acknowledged and the server restarted with them.
     std::optional<std::pair<link::Password, link::Password>> writtenPasswords_;

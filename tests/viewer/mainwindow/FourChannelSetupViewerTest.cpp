@@ -89,7 +89,9 @@ TEST_F(FourChannelSetupInViewer, WhileOpenTheNextPictureOfVideo3LandsInItsBoxOnl
     TformServer& w = startLoggedIn();
     ASSERT_TRUE(w.LoggedIn && w.FourChannelServer);
 
-    // As the settings command opens it.
+    // As the settings command opens it, for the camera it names.
+    CameraHost = QString::fromStdString(camera.address());
+    CameraPort = camera.port();
     auto dialog = std::make_unique<TForm4ChannelSetup>(&w, viewer::videoserver::TransferTimings{3600 * 1000, 100});
     w.Form4ChannelSetup = dialog.get();
     w.FourChannelSetupOpen = true;

@@ -1,4 +1,5 @@
 #include <functional>
+#include <typeinfo>
 #include <memory>
 
 #include <QButtonGroup>
@@ -20,6 +21,7 @@
 #include "tests/support/FakeCamera.h"
 #include "tests/viewer/TestMainWindowServices.h"
 #include "tests/viewer/ViewerTestEnvironment.h"
+#include "tests/viewer/setup/HeldNames.h"
 #include "viewer/link/Globals.h"
 #include "viewer/panels/TfrmColorCorr.h"
 #include "viewer/panels/TfrmColorCorrVormis.h"
@@ -54,6 +56,14 @@ Bytes LoginReply(uint8_t code)
 {
     return testsupport::FakeCamera::reply(0x89, 0, 0, {{18, code}});
 }
+
+// The sensor dialog with its read-back rules at hand, as a register value
+// the read chain waits for reaches them.
+class SensorReadBack : public TfrmColorCorr {
+public:
+    using TfrmColorCorr::TfrmColorCorr;
+    using TfrmColorCorr::ApplyRegisterValue;
+};
 
 RegisterWrites Pairs(const ColorAdjustDialog& d)
 {
@@ -244,8 +254,8 @@ TEST_F(ColorAdjust, SensorReadBackMovesControlsByTheMapsRules)
         {0x7A, 0x8A, {}},  // not read back
     };
     for (const Case& c : cases) {
-        auto d = Open<TfrmColorCorr>();
-        d->DispatchReply(RegisterValue(c.reg, c.value));
+        auto d = Open<SensorReadBack>();
+        d->ApplyRegisterValue(c.reg, c.value);
         EXPECT_EQ(Pairs(*d), c.queued) << std::hex << int(c.reg) << " = " << int(c.value);
     }
 }
@@ -326,24 +336,27 @@ TEST_F(ColorAdjust, AcknowledgementsWalkTheQueue)
     auto d = Open<TfrmColorCorr>();
     for (int v : {1, 2, 3})
         d->tbSaturation->setValue(v);
+    d->timerCheckCmdTimer();  // the head goes out
+    ASSERT_TRUE(WaitSent(1, kWrite));
     d->DispatchReply(WriteAck(0x03, 2));  // not the head
     Settle();
     EXPECT_EQ(Pairs(*d).size(), 3u);
-    EXPECT_EQ(Sent(kWrite), 0u);
+    EXPECT_EQ(Sent(kWrite), 1u);
 
     d->DispatchReply(WriteAck(0x03, 1));
-    ASSERT_TRUE(WaitSent(2, kWrite));
+    ASSERT_TRUE(WaitSent(3, kWrite));
     EXPECT_EQ(d->sbServerPanel1->text(), T(359) + "2");
-    for (const auto& w : camera.received(kCommand, kWrite)) {
+    const auto writes = camera.received(kCommand, kWrite);
+    for (size_t i = 1; i < writes.size(); ++i) {
         Bytes expected = Expected32({{1, 0x92}, {2, 0x43}, {15, 0x03}, {16, 2}});
         PutPassword(expected, 7, "super");
-        EXPECT_EQ(w.data, expected);
+        EXPECT_EQ(writes[i].data, expected);
     }
     d->DispatchReply(WriteAck(0x03, 2));
     d->DispatchReply(WriteAck(0x03, 3));
     ASSERT_TRUE(WaitSent(1, kPicture));
     Settle();
-    EXPECT_EQ(Sent(kWrite), 4u);
+    EXPECT_EQ(Sent(kWrite), 5u);
     EXPECT_TRUE(Pairs(*d).empty());
     d->timerCheckCmdTimer();
     EXPECT_EQ(d->sbServerPanel1->text(), "");
@@ -352,20 +365,25 @@ TEST_F(ColorAdjust, AcknowledgementsWalkTheQueue)
     d->tbSaturation->setValue(9);
     d->timerCheckCmdTimer();
     d->timerCheckCmdTimer();
-    ASSERT_TRUE(WaitSent(6, kWrite));
+    ASSERT_TRUE(WaitSent(7, kWrite));
     EXPECT_EQ(camera.received(kCommand, kWrite).back().byte(16), 9);
 }
 
 // ------------------------------------------------------------ logins and passwords
 
-TEST_F(ColorAdjust, LoginRepliesAndRefusalPromptAndSendAgain)
+TEST_F(ColorAdjust, RefusalPromptsAndSendsAgainAndLoginRepliesPromptForTheirPassword)
 {
+    // The camera refuses the first adjust-mode request, grants the second;
+    // the read chain then logs in.
+    bank.answerAdjustMode({0x14, 0x13});
+    server.passwordAnswers = {QString("again")};
     auto d = Open<TfrmColorCorr>();
-    ASSERT_TRUE(WaitSent(1, kAdjust));
-
-    d->DispatchReply(LoginReply(3));
-    EXPECT_TRUE(WaitSent(2, kStatus));
-    EXPECT_TRUE(d->timerTestVersion->isActive());
+    ASSERT_TRUE(WaitSent(2, kAdjust));
+    EXPECT_EQ(PasswordPromptReason, 2);
+    Bytes adjust = Expected32({{1, 0x92}, {2, 0x01}, {4, 'A'}});
+    PutPassword(adjust, 7, "again");
+    EXPECT_EQ(camera.received(kCommand, kAdjust).back().data, adjust);
+    ASSERT_TRUE(camera.waitForRequests(1, 0x8A, std::nullopt, 5000));
 
     struct Case {
         uint8_t code;
@@ -373,9 +391,11 @@ TEST_F(ColorAdjust, LoginRepliesAndRefusalPromptAndSendAgain)
         int reason;
         uint8_t loginKind;  // 0 public, 1 supervisor
     };
-    size_t logins = 0;
+    // Each answered prompt logs in again, and the next reply answers that
+    // login; after a cancelled one nothing is sent, and nothing is asked.
+    size_t logins = camera.received(0x8A).size();
     for (const Case& c : {Case{4, "newsuper", 2, 1}, Case{6, "longerthan8", 2, 1}, Case{5, "pub2", 1, 0},
-                          Case{4, std::nullopt, 2, 1}, Case{5, std::nullopt, 1, 0}}) {
+                          Case{5, std::nullopt, 1, 0}}) {
         server.passwordAnswers = {c.answer};
         const int prompts = server.promptsShown;
         d->DispatchReply(LoginReply(c.code));
@@ -393,44 +413,82 @@ TEST_F(ColorAdjust, LoginRepliesAndRefusalPromptAndSendAgain)
         EXPECT_TRUE(std::equal(pw.begin(), pw.end(), sent.data.begin() + 21));
         EXPECT_EQ(c.loginKind == 1 ? SupervisorPassword : PublicPassword, pw);
     }
+    const int prompts = server.promptsShown;
+    d->DispatchReply(LoginReply(4));
+    d->DispatchReply(LoginReply(3));
+    Settle();
+    EXPECT_EQ(server.promptsShown, prompts);
+    EXPECT_EQ(Sent(kStatus), 1u);
 
+    // A login accepted asks for the status again and starts the version
+    // test anew.
+    camera.clearReceived();
+    bank.answerLogin({3});
+    auto e = Open<TfrmColorCorr>();
+    ASSERT_TRUE(WaitSent(2, kStatus));
+    EXPECT_TRUE(e->timerTestVersion->isActive());
+}
+
+TEST_F(ColorAdjust, TheCameraNamedAtOpeningKeepsTheDialogWhateverTheMainWindowNamesLater)
+{
+    bank.answerAdjustMode({0x14, 0x13});
     server.passwordAnswers = {QString("again")};
-    d->DispatchReply(testsupport::FakeCamera::reply(kReply, kAdjust, 0x14));
-    ASSERT_TRUE(WaitSent(2, kAdjust));
-    EXPECT_EQ(PasswordPromptReason, 2);
-    Bytes adjust = Expected32({{1, 0x92}, {2, 0x01}, {4, 'A'}});
-    PutPassword(adjust, 7, "again");
-    EXPECT_EQ(camera.received(kCommand, kAdjust).back().data, adjust);
+    const CameraEndpoint opened(CameraHost, CameraPort);
+    auto d = Open<TfrmColorCorrVormis>();
+    // The main window moves on (another camera, an alarm) while it is open.
+    testsupport::FakeCamera other;
+    CameraHost = QString::fromStdString(other.address());
+    CameraPort = other.port();
+    ASSERT_TRUE(camera.waitForRequests(1, 0x8A, std::nullopt, 5000));
+    ASSERT_EQ(server.promptCameras.size(), 1u);
+    EXPECT_EQ(server.promptCameras[0], opened);
+    QTest::mouseClick(d->sbCH2, Qt::LeftButton);
+    ASSERT_TRUE(WaitSent(1, kInput));
+    Settle();
+    EXPECT_TRUE(other.received().empty());
 }
 
 // ------------------------------------------------------------ bad input
 
 TEST_F(ColorAdjust, OnlyWellFramedDatagramsFromTheCameraAreTaken)
 {
+    // The read chain waits for the first register, Auto brightness.
+    bank.answerAdjustMode({0x13});
+    bank.answerReads(false);
     auto d = Open<TfrmColorCorr>();
+    ASSERT_TRUE(WaitSent(1, kRead));
     testsupport::FakeCamera forger;
     const uint16_t port = d->udp->localPort();
     // A forged register value would queue a write signed with the
     // supervisor password.
-    forger.sendTo("127.0.0.1", port, RegisterValue(0x06, 0x50));
+    forger.sendTo("127.0.0.1", port, RegisterValue(0x2D, 0xD5));
     Bytes tooLong(1024, 0);
     tooLong[0] = 0x20;  // block count 0 of a 1024-byte datagram
     tooLong[1] = kReply;
     tooLong[3] = 0x41;
-    tooLong[15] = 0x06;
-    tooLong[16] = 0x51;
+    tooLong[15] = 0x2D;
+    tooLong[16] = 0xD5;
     FromCamera(*d, tooLong);
-    Bytes wrongLength = RegisterValue(0x06, 0x52);
+    Bytes wrongLength = RegisterValue(0x2D, 0xD5);
     wrongLength.resize(40);
     FromCamera(*d, wrongLength);
-    Bytes wrongBlocks = RegisterValue(0x06, 0x53);
+    Bytes wrongBlocks = RegisterValue(0x2D, 0xD5);
     wrongBlocks[0] = 0x22;
     FromCamera(*d, wrongBlocks);
-    FromCamera(*d, RegisterValue(0x03, 0x10));
-    ASSERT_TRUE(platform::pumpUntil([&] { return d->tbSaturation->value() == 0x10; }, 5000));
+    // A value of another register than the one asked for.
+    FromCamera(*d, RegisterValue(0x06, 0x50));
+    ASSERT_TRUE(testsupport::Settled(camera));
     Settle();
+    EXPECT_FALSE(d->cbBrightness->isChecked());
     EXPECT_EQ(d->tbBrightness->value(), 0);
-    EXPECT_EQ(Pairs(*d), (RegisterWrites{{0x03, 0x10}}));
+    EXPECT_EQ(Sent(kRead), 1u);
+    EXPECT_TRUE(Pairs(*d).empty());
+
+    FromCamera(*d, RegisterValue(0x2D, 0xD5));
+    ASSERT_TRUE(WaitSent(2, kRead));
+    EXPECT_TRUE(d->cbBrightness->isChecked());
+    EXPECT_EQ(camera.received(kCommand, kRead).back().byte(15), 0x06);
+    EXPECT_EQ(Pairs(*d), (RegisterWrites{{0x2D, 0xD5}}));
 }
 
 // ------------------------------------------------------------ closing
@@ -599,6 +657,70 @@ TEST_F(ColorAdjust, InputButtonsSendTheirCodesAtOnce)
     EXPECT_EQ(codes, (std::vector<uint8_t>{2, 3, 0, 1, 0}));
     EXPECT_TRUE(Pairs(*d).empty());
 }
+
+// ------------------------------------------------------------ answers once
+
+enum class Faulty { Copies, Strays };
+
+class ColorAdjustAnswers : public ColorAdjust, public testing::WithParamInterface<Faulty> {
+protected:
+    template <class D>
+    void readsAndWritesOnce(const std::vector<uint8_t>& registers)
+    {
+        SCOPED_TRACE(typeid(D).name());
+        camera.clearReceived();
+        auto d = Open<D>();
+        // Opening: status and adjust mode; the grant reads each register,
+        // then logs in; the login's acceptance asks for the status again.
+        ASSERT_TRUE(platform::pumpUntil([&] { return Sent(kStatus) >= 2 && d->btnOk->isEnabled(); }, 5000));
+        ASSERT_TRUE(testsupport::Settled(camera));
+        Settle();
+        EXPECT_EQ(Sent(kStatus), 2u);
+        EXPECT_EQ(Sent(kAdjust), 1u);
+        EXPECT_EQ(camera.received(0x8A).size(), 1u);
+        std::vector<uint8_t> reads;
+        for (const auto& r : camera.received(kCommand, kRead))
+            reads.push_back(r.byte(15));
+        EXPECT_EQ(reads, registers);
+        EXPECT_TRUE(d->PendingReadList.empty());
+
+        // The queue: the head once by the timer, each next pair twice on
+        // the acknowledgement of the one before, whatever else comes.
+        d->RegisterWriteQueue = {};
+        camera.clearReceived();
+        bank.set(0x55, 0);
+        const RegisterWrites pairs{{0x55, 1}, {0x55, 2}, {0x55, 3}};
+        for (const RegisterWrite& w : pairs)
+            d->RegisterWriteQueue.Append(w);
+        d->timerCheckCmdTimer();
+        ASSERT_TRUE(platform::pumpUntil([&] { return d->RegisterWriteQueue.Empty(); }, 5000));
+        ASSERT_TRUE(testsupport::Settled(camera));
+        Settle();
+        std::vector<int> written;
+        for (const auto& w : camera.received(kCommand, kWrite))
+            written.push_back(w.byte(16));
+        EXPECT_EQ(written, (std::vector<int>{1, 2, 2, 3, 3}));
+    }
+};
+
+TEST_P(ColorAdjustAnswers, EachDialogReadsEachRegisterAndWritesEachPairAsOftenAsFromAFaultlessCamera)
+{
+    bank.answerVersion({4, 0, 0, 3});
+    bank.answerAdjustMode({0x13});
+    bank.answerLogin({3});
+    bank.set({{0x2D, 0xC5}, {0x06, 0x80}, {0x10, 0x20}, {0x11, 0x30}});
+    if (GetParam() == Faulty::Copies)
+        bank.sendCopies(2);
+    else
+        bank.sendStrays(true);
+    readsAndWritesOnce<TfrmColorCorr>({0x2D, 0x06, 0x64, 0x79, 0x03, 0x26, 0x68, 0x13, 0x10, 0x2B});
+    readsAndWritesOnce<TfrmColorCorrVormis>({0x10, 0x11, 0x15, 0x13, 0x14});
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultyCamera, ColorAdjustAnswers, testing::Values(Faulty::Copies, Faulty::Strays),
+                         [](const testing::TestParamInfo<Faulty>& info) {
+                             return info.param == Faulty::Copies ? "EveryAnswerTwice" : "StraysBeforeEachAnswer";
+                         });
 
 }  // namespace
 

@@ -2,7 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QStyle>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -13,6 +19,7 @@
 #include "tests/support/AviProbe.h"
 #include "tests/support/JpegFixtures.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/WindowFit.h"
 #include "tests/viewer/recording/BrowserFixtures.h"
 #include "viewer/recording/RecordingConverter.h"
 #include "viewer/recording/TFormConvert.h"
@@ -55,7 +62,7 @@ void ExpectFrames(const fs::path& avi, const std::vector<Quadrants>& expected)
 // painted, enlarged by repeating pixels, over a 640 x 480 RGB frame that
 // starts black and keeps what the pictures before left on it, and the whole
 // frame handed to the compressor.
-void WritePaintedFrames(const fs::path& avi, const std::vector<Picture>& pictures, uint8_t kind,
+void WritePaintedFrames(const fs::path& avi, const std::vector<Picture>& pictures,
                         const platform::CompressorSettings& compressor)
 {
     TMyAVI writer;
@@ -70,8 +77,8 @@ void WritePaintedFrames(const fs::path& avi, const std::vector<Picture>& picture
         const common::JpegDecodeResult decoded = common::DecodeJpeg(picture.Jpeg);
         ASSERT_TRUE(decoded.ok()) << decoded.Error.toStdString();
         QRect part;
-        if (picture.SizeCode == '@' && kind == 2)
-            part = QRect(0, 0, 640, 240);
+        if (picture.SizeCode == '@')
+            part = QRect(0, 0, 640, decoded.Image.height() > 240 ? 480 : 240);
         else if (picture.SizeCode == 'A')
             part = QRect(0, 0, 320, 240);
         else if (picture.SizeCode == 'B')
@@ -107,7 +114,7 @@ std::pair<QByteArray, QByteArray> ConvertedAndPainted(const fs::path& folder, co
     RecordingConverter converter(folder / "x.dat");
     EXPECT_EQ(converter.Open(), RecordingConverter::Status::Ready);
     EXPECT_EQ(converter.Convert(15, settings).Frames, int(pictures.size()));
-    WritePaintedFrames(folder / "painted.avi", pictures, 2, settings);
+    WritePaintedFrames(folder / "painted.avi", pictures, settings);
     std::pair<QByteArray, QByteArray> frames{testsupport::decodeRaw(folder / "x.avi"),
                                              testsupport::decodeRaw(folder / "painted.avi")};
     fs::remove(folder / "x.dat");
@@ -116,7 +123,6 @@ std::pair<QByteArray, QByteArray> ConvertedAndPainted(const fs::path& folder, co
 
 constexpr Quadrants Black{0, 0, 0, 0};
 constexpr Quadrants Whole{255, 170, 85, 0};
-constexpr Quadrants TopHalf{255, 170, 255, 170};
 
 class Converter : public ShippedLanguage {
 protected:
@@ -180,7 +186,7 @@ TEST_F(Converter, WritesOneStretchedKeyFramePerRecordAtTheChosenRate)
     EXPECT_EQ(k2.height, 480);
     EXPECT_EQ(k2.frames, 5);
     EXPECT_EQ(k2.keyPackets, k2.packets);
-    ExpectFrames(rec / "k2.avi", {Black, Whole, Whole, TopHalf, TopHalf});
+    ExpectFrames(rec / "k2.avi", {Black, Whole, Whole, Whole, Whole});
 
     const auto k1 = testsupport::probeAvi(rec / "k1.avi");
     ASSERT_TRUE(k1.ok) << k1.error.toStdString();
@@ -249,6 +255,149 @@ TEST_F(Converter, NoSecondConversionWritesTheAviBeingWritten)
     again.SourcePath = rec / "x.DAT";
     again.ButtonOkClick();
     ExpectFrames(rec / "x.avi", {Black});
+}
+
+// Another process converting to the same name holds the AVI file: this
+// viewer's conversion is refused as one of its own would be, and the other
+// process's AVI comes out whole.
+TEST_F(Converter, AConversionInAnotherProcessHoldsTheAviUntilItIsFinished)
+{
+    WriteRecording(rec / "x.dat", APictures(5));
+    WriteRecording(rec / "x.DAT", APictures(2));  // into the same x.avi
+    QProcess other;
+    other.start(KESTRO_AVI_CHILD, {"--convert", QString::fromStdString((rec / "x.dat").string()), "--hold"});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    const auto lineFromOther = [&other] {
+        while (!other.canReadLine())
+            if (!other.waitForReadyRead(30000))
+                return QByteArray("(nothing)");
+        return other.readLine().trimmed();
+    };
+    ASSERT_EQ(lineFromOther(), "frame 1");
+
+    ScriptedInteraction script;
+    testsupport::ScopedInteraction scope(&script);
+    for (const char* name : {"x.dat", "x.DAT"}) {
+        script.answer(Answer::Ok);
+        TFormConvert form(nullptr, platform::CompressorSettings{});
+        form.SourcePath = rec / name;
+        form.ButtonOkClick();
+    }
+    const QString refusal = "The AVI file is being written: " + QString::fromStdString((rec / "x.avi").string());
+    EXPECT_EQ(script.messages(), QStringList({refusal, refusal}));
+
+    other.write("go\n");
+    other.closeWriteChannel();
+    ASSERT_TRUE(other.waitForFinished(60000));
+    EXPECT_TRUE(other.readAllStandardOutput().trimmed().endsWith("converted 5"));
+    const auto probe = testsupport::probeAvi(rec / "x.avi");
+    ASSERT_TRUE(probe.ok) << probe.error.toStdString();
+    EXPECT_EQ(probe.frames, 5);
+    ExpectFrames(rec / "x.avi", {Whole, Whole, Whole, Whole, Whole});
+
+    // And the other way round: while this viewer converts, the other
+    // process is refused.
+    QProcess second;
+    QTimer::singleShot(0, [&] {
+        second.start(KESTRO_AVI_CHILD, {"--convert", QString::fromStdString((rec / "x.DAT").string())});
+        second.waitForFinished(60000);
+    });
+    TFormConvert form(nullptr, platform::CompressorSettings{});
+    form.SourcePath = rec / "x.dat";
+    form.ButtonOkClick();
+    EXPECT_EQ(second.readAllStandardOutput().trimmed(), "busy");
+    EXPECT_EQ(testsupport::probeAvi(rec / "x.avi").frames, 5);
+}
+
+// The language file with a generated section of CJK texts made current:
+// each word of the English texts becomes CJK characters, about two for
+// every three letters, so captions grow as wide as a real translation can.
+void UseGeneratedCjkLanguage(const fs::path& langFile)
+{
+    QFile file(QString::fromStdString(langFile.string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+    file.close();
+    QString cjk = "[Main]\nCurrent Language=CJK\n[CJK]\n";
+    bool english = false;
+    for (const QString& line : lines) {
+        if (line.startsWith('['))
+            english = line.trimmed() == "[English]";
+        else if (english && line.startsWith("string") && line.contains('=')) {
+            const qsizetype eq = line.indexOf('=');
+            QString text;
+            int letters = 0;
+            for (const QChar c : line.mid(eq + 1).trimmed() + ' ') {
+                if (c.isLetter()) {
+                    ++letters;
+                    continue;
+                }
+                for (int i = 0; i < (letters * 2 + 2) / 3; ++i)
+                    text += QChar(0x4E2D + (i * 37 + letters) % 200);
+                letters = 0;
+                text += c;
+            }
+            cjk += line.left(eq + 1) + text.trimmed() + '\n';
+        }
+    }
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(cjk.toUtf8());
+}
+
+// Column captions that their sections cut.
+QStringList CutHeaders(const QTreeWidget* list)
+{
+    QStringList cut;
+    const QHeaderView* header = list->header();
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int i = 0; i < header->count(); ++i) {
+        const QString text = list->headerItem()->text(i);
+        if (header->sectionSize(i) < header->fontMetrics().horizontalAdvance(text) + margin)
+            cut << text;
+    }
+    return cut;
+}
+
+// The browser and the converter fit a 1366 x 768 screen with their frames
+// and show every caption whole, in English and in a CJK language; the
+// converter opens in the middle of the screen, wherever the browser is, and
+// its empty progress bar is named and shows that nothing is done yet.
+TEST_F(Converter, TheBrowserAndTheConverterFitWithEveryCaptionWholeInEveryLanguage)
+{
+    WriteRecording(rec / "a.dat", APictures(1));
+    for (const bool cjk : {false, true}) {
+        SCOPED_TRACE(cjk ? "CJK" : "English");
+        if (cjk)
+            UseGeneratedCjkLanguage(dir / "program" / (platform::programName() + "_Lang.ini"));
+        TFormPlayer form(nullptr, rec);
+        form.CompressorChosen = true;
+        form.show();
+        const QRect area = form.screen()->availableGeometry();
+        form.move(area.topLeft());
+        EXPECT_EQ(testsupport::unfitTexts(&form).join('\n').toStdString(), "");
+        EXPECT_EQ(CutHeaders(form.ListView).join('\n').toStdString(), "");
+        if (cjk) {
+            EXPECT_NE(form.windowTitle(), "Image List");
+        }
+
+        ScriptedInteraction script;
+        testsupport::ScopedInteraction scope(&script);
+        script.modal([&](QDialog* dialog) {
+            auto* convert = qobject_cast<TFormConvert*>(dialog);
+            EXPECT_EQ(testsupport::unfitTexts(convert).join('\n').toStdString(), "");
+            EXPECT_GE(convert->width(), 296);
+            const QPoint centre = convert->geometry().center();
+            EXPECT_LE(std::abs(centre.x() - area.center().x()), 1);
+            EXPECT_LE(std::abs(centre.y() - area.center().y()), 1);
+            EXPECT_EQ(convert->LabelProgress->buddy(), convert->fcProgressBar);
+            EXPECT_FALSE(convert->fcProgressBar->accessibleName().isEmpty());
+            EXPECT_TRUE(convert->fcProgressBar->isTextVisible());
+            EXPECT_EQ(convert->fcProgressBar->text(), "0%");
+            dialog->reject();
+        });
+        form.ListView->topLevelItem(0)->setSelected(true);
+        form.ConverttoAVIClick();
+    }
 }
 
 TEST_F(Converter, AskForASelectionAndTakeTheFirstSelectedRow)
@@ -354,11 +503,19 @@ TEST(RecordingConverter, DrawsTheFramesThatPaintingWholeFramesDrew)
 {
     const Bytes a = QuadrantJpeg('A');
     const Bytes b = QuadrantJpeg('B');
+    // A field of the quadrant picture: 640 x 240.
+    testsupport::YccPicture quadrantField{640, 240, {}, std::vector<uint8_t>(640 * 240, 128),
+                                          std::vector<uint8_t>(640 * 240, 128)};
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 640; ++x)
+            quadrantField.y.push_back(uint8_t(QuadrantGrey[(y / 120) * 2 + x / 320]));
+    const Bytes field = testsupport::EncodeCameraJpeg(quadrantField);
     const std::vector<Picture> pictures{
         {'0', a},                  // not drawn: black
         {'B', b},                  // enlarged four times
         {'A', a},                  // twice
-        {'@', QuadrantJpeg('@')},  // its top half, twice as high
+        {'@', QuadrantJpeg('@')},  // whole
+        {'@', field},              // one field, twice as high
         {'C', a},                  // not drawn: the '@' frame again
         {'A', b},                  // smaller than its part: drawn over the top left only
         {'B', a},                  // larger than its part: cut
@@ -372,6 +529,39 @@ TEST(RecordingConverter, DrawsTheFramesThatPaintingWholeFramesDrew)
         ASSERT_FALSE(painted.isEmpty());
         EXPECT_EQ(converted.size(), painted.size());
         EXPECT_TRUE(converted == painted) << "the decoded frames differ";
+    }
+}
+
+// A '@' picture is the camera's whole picture or one field of it: either
+// fills the frame with all of it, in every kind of file. Uncompressed frames
+// read back pixel for pixel against libjpeg-turbo's decoding.
+TEST(RecordingConverter, AtPicturesFillTheFrameWithTheWholeDecodedPicture)
+{
+    testsupport::TempDir dir;
+    for (const int height : {480, 240}) {
+        const Bytes jpeg = testsupport::EncodeCameraJpeg(testsupport::TestPicture(640, height, 11));
+        const common::JpegDecodeResult decoded = common::DecodeJpeg(jpeg);
+        ASSERT_TRUE(decoded.ok()) << decoded.Error.toStdString();
+        ASSERT_EQ(decoded.Image.size(), QSize(640, height));
+        for (const uint8_t kind : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "640 x " << height << ", kind " << int(kind));
+            WriteRecording(dir / "x.dat", {{'@', jpeg}}, kind);
+            RecordingConverter converter(dir / "x.dat");
+            ASSERT_EQ(converter.Open(), RecordingConverter::Status::Ready);
+            ASSERT_EQ(converter.Convert(15, platform::CompressorSettings{}).Frames, 1);
+            const QByteArray frame = testsupport::decodeRaw(dir / "x.avi");  // bgr24, top row first
+            ASSERT_EQ(frame.size(), 640 * 480 * 3);
+            int wrong = 0;
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x) {
+                    const QRgb want = decoded.Image.pixel(x, y * height / 480);
+                    const auto* got = reinterpret_cast<const uint8_t*>(frame.constData()) + (y * 640 + x) * 3;
+                    wrong += got[0] != qBlue(want) || got[1] != qGreen(want) || got[2] != qRed(want);
+                }
+            EXPECT_EQ(wrong, 0) << "pixels that differ from the picture";
+            fs::remove(dir / "x.dat");
+            fs::remove(dir / "x.avi");
+        }
     }
 }
 

@@ -1,3 +1,7 @@
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -84,6 +88,9 @@ std::vector<SplitCase> Cases()
     // Blocks of two 40 000-byte records, as repeating image files hold them.
     const std::vector<std::vector<FixtureRecord>> blocks{Records({40000, 40000}), Records({40000, 40000}),
                                                          Records({40000})};
+    // Parts of more records and bytes than one copy takes at a time.
+    std::vector<size_t> many(5000, 100);
+    many.insert(many.end(), 600, 60000);
     return {
         {"ThreeMillionBytesIntoThree", "2005-03-04-13-22-10.dat", ImageFile(2005, Records(even)), 3,
          {20, 20, 20},
@@ -101,6 +108,8 @@ std::vector<SplitCase> Cases()
         {"RepeatingFileLosesItsBlocks", "r.dri", RepeatingFile(22005, blocks), 2, {3, 2},
          {"r_(1).dri", "r_(2).dri"}, 12005},
         {"HeaderOnly", "h.dat", ImageFile(2005, {}), 3, {0}, {"h_(1).dat"}, 2005},
+        {"LongPartsGoOverInPieces", "long.dat", ImageFile(2005, Records(many)), 2, {5296, 304},
+         {"long_(1).dat", "long_(2).dat"}, 2005},
     };
 }
 
@@ -190,6 +199,44 @@ TEST(FileSplitter, ExistingPartsAreReplacedAndFailuresNameTheirCause)
     EXPECT_NE(result.Error.find("no/such"), std::string::npos) << result.Error;
     result = splitter.Split(dir / "gone.dat", 2, dir / "out");
     EXPECT_NE(result.Error.find("gone.dat"), std::string::npos) << result.Error;
+}
+
+// A write that stops partway (here: the file size limit) leaves the part
+// ending with the last whole record it holds.
+TEST(FileSplitter, AWriteThatStopsLeavesThePartWithWholeRecords)
+{
+    testsupport::TempDir dir;
+    const auto source = dir / "big.dat";
+    WriteFile(source, ImageFile(2005, Records(std::vector<size_t>(40, 30000))));
+    struct Limit {
+        rlimit before{};
+        void (*signal)(int) = SIG_DFL;
+        Limit(rlim_t bytes)
+        {
+            getrlimit(RLIMIT_FSIZE, &before);
+            signal = std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{bytes, before.rlim_max};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ~Limit()
+        {
+            setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, signal);
+        }
+    };
+    SplitResult result;
+    {
+        const Limit limit(500000);
+        result = FileSplitter().Split(source, 1, dir / "out");
+    }
+    EXPECT_FALSE(result.ok());
+    EXPECT_NE(result.Error.find("big_(1).dat"), std::string::npos) << result.Error;
+    ASSERT_EQ(result.Parts.size(), 1u);
+    const ReadBack part = Read(result.Parts[0], ImageDataLayout::Records);
+    const ReadBack whole = Read(source, ImageDataLayout::Records);
+    EXPECT_TRUE(part.EndReason.empty()) << part.EndReason;
+    EXPECT_EQ(part.Records.size(), (500000 - 12) / 30013);
+    EXPECT_EQ(part.Records, std::vector<Bytes>(whole.Records.begin(), whole.Records.begin() + part.Records.size()));
 }
 
 // The form, with the shipped language file.

@@ -14,8 +14,11 @@
 #include "platform/PumpedWait.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/viewer/recording/BrowserFixtures.h"
+#include "viewer/recording/ImageDataFile.h"
 #include "viewer/recording/RecordingBrowser.h"
+#include "viewer/recording/RecordingKind.h"
 #include "viewer/recording/RecordingPlayback.h"
+#include "viewer/recording/TFormConvert.h"
 #include "viewer/recording/TFormDirSet.h"
 #include "viewer/recording/TFormPlayer.h"
 
@@ -270,23 +273,112 @@ TEST_F(Player, DamagedRecordingsStopPlaybackWithOneMessageNamingTheRecord)
     }
 }
 
-TEST_F(Player, AnImageDataFileInTheFolderIsListedAndRefusedOrStoppedWithOneMessage)
+TEST(RecordingBrowser, TellsTheKindOfAFileByTheStartOfItsHeader)
 {
-    QProcess child;
-    child.start(KESTRO_RECORDING_CHILD, {"imagedata", QString::fromStdString(rec.string()), "--name", "img",
-                                         "--pictures", "3", "--interval-ms", "0", "--finish"});
-    ASSERT_TRUE(child.waitForFinished(30000));
-    ASSERT_EQ(child.exitCode(), 0);
+    const auto alarm = [](uint8_t kind) {
+        RecordFileHeader header;
+        header.Kind = kind;
+        header.CameraAddress = {1, 0, 0, 0};  // as a month, 1
+        header.CameraPort = 0;
+        const auto bytes = header.Encode();
+        return Bytes(bytes.begin(), bytes.end());
+    };
+    const auto imageData = [](int32_t year, int32_t month, int32_t day, size_t size = 168) {
+        const auto bytes = ImageDataFileHeader{year, month, day}.Encode();
+        Bytes file(bytes.begin(), bytes.end());
+        file.resize(size, 0x41);
+        return file;
+    };
+    const std::pair<Bytes, RecordingKind> cases[] = {
+        {alarm(0), RecordingKind::AlarmRecording},
+        {alarm(2), RecordingKind::AlarmRecording},
+        {alarm(7), RecordingKind::AlarmRecording},
+        {Bytes{0, 2, 1}, RecordingKind::AlarmRecording},  // cut: the reader says so
+        {imageData(2048, 3, 4), RecordingKind::ImageData},  // a year with a zero low byte
+        {imageData(12005, 12, 31), RecordingKind::ImageData},
+        {imageData(22005, 1, 1), RecordingKind::ImageData},
+        {imageData(2005, 3, 4, 12), RecordingKind::ImageData},  // no pictures yet
+        {imageData(0, 3, 4), RecordingKind::Other},
+        {imageData(2005, 13, 4), RecordingKind::Other},
+        {imageData(2005, 3, 0), RecordingKind::Other},
+        {imageData(30005, 3, 4), RecordingKind::Other},
+        {Bytes(168, 0xFF), RecordingKind::Other},
+        {Bytes{}, RecordingKind::Other},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(KindOfRecording(cases[i].first), cases[i].second) << "case " << i;
+}
+
+// The record folder holds the main window's image data files beside the
+// alarm recordings, both named *.dat. Each is listed as what it is and shows
+// only its own fields; only alarm recordings play or convert here.
+TEST_F(Player, AFolderOfBothKindsShowsEachFileAsWhatItIs)
+{
+    for (const char* kind : {"alarm", "imagedata"}) {
+        QProcess child;
+        child.start(KESTRO_RECORDING_CHILD, {kind, QString::fromStdString(rec.string()), "--name", kind,
+                                             "--pictures", "3", "--interval-ms", "0", "--finish"});
+        ASSERT_TRUE(child.waitForFinished(30000));
+        ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    }
+    WriteAll(rec / "notes.dat", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n', 'x'});
+    const Bytes dataFile = ReadAll(rec / "imagedata.dat");
+    const auto date = ImageDataFileHeader::Decode(std::span(dataFile).first<ImageDataFileHeader::Size>());
+
     TFormPlayer form(nullptr, rec);
     form.show();
-    ASSERT_EQ(form.Rows().size(), 1u);
+    ASSERT_EQ(form.Rows().size(), 3u);
+    EXPECT_EQ(RowTexts(form)[0].section('|', 1, 1), "alarm");
+    EXPECT_EQ(form.ListView->topLevelItem(0)->toolTip(1), "");
+    EXPECT_EQ(form.ListView->topLevelItem(1)->toolTip(1), "Image data file");
+    EXPECT_EQ(form.ListView->topLevelItem(2)->toolTip(1), "Not a recording");
+    EXPECT_NE(form.ListView->topLevelItem(1)->foreground(1), form.ListView->topLevelItem(0)->foreground(1));
+
+    const QString dataRefusal =
+        "This is an image data file of the viewer's own recordings, not an alarm recording. "
+        "\"Function > Play Stored Images ...\" plays it.";
+    const QString otherRefusal = "This file is neither an alarm recording nor an image data file.";
+    const auto memoAfterClick = [&](int row) {
+        Select(form, {row});
+        form.ListViewClick();
+        return form.Memo->toPlainText().split('\n');
+    };
+    const QStringList alarmLines = memoAfterClick(0);
+    EXPECT_EQ(alarmLines.value(0), " [ Vormis Image File ] ");
+    EXPECT_TRUE(alarmLines.value(1).startsWith("Address : 127.0.0.1 : ")) << alarmLines.value(1).toStdString();
+    EXPECT_TRUE(alarmLines.contains("Total Image : 3"));
+    EXPECT_EQ(memoAfterClick(1), (QStringList{" [ Image Data File ] ",
+                                              QString::asprintf("Date : %04d/%02d/%02d", date.Year, date.Month, date.Day),
+                                              "Total Image : 3", QString(40, '-'), dataRefusal}));
+    EXPECT_EQ(memoAfterClick(2), QStringList{otherRefusal});
+
+    // Play, Open and Convert to AVI refuse the other kinds with what they are.
     ScriptedInteraction script;
     testsupport::ScopedInteraction scope(&script);
-    script.answer(Answer::Ok);
-    Select(form, {0});
-    PlayToEnd(form, [&] { form.Play1Click(); });
-    EXPECT_EQ(script.messages().size(), 1);
+    for (int i = 0; i < 5; ++i)
+        script.answer(Answer::Ok);
+    form.CompressorChosen = true;
+    for (const int row : {1, 2}) {
+        Select(form, {row});
+        form.Play1Click();
+        EXPECT_FALSE(form.Playing());
+        script.modal([](QDialog* dialog) { qobject_cast<TFormConvert*>(dialog)->ButtonOk->click(); });
+        form.ConverttoAVIClick();
+    }
+    script.path(QString::fromStdString((rec / "imagedata.dat").string()));
+    form.Open1Click();
     EXPECT_FALSE(form.Playing());
+    EXPECT_EQ(script.messages(), (QStringList{dataRefusal, dataRefusal, otherRefusal, otherRefusal, dataRefusal}));
+    EXPECT_FALSE(fs::exists(rec / "imagedata.avi"));
+    EXPECT_FALSE(fs::exists(rec / "notes.avi"));
+
+    // The alarm recording still plays.
+    int shown = 0;
+    QObject::connect(&form.Playback(), &RecordingPlayback::picture, [&] { ++shown; });
+    Select(form, {0});
+    form.Play1Click();
+    EXPECT_TRUE(platform::pumpUntil([&] { return !form.Playing(); }, 20000));
+    EXPECT_EQ(shown, 3);
 }
 
 TEST_F(Player, DeleteRemovesTheSelectedFilesAfterOk)

@@ -3,6 +3,13 @@
 //                    [--codec divx|none] [--frames N] [--size WxH] [--size-change-at K]
 // Prints "frame <k>" after each frame added, "error 0x..." on a failure and
 // "closed" once the file is finished. Without --frames it writes until killed.
+//
+// Or converts an alarm recording as the viewer's converter does, for tests
+// of two processes converting to one name:
+//   kestro_avi_child --convert SOURCE [--hold]
+// Prints "busy" when another writer holds the AVI file, else "frame <k>"
+// after each frame and "converted <n>" at the end; with --hold it waits for
+// a line on its input after the first frame.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +23,7 @@
 
 #include "tests/support/AviProbe.h"
 #include "viewer/recording/AviWriter.h"
+#include "viewer/recording/RecordingConverter.h"
 #include "viewer/recording/TMyAVI.h"
 
 using namespace viewer::recording;
@@ -29,11 +37,39 @@ int fail(platform::AviResult code)
     return 1;
 }
 
+int convert(const std::string& source, bool hold)
+{
+    RecordingConverter converter(source);
+    const RecordingConverter::Status status = converter.Open();
+    if (status == RecordingConverter::Status::Busy) {
+        std::printf("busy\n");
+        return 0;
+    }
+    if (status != RecordingConverter::Status::Ready) {
+        std::printf("error status %d\n", int(status));
+        return 1;
+    }
+    int frames = 0;
+    const auto outcome = converter.Convert(15, platform::CompressorSettings{}, [&](uint32_t) {
+        std::printf("frame %d\n", ++frames);
+        std::fflush(stdout);
+        if (hold && frames == 1) {
+            char line[16];
+            if (!std::fgets(line, sizeof line, stdin))
+                return false;
+        }
+        return true;
+    });
+    std::printf("converted %d\n", outcome.Frames);
+    return outcome.Result == RecordingConverter::Status::Converted ? 0 : 1;
+}
+
 int usage()
 {
     std::fprintf(stderr,
                  "usage: kestro_avi_child OUT --writer main|converter [--period MS | --fps N] "
-                 "[--codec divx|none] [--frames N] [--size WxH] [--size-change-at K]\n");
+                 "[--codec divx|none] [--frames N] [--size WxH] [--size-change-at K]\n"
+                 "       kestro_avi_child --convert SOURCE [--hold]\n");
     return 2;
 }
 
@@ -43,6 +79,8 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return usage();
+    if (std::strcmp(argv[1], "--convert") == 0 && (argc == 3 || (argc == 4 && std::strcmp(argv[3], "--hold") == 0)))
+        return convert(argv[2], argc == 4);
     const std::string out = argv[1];
     std::string writer = "main";
     std::string codec = "none";

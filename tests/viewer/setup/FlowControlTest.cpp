@@ -93,12 +93,11 @@ TEST_F(FlowControlTest, VersionDigitsDecideWhetherTheBarWorks)
 TEST_F(FlowControlTest, LateUsableReplyStillEnablesTheBar)
 {
     fake.holdPictures(true);
-    fake.setVersion(3, 1);
+    fake.setStatusDelayMs(300);
     TfrmFlowControl window(nullptr, services);
     ASSERT_TRUE(waitFor([&] { return window.timerTestVersion->isActive(); }));
-    window.timerTestVersionTimer();
-    fake.setVersion(3, 2);
-    window.udp->Send(CameraEndpoint(CameraHost, CameraPort), BuildStatusQuery());
+    window.timerTestVersionTimer();  // the test's time is up before the answer
+    EXPECT_FALSE(window.btnOk->isEnabled());
     ASSERT_TRUE(waitFor([&] { return window.btnOk->isEnabled(); }));
     EXPECT_TRUE(window.sbFlowControl->isEnabled());
     EXPECT_EQ(window.sbServerPanel1->text(), T(282));

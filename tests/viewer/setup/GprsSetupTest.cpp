@@ -10,7 +10,7 @@
 
 #include "platform/PumpedWait.h"
 #include "tests/support/FakeSetupCamera.h"
-#include "tests/viewer/setup/ExpectedRecord.h"
+#include "tests/support/ExpectedRecord.h"
 #include "tests/viewer/TestMainWindowServices.h"
 #include "tests/viewer/ViewerTestEnvironment.h"
 #include "viewer/link/Globals.h"

@@ -93,15 +93,18 @@ TEST_F(Kestro3SecurityPageTest, StartingStatesAndClicks)
          {false, false, false, true, false, false, false, false, false, false}},
         {"a reply that checks upon trigger runs the same rules",
          [](D& d) { d.cboxMotionDetect->click(); d.cboxTriggerIn->click(); },
-         [](D& d) {
-             Datagram reply(32, 0);
-             MotionUponTriggerRecord r;
-             r.detectionOn = 1;
-             r.mode = MotionUponTriggerRecord::ModeUponTrigger;
-             r.frameIntervalMs = 0;
-             r.encode(reply);
-             WriteFraming(reply, 0x21, Kind::CommandReply, Cmd::MotionUponTriggerQuery, CmdReply::MotionUponTrigger);
-             d.DispatchReply(reply);
+         [&](D& d) {
+             // Read again from a camera that watches upon trigger and
+             // guards always (no hint interrupts the rules).
+             auto cs = setup.settings();
+             cs.motionUpon.detectionOn = 1;
+             cs.motionUpon.mode = MotionUponTriggerRecord::ModeUponTrigger;
+             cs.motionUpon.frameIntervalMs = 0;
+             cs.status.guardMode = 1;
+             setup.setSettings(cs);
+             d.btnRead->click();
+             ASSERT_TRUE(waitFor([&] { return d.cboxMotionDetectUpon->isChecked(); }));
+             platform::pumpFor(50);
          },
          {false, false, true, false, true, false, true, true, false, true}},
     };

@@ -45,6 +45,7 @@ public:
 
     void btnReadClick()
     {
+        Await(Kind::SetupReply, {SetupReplyCode::Network, SetupReplyCode::NetworkPassword});
         Send(BuildSetupRequest(Setup::ReadNetwork, SupervisorPassword));
         sbSetup->showMessage(GetLangString(215));
     }
@@ -69,6 +70,7 @@ public:
         r.infoServer = InfoServerToSend();
         r.encode(d);
         WriteFraming(d, 0x24, Kind::SetupRequest, Setup::WriteNetwork);
+        Await(Kind::SetupReply, {SetupReplyCode::NetworkWritten, SetupReplyCode::NetworkPassword});
         Send(d);
     }
 
@@ -100,7 +102,9 @@ public:
             break;
         }
         case SetupReplyCode::NetworkPassword:
-            if (!PasswordRetry(Kind::SetupRequest))
+            if (PasswordRetry(Kind::SetupRequest))
+                AwaitAgain();
+            else
                 ++cancelledPrompts;
             break;
         case SetupReplyCode::NetworkWritten:
@@ -115,6 +119,7 @@ public:
         return JoinedAddress({editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD});
     }
 
+    using SetupDialogBase::Await;
     using SetupDialogBase::AwaitingHostName;
     using SetupDialogBase::CategoryToSend;
     using SetupDialogBase::LookUpMailServer;
@@ -239,12 +244,14 @@ TEST_F(SetupDialogTest, LengthRuleAndRoutingDropWhatIsNoReply)
     };
     for (const auto& c : cases) {
         dialog.mailReplies = 0;
+        dialog.Await(Kind::MailReply, {});
         EXPECT_EQ(dialog.DispatchReply(whole(c.length, c.blockByte, c.kind)), c.accepted) << c.length;
         EXPECT_EQ(dialog.mailReplies, c.mail) << c.length;
     }
 
     // Too long for any camera datagram: dropped on arrival.
     dialog.mailReplies = 0;
+    dialog.Await(Kind::MailReply, {});
     const Datagram huge = whole(1024, 0x20, Kind::MailReply);
     camera.sendTo("127.0.0.1", dialog.udpSetup->localPort(), huge);
     const Datagram fine = whole(160, 0x25, Kind::MailReply);
@@ -274,6 +281,29 @@ TEST_F(SetupDialogTest, RepliesFromAnyOtherEndpointAreDropped)
     dialog.btnReadClick();
     platform::pumpFor(100);
     EXPECT_EQ(dialog.networkReads, 0);
+}
+
+TEST_F(SetupDialogTest, TheCameraNamedAtOpeningKeepsTheDialogWhateverTheMainWindowNamesLater)
+{
+    auto cs = setup.settings();
+    cs.supervisorPassword = "secret12";
+    setup.setSettings(cs);
+    services.passwordAnswers = {QString("secret12")};
+    TestSetupDialog dialog;
+    // The main window moves on (another camera, an alarm) while it is open.
+    testsupport::FakeCamera other;
+    testsupport::FakeSetupCamera otherSetup(other);
+    CameraHost = QString::fromStdString(other.address());
+    CameraPort = other.port();
+    services.ConnectedHost = CameraHost;
+    services.ConnectedPort = CameraPort;
+    dialog.btnReadClick();
+    ASSERT_TRUE(waitFor([&] { return dialog.networkReads == 1; }));
+    ASSERT_EQ(services.promptCameras.size(), 1u);
+    EXPECT_EQ(services.promptCameras[0], CameraEndpoint("127.0.0.1", camera.port()));
+    EXPECT_EQ(camera.received(Kind::SetupRequest, Setup::ReadNetwork).size(), 2u);
+    platform::pumpFor(50);
+    EXPECT_TRUE(other.received().empty());
 }
 
 TEST_F(SetupDialogTest, WaitTimerCountsDownThenGivesTheChainUp)

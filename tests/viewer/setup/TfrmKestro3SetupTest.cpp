@@ -13,7 +13,7 @@
 
 #include "platform/PumpedWait.h"
 #include "platform/ScreenCursor.h"
-#include "tests/viewer/setup/ExpectedRecord.h"
+#include "tests/support/ExpectedRecord.h"
 #include "tests/viewer/setup/HeldNames.h"
 #include "tests/viewer/setup/Kestro3Fixture.h"
 #include "viewer/link/Globals.h"
@@ -146,6 +146,9 @@ TEST_F(Kestro3SetupTest, UpdateOfNothingWritesEveryFieldBackInOrderWithoutApply)
     cs.mail.cc = "<cc@example.invalid>";
     cs.mail.pictureFormat = 'B';
     cs.mail.attachments = 3;
+    cs.mail.authentication = true;
+    cs.mail.loginName = "smtpuser";
+    cs.mail.loginPassword = QString(16, 'm');
     cs.status.startHour = Bcd{0x01};
     cs.status.startMinute = Bcd{0x02};
     cs.status.endHour = Bcd{0x03};
@@ -183,6 +186,9 @@ TEST_F(Kestro3SetupTest, UpdateOfNothingWritesEveryFieldBackInOrderWithoutApply)
     EXPECT_EQ(*after.mail.serverName, "127.0.0.1");
     EXPECT_EQ(*after.mail.pictureFormat, 'B');
     EXPECT_EQ(*after.mail.attachments, 3);
+    // The secret the camera holds goes back to it whole.
+    EXPECT_EQ(*after.mail.loginPassword, QString(16, 'm'));
+    EXPECT_EQ(*after.mail.loginName, "smtpuser");
     EXPECT_EQ(after.status.startMinute->raw, 0x02);
     EXPECT_EQ(after.status.endMinute->raw, 0x04);
     EXPECT_EQ(SupervisorPassword, MakePassword("super123"));
@@ -392,6 +398,32 @@ TEST_F(Kestro3SetupTest, AnUpdateWaitingForTheMailServerTakesNoSecondClickAndEnd
         EXPECT_TRUE(camera.received(kind).empty()) << int(kind);
 }
 
+TEST_F(Kestro3SetupTest, ExitWhileTheMailServerIsLookedUpWritesNothingThoughTheNameComesDuringTheWarning)
+{
+    testsupport::HeldNames names({"mail.slow.test"});
+    auto cs = setup.settings();
+    cs.status.triggerOutputOn = true;
+    setup.setSettings(cs);
+    validSchedule();
+    auto dialog = readDialog();
+    dialog->show();
+    ASSERT_EQ(dialog->btnManuallyTriggerOut->text(), T(338));
+    dialog->editMailServer->setText("mail.slow.test");
+    camera.clearReceived();
+    // Exit comes while the name is looked up; the warning that the output
+    // is still on stays open until the name server has answered.
+    env.script.answer(platform::Answer::Ok,
+                      testsupport::ScriptedInteraction::holdUntil([&] { return names.answered(); }));
+    names.whileAsked({[&] { QTest::mouseClick(dialog->btnExit, Qt::LeftButton); }}, "127.0.0.1");
+    QTest::mouseClick(dialog->btnUpdate, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return names.answered(); }));
+    EXPECT_TRUE(waitFor([&] { return !dialog->isVisible(); }, 1000));
+    ASSERT_TRUE(testsupport::Settled(camera));
+    EXPECT_EQ(env.script.messages(), QStringList{T(346)});
+    for (uint8_t kind : {Kind::MailRequest, Kind::CommandRequest, Kind::SetupRequest})
+        EXPECT_TRUE(camera.received(kind).empty()) << int(kind);
+}
+
 TEST_F(Kestro3SetupTest, ManualTriggerSwitchesOnlyWhenTheCameraAnswers)
 {
     auto dialog = readDialog();
@@ -533,6 +565,7 @@ TEST_F(Kestro3SetupTest, ShortMailReplyLeavesTheLongFormFieldsAlone)
     m.to = "<to@example.invalid>";
     m.encode(reply);
     WriteFraming(reply, 0x25, Kind::MailReply, Mail::Read, Mail::DataCode);
+    dialog->btnRead->click();  // the mail read goes again, and this answers it
     ASSERT_TRUE(dialog->DispatchReply(reply));
     EXPECT_EQ(dialog->editMailServer->text(), "short.example.invalid");
     EXPECT_EQ(dialog->editTo->text(), "to@example.invalid");

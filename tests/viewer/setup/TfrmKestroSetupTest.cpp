@@ -20,7 +20,7 @@
 #include "tests/support/FakeSetupCamera.h"
 #include "tests/viewer/TestMainWindowServices.h"
 #include "tests/viewer/ViewerTestEnvironment.h"
-#include "tests/viewer/setup/ExpectedRecord.h"
+#include "tests/support/ExpectedRecord.h"
 #include "tests/viewer/setup/HeldNames.h"
 #include "viewer/link/CameraEndpoint.h"
 #include "viewer/link/Globals.h"

@@ -320,7 +320,8 @@ TEST_F(DuskhareSetupTest, TheOutputStateFlipsOnlyOnTheAcknowledgementEvenWithEqu
     platform::pumpFor(100);
     EXPECT_TRUE(presses().empty());
 
-    // Two presses before any reply both ask for "on".
+    // Two presses before any reply both ask for "on"; the acknowledgement
+    // of the one asked last switches it, once.
     d.editTriggerOutTime->setText("12");
     d.btnManuallyTriggerOut[0]->click();
     d.btnManuallyTriggerOut[0]->click();
@@ -329,9 +330,8 @@ TEST_F(DuskhareSetupTest, TheOutputStateFlipsOnlyOnTheAcknowledgementEvenWithEqu
         EXPECT_EQ(p.data[15], 1);
         EXPECT_EQ(p.data[5], 12);
     }
-    // Two acknowledgements: on, then off again.
     platform::pumpFor(150);
-    for (const uint8_t want : {1, 0}) {
+    for (const uint8_t want : {0, 1}) {
         camera.clearReceived();
         d.btnManuallyTriggerOut[0]->click();
         ASSERT_TRUE(camera.waitForRequests(1, Kind::CommandRequest, Cmd::TriggerOutputs, 3000));
@@ -340,13 +340,18 @@ TEST_F(DuskhareSetupTest, TheOutputStateFlipsOnlyOnTheAcknowledgementEvenWithEqu
     }
 }
 
-TEST_F(DuskhareSetupTest, APressBeforeAnyReadSendsNothing)
+TEST_F(DuskhareSetupTest, APressGoesToTheCameraTheDialogWasOpenedFor)
 {
     services.DuskhareAC = true;
     TFormDuskhareSetup d(&services.window, TransferTimings{kNoTicks, 100});
+    // The main window follows another camera meanwhile.
+    testsupport::FakeCamera other;
+    services.ConnectedHost = QString::fromStdString(other.address());
+    services.ConnectedPort = other.port();
     d.btnManuallyTriggerOutClick();
+    ASSERT_TRUE(camera.waitForRequests(1, Kind::CommandRequest, Cmd::TriggerOutputs, 3000));
     platform::pumpFor(100);
-    EXPECT_TRUE(camera.received().empty());
+    EXPECT_TRUE(other.received().empty());
 }
 
 TEST_F(DuskhareSetupTest, NoSignalShowsOverThePictureAndALivePictureLogsInAgain)

@@ -26,8 +26,11 @@ protected:
 
     ServerDialogFixture(const char* cameraName, uint8_t weekdayByte) : server(camera)
     {
-        services.ConnectedHost = QString::fromStdString(camera.address());
-        services.ConnectedPort = camera.port();
+        // The launcher names the server before it builds the dialog.
+        viewer::link::CameraHost = QString::fromStdString(camera.address());
+        viewer::link::CameraPort = camera.port();
+        services.ConnectedHost = viewer::link::CameraHost;
+        services.ConnectedPort = viewer::link::CameraPort;
         services.EarlyServerFirmware = false;
         viewer::link::SupervisorPassword = viewer::link::MakePassword("");
         viewer::link::PublicPassword = viewer::link::MakePassword("");

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -7,6 +8,7 @@
 
 #include "platform/PumpedWait.h"
 #include "platform/ScreenCursor.h"
+#include "tests/support/ExpectedRecord.h"
 #include "tests/support/FakeVideoServer.h"
 #include "tests/support/ScriptedInteraction.h"
 #include "tests/viewer/TestMainWindowServices.h"
@@ -63,8 +65,11 @@ class TransferEngineTest : public testing::Test {
 protected:
     TransferEngineTest() : server(camera)
     {
-        services.ConnectedHost = QString::fromStdString(camera.address());
-        services.ConnectedPort = camera.port();
+        // The launcher names the server before it builds the dialog.
+        CameraHost = QString::fromStdString(camera.address());
+        CameraPort = camera.port();
+        services.ConnectedHost = CameraHost;
+        services.ConnectedPort = CameraPort;
         services.EarlyServerFirmware = false;
         SupervisorPassword = MakePassword("");
         PublicPassword = MakePassword("");
@@ -96,6 +101,20 @@ protected:
     }
     // Lets every answer in flight arrive.
     void settle() { platform::pumpFor(150); }
+    // An Update from the first writes to the restart after the apply
+    // request, ticking by hand.
+    void updateToTheEnd(TransferEngine& e)
+    {
+        ASSERT_TRUE(e.Update());
+        ASSERT_TRUE(waitFor([&] { return e.flags.VideoSettingsWritten && !got(Kind::CommandRequest, 0x3A).empty(); }));
+        settle();
+        e.CheckGetTimerTimer();  // the network write
+        ASSERT_TRUE(waitFor([&] { return e.flags.CameraSettingsWritten; }));
+        settle();
+        e.CheckGetTimerTimer();  // the apply request and the restart wait
+        ASSERT_FALSE(e.Busy());
+        settle();
+    }
     // Waits for the server's thread alone: the Qt loop does not run, so
     // only what was sent before the call can arrive.
     bool arrivedWithoutTheLoop(size_t count) const
@@ -389,17 +408,46 @@ TEST_F(TransferEngineTest, PasswordRefusalPromptsAndRetriesZeroedWithTheNewPassw
     ASSERT_TRUE(waitFor([&] { return e.flags.CameraSettingsRead && e.flags.VideoSettingsRead; }));
     EXPECT_EQ(services.promptsShown, 2);
 
-    // A refusal while the prompt is open is ignored; Cancel closes the dialog.
+    // A refusal while the prompt is open is ignored; the read goes again,
+    // and Cancel on its refusal closes the dialog.
     services.promptVisible = true;
     testsupport::Bytes refusal(32, 0);
     refusal[0] = 0x21;
     refusal[1] = Kind::SetupReply;
     refusal[3] = SetupReplyCode::VideoPassword;
+    e.RequestVideoSettings();
     e.DispatchReply(refusal);
     EXPECT_EQ(services.promptsShown, 2);
     services.promptVisible = false;
+    e.RequestVideoSettings();
     e.DispatchReply(refusal);
     EXPECT_EQ(view.closes, 1);
+}
+
+TEST_F(TransferEngineTest, TheServerNamedAtOpeningKeepsTheDialogWhateverTheMainWindowNamesLater)
+{
+    // Both refused reads, the network's and the video's, prompt.
+    server.requirePassword("secret12");
+    services.passwordAnswers = {QString("secret12"), QString("secret12")};
+    TransferEngine& e = make(Variant::FourChannel);
+    // The main window moves on (another camera, an alarm) while it is open.
+    FakeCamera other;
+    FakeVideoServer otherServer(other);
+    CameraHost = QString::fromStdString(other.address());
+    CameraPort = other.port();
+    services.ConnectedHost = CameraHost;
+    services.ConnectedPort = CameraPort;
+    readFirst(e);
+    ASSERT_GE(services.promptCameras.size(), 1u);
+    for (const CameraEndpoint& asked : services.promptCameras)
+        EXPECT_EQ(asked, CameraEndpoint(QString::fromStdString(camera.address()), camera.port()));
+    ASSERT_TRUE(e.Update());
+    ASSERT_TRUE(waitFor([&] { return e.flags.VideoSettingsWritten; }));
+    e.CheckGetTimerTimer();
+    ASSERT_TRUE(waitFor([&] { return e.flags.CameraSettingsWritten; }));
+    settle();
+    EXPECT_EQ(got(Kind::SetupRequest, 2).size(), 1u);
+    EXPECT_TRUE(other.received().empty());
 }
 
 TEST_F(TransferEngineTest, DropsWhatIsNotFromTheServerOrBreaksTheLengthRule)
@@ -463,6 +511,35 @@ TEST_F(TransferEngineTest, ErrorChannelAndOutputReplies)
     EXPECT_EQ(std::vector<uint8_t>(press.begin() + 15, press.begin() + 19), (std::vector<uint8_t>{0, 0, 1, 0}));
     ASSERT_TRUE(waitFor([&] { return view.controls.outputStates[2]; }));
     EXPECT_EQ(server.outputs(), (std::array<uint8_t, 4>{0, 0, 1, 0}));
+}
+
+TEST_F(TransferEngineTest, AFloodOfErrorRepliesStandsAsOneBox)
+{
+    TransferEngine& e = make(Variant::FourChannel);
+    testsupport::Bytes reply(32, 0);
+    reply[0] = 0x21;
+    reply[1] = Kind::SetupReply;
+    reply[3] = SetupReplyCode::Failure;
+    constexpr int kFlood = 300;
+    int sent = 0;
+    // The first box stays open while the server sends the rest, then
+    // answers a status query: behind the flood, so every error reply has
+    // been handled once the status is in.
+    script.answer(platform::Answer::Ok, testsupport::ScriptedInteraction::holdUntil([&] {
+                      // In bursts the socket's buffer holds.
+                      for (int burst = 0; burst < 50 && sent < kFlood; ++burst, ++sent)
+                          camera.sendTo("127.0.0.1", e.Socket().localPort(), reply);
+                      if (sent == kFlood) {
+                          ++sent;
+                          e.flags.StatusRead = false;
+                          e.RequestStatus();
+                      }
+                      return sent > kFlood && e.flags.StatusRead;
+                  }));
+    camera.sendTo("127.0.0.1", e.Socket().localPort(), reply);
+    ASSERT_TRUE(waitFor([&] { return e.flags.StatusRead && script.openPrompts() == 0; }));
+    platform::pumpFor(100);
+    EXPECT_EQ(script.messages(), QStringList{"Vormis Erorr!"});
 }
 
 TEST_F(TransferEngineTest, SingleOutputCaptionChangesOnlyOnTheAcknowledgement)
@@ -559,3 +636,248 @@ TEST_F(TransferEngineTest, EarlyFirmwareNeitherReadsNorWritesTheNames)
     EXPECT_TRUE(got(Kind::SetupRequest, 0x1C).empty());
     EXPECT_TRUE(script.messages().isEmpty());
 }
+
+namespace {
+
+// Controls whose every field differs from what a zeroed byte or its
+// opposite would say, so that a byte written from the wrong control, or
+// inverted, shows in the record.
+VideoServerControls distinctControls()
+{
+    VideoServerControls c = validControls();
+    c.ntsc = true;
+    ChannelControls& one = c.channels[0];
+    one.motionDetect = true;
+    one.sensitivity = 0;
+    one.sendEMail = true;
+    one.useTriggerIp = false;
+    one.before = "3";
+    one.after = "11";
+    one.imageFormat = 2;
+    one.scanCount = 8;
+    one.scanIndex = 5;
+    one.videoName = "Door";
+    ChannelControls& two = c.channels[1];
+    two.sensitivity = 2;
+    two.before = "4";
+    two.after = "9";
+    two.imageFormat = 0;
+    two.scanIndexRead = 7;
+    c.macUnlocked = true;
+    c.mac = {"02", "A7", "5C", "0A", "0B", "0C"};
+    c.ip = {"127", "0", "0", "1"};
+    c.subnet = {"255", "255", "255", "0"};
+    c.gateway = {"127", "0", "0", "254"};
+    c.dns = {"9", "9", "9", "9"};
+    c.triggerIp = {"10", "0", "0", "5"};
+    c.publisherName = "Quay";
+    c.cameraName = "Gate";
+    c.port = "1500";
+    c.category = 5;
+    c.from = "cam@example.invalid";
+    c.to = "me@example.invalid";
+    c.mailServer = "smtp.example.invalid";
+    c.loginName = "me";
+    c.loginPassword = "mailpass";
+    c.subject = "Alarm";
+    c.cc = "cc@example.invalid";
+    c.authentication = true;
+    c.triggerIn = true;
+    c.triggerOutOn = false;
+    c.triggerOutTime = "9";
+    c.always = true;
+    c.startHour = 8;
+    c.startMin = 30;
+    c.endHour = 17;
+    c.endMin = 45;
+    c.timeLag = "30";
+    c.camYear = "2026";
+    c.camMonth = "03";
+    c.camDate = "01";
+    c.weekday = 6;
+    c.camHour = "09";
+    c.camMin = "05";
+    c.camSec = "07";
+    c.deviceEnabled[0] = c.deviceEnabled[7] = true;
+    c.devicePolarity[7] = 1;
+    return c;
+}
+
+// A channel block of the video settings write: motion, sensitivity, action,
+// images before and after, format, scan index (little-endian).
+void channelBlock(testsupport::ExpectedRecord& r, size_t n, std::initializer_list<uint8_t> six, int32_t scan)
+{
+    const size_t at = 13 + 10 * n;
+    r.bytes(at, six);
+    const auto u = static_cast<uint32_t>(scan);
+    r.bytes(at + 6, {uint8_t(u), uint8_t(u >> 8), uint8_t(u >> 16), uint8_t(u >> 24)});
+}
+
+}  // namespace
+
+TEST_F(TransferEngineTest, UpdateWritesEachRecordWholeFromTheControls)
+{
+    using testsupport::ExpectedRecord;
+    using testsupport::OnlyOne;
+    using testsupport::SameBytes;
+    server.setRestartMs(0);  // the next dialog reads at once
+    for (const Variant v : {Variant::FourChannel, Variant::DuskhareAC}) {
+        const bool four = v == Variant::FourChannel;
+        SCOPED_TRACE(four ? "four-channel" : "Duskhare");
+        SupervisorPassword = MakePassword("old");
+        CameraPasswords::Grant(CameraEndpoint(CameraHost, CameraPort), SupervisorPassword);
+        view.controls = validControls();
+        TransferEngine& e = make(v, false, {kNoTicks, 100});
+        readFirst(e);
+        view.controls = distinctControls();
+        view.controls.supervisorPw = view.controls.confirmSupervisorPw = "newsuper";
+        view.controls.publicPw = view.controls.confirmPublicPw = "newpub";
+        ASSERT_NO_FATAL_FAILURE(updateToTheEnd(e));
+
+        EXPECT_TRUE(SameBytes(ExpectedRecord(128, 0x24, 0x86, 0x13).text(4, 8, "old").bytes(12, {2, 0xA7, 0x5C, 10, 11, 12}),
+                              OnlyOne(camera, Kind::SetupRequest, 0x13)));
+        EXPECT_TRUE(SameBytes(ExpectedRecord(128, 0x24, 0x86, 0x19).text(4, 8, "old").text(12, 28, "Door"),
+                              OnlyOne(camera, Kind::SetupRequest, 0x19)));
+        if (four) {
+            // The long form, its block byte saying the short one; the last
+            // byte zero.
+            EXPECT_TRUE(SameBytes(ExpectedRecord(256, 0x25, 0xD0, 0)
+                                      .text(4, 8, "old")
+                                      .text(17, 40, "<cam@example.invalid>")
+                                      .text(57, 40, "<me@example.invalid>")
+                                      .text(97, 40, "smtp.example.invalid")
+                                      .bytes(142, {'B', 11, 1})
+                                      .text(145, 16, "me")
+                                      .text(161, 16, "mailpass")
+                                      .text(177, 32, "Alarm")
+                                      .text(209, 40, "<cc@example.invalid>")
+                                      .byte(255, 0),
+                                  OnlyOne(camera, Kind::MailRequest, 0)));
+        } else {
+            EXPECT_TRUE(got(Kind::MailRequest).empty());
+        }
+        // Motion, trigger input, trigger output, its seconds, sensitivity,
+        // guard always.
+        EXPECT_TRUE(SameBytes(testsupport::SecurityWrite("old", {1, 1, 0, 9, '<', 1}),
+                              OnlyOne(camera, Kind::CommandRequest, 0x34)));
+        // In the acknowledgement's own bytes: its code and 4 to 6, 29, 30.
+        EXPECT_TRUE(SameBytes(testsupport::ScheduleWrite("old", {0x08, 0x30, 0x17, 0x45, 30}, 0x80, 0x81)
+                                  .bytes(3, {53, 0xA4, 0xA5, 0xA6})
+                                  .bytes(20, {0x26, 0x03, 0x01, 7, 0x09, 0x05, 0x07})
+                                  .bytes(29, {0xB9, 0xB0}),
+                              OnlyOne(camera, Kind::CommandRequest, 0x3A)));
+        ExpectedRecord video(128, 0x24, 0x86, 0x0D);
+        video.text(4, 8, "old").byte(12, 1);
+        // The Duskhare camera sends e-mail unless told to use the trigger IP.
+        channelBlock(video, 0, {1, 4, 1, 3, 11, 'B'}, 5);
+        if (four) {
+            channelBlock(video, 1, {0, 10, 0, 4, 9, '@'}, 7);
+            channelBlock(video, 2, {0, 7, 0, 3, 11, 'A'}, -1);
+            channelBlock(video, 3, {0, 7, 0, 3, 11, 'A'}, -1);
+        }
+        EXPECT_TRUE(SameBytes(video, OnlyOne(camera, Kind::SetupRequest, 0x0D)));
+        EXPECT_TRUE(SameBytes(testsupport::NetworkWrite{.passwordInForce = "old",
+                                                        .addresses = {127, 0, 0, 1, 255, 255, 255, 0, 127, 0, 0, 254,
+                                                                      9, 9, 9, 9},
+                                                        .triggerIp = {10, 0, 0, 5},
+                                                        .publicPassword = "newpub",
+                                                        .supervisorPassword = "newsuper",
+                                                        .publisher = "Quay",
+                                                        .camera = "Gate",
+                                                        .port = 1500,
+                                                        .category = 5,
+                                                        .infoServer = "0.0.0.0"}
+                                  .record(),
+                              OnlyOne(camera, Kind::SetupRequest, 2)));
+        EXPECT_TRUE(SameBytes(testsupport::ApplyRequest("old"), OnlyOne(camera, Kind::SetupRequest, 3)));
+        camera.clearReceived();
+    }
+}
+
+namespace {
+
+enum class Faulty { Copies, Strays };
+
+class TransferEngineAnswers : public TransferEngineTest, public testing::WithParamInterface<Faulty> {};
+
+using Counts = std::map<std::pair<int, int>, int>;
+
+Counts counted(const FakeCamera& camera)
+{
+    Counts counts;
+    for (const auto& d : camera.received())
+        ++counts[{d.kind(), d.sub()}];
+    return counts;
+}
+
+Counts once(std::initializer_list<std::pair<int, int>> requests, std::initializer_list<std::pair<int, int>> more = {})
+{
+    Counts counts;
+    for (const auto& r : requests)
+        counts[r] = 1;
+    for (const auto& r : more)
+        counts[r] = 1;
+    return counts;
+}
+
+}  // namespace
+
+TEST_P(TransferEngineAnswers, EachRequestOnceAndTheEditsStand)
+{
+    if (GetParam() == Faulty::Copies)
+        server.sendCopies(2);
+    else
+        server.sendStrays(true);
+    server.setRestartMs(0);  // the next dialog reads at once
+    struct Row {
+        const char* name;
+        Variant variant;
+        bool gateway;
+    };
+    for (const Row& row : {Row{"four-channel", Variant::FourChannel, false}, Row{"gateway", Variant::FourChannel, true},
+                           Row{"Duskhare A", Variant::DuskhareAC, false}, Row{"Duskhare B", Variant::DuskhareB, false}}) {
+        SCOPED_TRACE(row.name);
+        camera.clearReceived();
+        view.controls = validControls();
+        TransferEngine& e = make(row.variant, row.gateway, {kNoTicks, 100});
+        const bool mail = e.Context().mailWanted();
+        e.Read();
+        ASSERT_TRUE(waitFor([&] {
+            const auto& f = e.flags;
+            return f.VideoNamesRead && f.CameraSettingsRead && f.MailSettingsRead && f.StatusRead &&
+                   f.VideoSettingsRead && f.MacAddressRead;
+        }));
+        settle();
+        e.CheckGetTimerTimer();  // finishes; the gateway asks for its outputs
+        ASSERT_FALSE(e.Busy());
+        settle();
+        Counts reads = once({{0x86, 0x1C}, {0x86, 0}, {0x92, 8}, {0x86, 0x10}, {0x86, 0x16}});
+        if (mail)
+            reads[{0xD0, 1}] = 1;
+        if (row.gateway)
+            reads[{0x92, 0x65}] = 1;
+        EXPECT_EQ(counted(camera), reads) << "read";
+        EXPECT_EQ(view.progress, TransferEngine::ProgressMax);
+
+        camera.clearReceived();
+        view.controls.macUnlocked = true;
+        view.controls.mac = {"02", "A7", "5C", "0A", "0B", "0C"};
+        view.controls.ip = {"127", "0", "0", "9"};
+        ASSERT_NO_FATAL_FAILURE(updateToTheEnd(e));
+        Counts writes = once({{0x86, 0x13}, {0x86, 0x19}, {0x92, 0x34}, {0x92, 0x3A}, {0x86, 0x0D}, {0x86, 2}, {0x86, 3}});
+        if (mail)
+            writes[{0xD0, 0}] = 1;
+        EXPECT_EQ(counted(camera), writes) << "update";
+        // What the user typed is what went out, whatever the server said
+        // unasked meanwhile.
+        const auto network = got(Kind::SetupRequest, 2);
+        ASSERT_FALSE(network.empty());
+        EXPECT_EQ(network[0].data[15], 9);
+        EXPECT_EQ(view.controls.ip[3], "9");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FaultyServer, TransferEngineAnswers, testing::Values(Faulty::Copies, Faulty::Strays),
+                         [](const testing::TestParamInfo<Faulty>& info) {
+                             return info.param == Faulty::Copies ? "EveryAnswerTwice" : "StraysBeforeEachAnswer";
+                         });
