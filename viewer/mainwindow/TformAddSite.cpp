@@ -103,6 +103,9 @@ void TformAddSite::editPortKeyPress(QChar& Key)
 void TformAddSite::editIPExit()
 {
     InputValid = true;
+    // Pasted addresses come with blanks around them.
+    if (const QString trimmed = editIP->text().trimmed(); trimmed != editIP->text())
+        editIP->setText(trimmed);
     if (editIP->text().isEmpty())
         return;
     if (!link::ParseIpv4(editIP->text())) {
@@ -112,6 +115,12 @@ void TformAddSite::editIPExit()
         editIP->clear();
         editIP->setFocus();
     }
+}
+
+QString TformAddSite::AlreadyListedText() const
+{
+    const QString text = LangFile_.GetLangString(AlreadyListedNumber);
+    return text.isEmpty() ? QStringLiteral("This camera is in the bookmark list already.") : text;
 }
 
 void TformAddSite::btnOkClick()
@@ -128,6 +137,11 @@ void TformAddSite::btnOkClick()
         platform::interaction().showMessage(this, LangFile_.GetLangString(31));
         editPort->setText("80");
         editPort->setFocus();
+        InputValid = false;
+    }
+    if (InputValid && Exists && Exists(editIP->text(), editPort->text())) {
+        platform::interaction().showMessage(this, AlreadyListedText());
+        editIP->setFocus();
         InputValid = false;
     }
     if (InputValid)

@@ -55,6 +55,20 @@ protected:
             dialog->accept();
         });
     }
+    // Types into the dialog and presses OK as a user would; a dialog that
+    // refuses (and says why) is then cancelled.
+    void typeSiteAndPressOk(const QString& address, const QString& port)
+    {
+        env.script.modal([address, port](QDialog* d) {
+            auto* dialog = qobject_cast<TformAddSite*>(d);
+            ASSERT_NE(dialog, nullptr);
+            dialog->editIP->setText(address);
+            dialog->editPort->setText(port);
+            dialog->btnOk->click();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+    }
     void select(CameraListView* list, int row) { list->Row(row)->setSelected(true); }
 };
 
@@ -110,19 +124,27 @@ TEST_F(Sites, AddSitePutsANewCameraOnTopAsksItsNamesAndSaves)
     EXPECT_EQ(readSites(), section(added, "", "") + section(old, "Old", "Kestro"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return name(w.lvCam->Row(0)) == "New one"; }));
 
-    // The same address and port again: nothing happens, nothing is said.
-    typeSite(q(added.address()), QString::number(added.port()));
-    w.mmAddSiteClick();
-    EXPECT_EQ(w.lvCam->RowCount(), 2);
-    // Nor in another written form of the same camera.
-    typeSite("127.000.0.03", "0" + QString::number(added.port()));
-    w.mmAddSiteClick();
-    EXPECT_EQ(w.lvCam->RowCount(), 2);
+    // The same camera again, in whatever written form (blanks as pasted,
+    // zero-padded parts or port): the dialog says it is listed already and
+    // nothing is added.
+    const QString port = QString::number(added.port());
+    for (const auto& [address, portText] :
+         std::vector<std::pair<QString, QString>>{{q(added.address()), port},
+                                                  {"127.000.0.03", "0" + port},
+                                                  {" 127.0.0.03 ", port}}) {
+        env.script.answer(platform::Answer::Ok);
+        typeSiteAndPressOk(address, portText);
+        w.mmAddSiteClick();
+        EXPECT_EQ(w.lvCam->RowCount(), 2) << address.toStdString();
+        EXPECT_EQ(env.script.messages().back(), "This camera is in the bookmark list already.");
+    }
+    const qsizetype said = env.script.messages().size();
+    EXPECT_EQ(said, 3);
     // Another port of the same address is another camera.
-    typeSite(q(added.address()), QString::number(added.port() == 1000 ? 1001 : 1000));
+    typeSiteAndPressOk(q(added.address()), QString::number(added.port() == 1000 ? 1001 : 1000));
     w.mmAddSiteClick();
     EXPECT_EQ(w.lvCam->RowCount(), 3);
-    EXPECT_TRUE(env.script.messages().isEmpty());
+    EXPECT_EQ(env.script.messages().size(), said);
 }
 
 TEST_F(Sites, EditChangesTheSelectedRowUnlessItWouldDuplicateOne)
