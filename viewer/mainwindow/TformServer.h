@@ -658,6 +658,8 @@ private:
     // The row of the camera the window is connected to (the selected one
     // where two rows name it); null when none is connected or listed.
     CameraListItem* ConnectedListItem() const;
+    // Logs out of the camera a launched window is to talk to itself.
+    void LeaveForLaunchedWindow(const QString& host, int port);
     // Moves the alarm listener, saying so when the port cannot be had.
     void MoveAlarmListener(uint16_t port);
     // Hands a launched window its camera and gets the main window out of

@@ -527,6 +527,8 @@ void TformServer::DisconnectCommon()
     if (ConnectedHost == "0")
         return;
     LogoutConnectedCamera();
+    // The row is no longer the connected camera: clicking it connects again.
+    SetConnectedMark(ConnectedHost, 0);
     // The switch panel's name reads belong to the camera just left: left
     // running, they would bring the panel back with default names.
     if (SwitchForm)

@@ -94,6 +94,15 @@ CameraListItem* TformServer::ConnectedListItem() const
     return nullptr;
 }
 
+void TformServer::LeaveForLaunchedWindow(const QString& host, int port)
+{
+    // The main window's session ends, so the connect step afterwards logs
+    // in anew rather than taking the camera for still connected.
+    SendLogout(host, port);
+    SetConnectedMark(host, 0);
+    ConnectedHost = "0";
+}
+
 void TformServer::MoveAlarmListener(uint16_t port)
 {
     if (udpServer1->setLocalPort(port))
@@ -239,7 +248,7 @@ void TformServer::mmFlowControlClick()
     // camera ends first, at the camera's own port.
     const QString host = ConnectedHost;
     const int port = ConnectedPort;
-    SendLogout(host, port);
+    LeaveForLaunchedWindow(host, port);
     PrepareLaunch(host, port, true);
     try {
         setup::TfrmFlowControl window(this, *this);
@@ -273,7 +282,7 @@ void TformServer::mmColorAdjustClick()
         }
         return;
     }
-    SendLogout(host, port);
+    LeaveForLaunchedWindow(host, port);
     PrepareLaunch(host, port, true);
     try {
         std::unique_ptr<QDialog> dialog;

@@ -208,7 +208,7 @@ TEST_F(Launchers, NothingOpensWithoutACameraOrALogin)
 
     // Not logged in after the wait: nothing at all.
     CameraListItem* row = addRow(w.lvCam, camera);
-    select(w.lvCam, row);
+    row->setSelected(true);
     w.LoggedIn = false;
     w.mmCameraSettingClick();
     EXPECT_EQ(env.script.prompts().size(), 1u);

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "common/JpegHeaders.h"
@@ -81,7 +82,7 @@ TEST_F(NameLookups, ASlowNameLocksNothingAndAnotherChoiceEscapeOrDisconnectDropI
     click(w.lvCam, slowRow);
     ASSERT_TRUE(QTest::qWaitFor([&] { return names.waiting() == 1; }, 5000));
     EXPECT_TRUE(w.ConnectPending());
-    EXPECT_EQ(w.StatusText(), "Looking up slow.test ...");
+    EXPECT_EQ(w.StatusText(), T(591) + "slow.test");
     EXPECT_TRUE(slowRow->font(CameraListItem::AddressColumn).italic());
     EXPECT_FALSE(otherRow->font(CameraListItem::AddressColumn).italic());
     expectUsable(w);
@@ -112,7 +113,7 @@ TEST_F(NameLookups, ASlowNameLocksNothingAndAnotherChoiceEscapeOrDisconnectDropI
         EXPECT_EQ(w.ConnectedHost, "0") << way;
         EXPECT_TRUE(w.StatusText().isEmpty()) << w.StatusText().toStdString();
     }
-    EXPECT_EQ(other.received(Kind::LogoutRequest).size(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return other.received(Kind::LogoutRequest).size() == 1u; }, 5000));
     names.release("slow.test");
     QTest::qWait(100);
     EXPECT_TRUE(slow.received().empty());
@@ -130,7 +131,7 @@ TEST_F(NameLookups, ASlowNameLocksNothingAndAnotherChoiceEscapeOrDisconnectDropI
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.ConnectPending(); }, 5000));
     EXPECT_EQ(w.StatusText(), "Newer");
     click(w.lvCam, slowRow);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.StatusText() == "Cannot find slow.test"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.StatusText() == T(592) + "slow.test"; }, 5000));
     EXPECT_EQ(names.asked("slow.test"), asked + 1);
     EXPECT_EQ(w.ConnectedHost, "0");
 }
@@ -148,8 +149,9 @@ TEST_F(NameLookups, AMovedNameIsReachedOnTheNextConnect)
     click(w.lvCam, row);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.ConnectPending(); }, 5000));
     ASSERT_TRUE(loggedInTo(w, before));
+    // After Disconnect a click on the same row connects again.
     w.tbDisconnectClick();
-    EXPECT_EQ(before.received(Kind::LogoutRequest).size(), 1u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return before.received(Kind::LogoutRequest).size() == 1u; }, 5000));
 
     names.answer("cam.test", "127.0.3.7");
     click(w.lvCam, row);
@@ -210,11 +212,10 @@ TEST_F(NameLookups, ABrokenRowLeavesTheWatchedCameraWithItsLogoutAndNothingToLau
     struct Broken {
         const char* host;
         int port;
-        const char* says;
+        QString says;
     };
-    const Broken cases[] = {{"::1", 0, "Port 0 cannot be used"},
-                            {"::1", 80, "Cannot find ::1"},
-                            {"-0.1.2.3", 80, "Cannot find -0.1.2.3"}};
+    // The language texts of the test environment name their number.
+    const Broken cases[] = {{"::1", 0, T(593) + "0"}, {"::1", 80, T(592) + "::1"}, {"-0.1.2.3", 80, T(592) + "-0.1.2.3"}};
     size_t logouts = 0;
     for (const Broken& b : cases) {
         click(w.lvCam, row);
@@ -222,7 +223,9 @@ TEST_F(NameLookups, ABrokenRowLeavesTheWatchedCameraWithItsLogoutAndNothingToLau
         CameraListItem* broken = addNamed(b.host, b.port);
         click(w.lvCam, broken);
         ASSERT_TRUE(QTest::qWaitFor([&] { return w.StatusText() == b.says; }, 5000)) << w.StatusText().toStdString();
-        EXPECT_EQ(watched.received(Kind::LogoutRequest).size(), ++logouts) << b.host;
+        ++logouts;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return watched.received(Kind::LogoutRequest).size() == logouts; }, 5000))
+            << b.host;
         EXPECT_EQ(w.ConnectedHost, "0");
         EXPECT_FALSE(w.LoggedIn);
         EXPECT_FALSE(w.timerMsg->isActive());

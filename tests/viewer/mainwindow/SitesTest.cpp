@@ -124,27 +124,35 @@ TEST_F(Sites, AddSitePutsANewCameraOnTopAsksItsNamesAndSaves)
     EXPECT_EQ(readSites(), section(added, "", "") + section(old, "Old", "Kestro"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return name(w.lvCam->Row(0)) == "New one"; }));
 
-    // The same camera again, in whatever written form (blanks as pasted,
-    // zero-padded parts or port): the dialog says it is listed already and
-    // nothing is added.
-    const QString port = QString::number(added.port());
-    for (const auto& [address, portText] :
-         std::vector<std::pair<QString, QString>>{{q(added.address()), port},
-                                                  {"127.000.0.03", "0" + port},
-                                                  {" 127.0.0.03 ", port}}) {
-        env.script.answer(platform::Answer::Ok);
-        typeSiteAndPressOk(address, portText);
-        w.mmAddSiteClick();
-        EXPECT_EQ(w.lvCam->RowCount(), 2) << address.toStdString();
-        EXPECT_EQ(env.script.messages().back(), "This camera is in the bookmark list already.");
-    }
-    const qsizetype said = env.script.messages().size();
-    EXPECT_EQ(said, 3);
-    // Another port of the same address is another camera.
-    typeSiteAndPressOk(q(added.address()), QString::number(added.port() == 1000 ? 1001 : 1000));
+    // A dialog that passes the same camera on adds nothing either.
+    typeSite("127.000.0.03", "0" + QString::number(added.port()));
     w.mmAddSiteClick();
-    EXPECT_EQ(w.lvCam->RowCount(), 3);
-    EXPECT_EQ(env.script.messages().size(), said);
+    EXPECT_EQ(w.lvCam->RowCount(), 2);
+    EXPECT_TRUE(env.script.messages().isEmpty());
+}
+
+TEST_F(Sites, AddSiteSaysWhenTheCameraIsListedInAnyWrittenForm)
+{
+    TformServer& w = start();
+    typeSite("127.0.0.2", "80");
+    w.mmAddSiteClick();
+    ASSERT_EQ(w.lvCam->RowCount(), 1);
+    // Zero-padded parts or port, blanks as pasted: the same camera, which
+    // the dialog says is listed; nothing is added.
+    for (const auto& [address, port] : std::vector<std::pair<QString, QString>>{
+             {"127.0.0.2", "80"}, {"127.0.0.2", "0080"}, {"127.0.0.02", "80"}, {" 127.0.0.2 ", "80"}}) {
+        env.script.answer(platform::Answer::Ok);
+        typeSiteAndPressOk(address, port);
+        w.mmAddSiteClick();
+        EXPECT_EQ(w.lvCam->RowCount(), 1) << address.toStdString() << ":" << port.toStdString();
+        EXPECT_EQ(env.script.messages().back(), T(594));
+    }
+    EXPECT_EQ(env.script.messages().size(), 4);
+    // Another port of the same address is another camera.
+    typeSiteAndPressOk("127.0.0.2", "1000");
+    w.mmAddSiteClick();
+    EXPECT_EQ(w.lvCam->RowCount(), 2);
+    EXPECT_EQ(env.script.messages().size(), 4);
 }
 
 TEST_F(Sites, EditChangesTheSelectedRowUnlessItWouldDuplicateOne)
