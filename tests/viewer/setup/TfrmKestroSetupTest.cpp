@@ -26,6 +26,7 @@
 #include "tests/support/TestNameServer.h"
 #include "viewer/link/CameraEndpoint.h"
 #include "viewer/link/Globals.h"
+#include "viewer/link/HostNames.h"
 #include "viewer/link/InfoServerHello.h"
 #include "viewer/setup/LimitedEdit.h"
 #include "viewer/setup/TfrmKestroDHCPSetup.h"
@@ -439,6 +440,8 @@ TEST_F(KestroSetupTest, ClosingWhileANameIsLookedUpEndsTheUpdateBeforeItsNextReq
     const auto settings = setup.settings();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // A name answered a moment ago is not asked again.
+        viewer::link::HostNames::ForgetAll();
         setup.setSettings(settings);  // as no earlier case left them
         auto dialog = readDialog();
         dialog->show();
