@@ -14,6 +14,7 @@
 #include "platform/Widgets.h"
 #include "common/Convert.h"
 #include "viewer/link/CameraEndpoint.h"
+#include "viewer/link/HostNames.h"
 
 namespace viewer::mainwindow {
 
@@ -108,7 +109,8 @@ void TformAddSite::editIPExit()
         editIP->setText(trimmed);
     if (editIP->text().isEmpty())
         return;
-    if (!link::ParseIpv4(editIP->text())) {
+    // "192.168.0.100." is the fully qualified form of the same address.
+    if (!link::ParseIpv4(link::HostNames::Clean(editIP->text()))) {
         InputValid = false;
         platform::interaction().messageBox(this, LangFile_.GetLangString(29),
                                            LangFile_.GetLangString(368));
