@@ -4,6 +4,11 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 #include <QCoreApplication>
@@ -15,6 +20,9 @@ namespace platform {
 struct HostResolver::Shared {
     uint64_t current = 0;  // the lookup whose result is still wanted
     Done done;
+    // The same number for the workers, which may read it: a lookup still
+    // queued when its resolver moved on is never handed to the system.
+    std::shared_ptr<std::atomic<uint64_t>> wanted = std::make_shared<std::atomic<uint64_t>>(0);
 };
 
 namespace {
@@ -23,6 +31,18 @@ LookupHook& lookupHook()
 {
     static LookupHook hook;
     return hook;
+}
+
+std::mutex& nameServiceMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::shared_ptr<const NameService>& nameService()
+{
+    static std::shared_ptr<const NameService> service;
+    return service;
 }
 
 HostLookupResult lookupNow(const std::string& name)
@@ -51,7 +71,97 @@ HostLookupResult lookupNow(const std::string& name)
     return result;
 }
 
+// The workers every resolver of the process shares. A lookup in the system
+// resolver cannot be stopped, so its count is bounded instead: a slow name
+// server holds at most kMaxWorkers threads, however many lookups are asked
+// and dropped; a worker left idle ends after a while.
+class LookupPool {
+public:
+    static LookupPool& instance()
+    {
+        // Never destroyed: a worker may still wait for the system resolver
+        // when the program ends.
+        static LookupPool* pool = new LookupPool;
+        return *pool;
+    }
+
+    struct Job {
+        std::shared_ptr<std::atomic<uint64_t>> wanted;
+        uint64_t id = 0;
+        std::string name;
+        std::function<void(const HostLookupResult&)> deliver;
+    };
+
+    void submit(Job job)
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+        if (m_idle == 0 && m_workers < kMaxWorkers) {
+            ++m_workers;
+            std::thread([this] { work(); }).detach();
+        } else {
+            m_wake.notify_one();
+        }
+    }
+
+    int workers() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_workers;
+    }
+
+private:
+    static constexpr int kMaxWorkers = 4;
+    static constexpr auto kIdleEnd = std::chrono::seconds(5);
+
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            ++m_idle;
+            const bool woken = m_wake.wait_for(lock, kIdleEnd, [this] { return !m_jobs.empty(); });
+            --m_idle;
+            if (!woken) {
+                --m_workers;
+                return;
+            }
+            Job job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            if (job.wanted->load() != job.id)
+                continue;  // dropped while it waited its turn
+            lock.unlock();
+            std::shared_ptr<const NameService> service;
+            {
+                std::lock_guard serviceLock(nameServiceMutex());
+                service = nameService();
+            }
+            const HostLookupResult result =
+                service ? (*service)(QString::fromStdString(job.name)) : lookupNow(job.name);
+            QMetaObject::invokeMethod(qApp, [deliver = std::move(job.deliver), result] { deliver(result); },
+                                      Qt::QueuedConnection);
+            lock.lock();
+        }
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<Job> m_jobs;
+    int m_workers = 0;
+    int m_idle = 0;
+};
+
 }  // namespace
+
+void SetNameServiceForTests(NameService service)
+{
+    std::lock_guard lock(nameServiceMutex());
+    nameService() = service ? std::make_shared<const NameService>(std::move(service)) : nullptr;
+}
+
+int LookupWorkers()
+{
+    return LookupPool::instance().workers();
+}
 
 void SetLookupHookForTests(LookupHook hook)
 {
@@ -74,6 +184,7 @@ HostResolver::~HostResolver()
 void HostResolver::cancel()
 {
     ++m_shared->current;
+    m_shared->wanted->store(m_shared->current);
     m_shared->done = nullptr;
 }
 
@@ -104,10 +215,7 @@ void HostResolver::lookup(const QString& name, Done done)
     }
     if (lookupHook() && lookupHook()(name.trimmed(), deliver))
         return;
-    std::thread([deliver, name = name.trimmed().toStdString()] {
-        const HostLookupResult result = lookupNow(name);
-        QMetaObject::invokeMethod(qApp, [deliver, result] { deliver(result); }, Qt::QueuedConnection);
-    }).detach();
+    LookupPool::instance().submit({m_shared->wanted, id, name.trimmed().toStdString(), deliver});
 }
 
 }  // namespace platform

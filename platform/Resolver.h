@@ -20,8 +20,8 @@ struct HostLookupResult {
 // system: names under ".invalid", which stand where no server is set.
 bool IsReservedInvalidName(const QString& name);
 
-// The one way the programs look up host names. A lookup runs on a worker
-// thread; its result is handed to the callback on the GUI thread. A new
+// The one way the programs look up host names. A lookup runs on one of the
+// shared workers (LookupWorkers); its result is handed to the callback on the GUI thread. A new
 // lookup or cancel() drops the result of the one before, and so does the
 // resolver's end: a late answer never reaches a callback that moved on.
 class HostResolver {
@@ -40,6 +40,15 @@ private:
     struct Shared;
     std::shared_ptr<Shared> m_shared;
 };
+
+// Lookups run on a small pool of workers that every resolver shares; this
+// many threads are there now (none once they have been idle a while).
+int LookupWorkers();
+
+// Tests play the name server: while a service is set, the workers ask it in
+// place of the system, and it may take as long as a slow server would.
+using NameService = std::function<HostLookupResult(const QString& name)>;
+void SetNameServiceForTests(NameService service);
 
 // Tests answer host names themselves, at once, late or never, without a name
 // server: while a hook is set, each name that would go to the system goes

@@ -45,13 +45,15 @@ QString Ipv4Text(uint32_t address)
         .arg(address & 0xFF);
 }
 
-CameraEndpoint::CameraEndpoint(const QString& host, int port) : m_host(host), m_port(port)
+CameraEndpoint::CameraEndpoint(const QString& host, int port) : m_host(host.trimmed()), m_port(port)
 {
-    if (const std::optional<uint32_t> address = ParseIpv4(host)) {
+    // Blanks come with pasted text, and "127.0.0.10." is the fully
+    // qualified way of writing 127.0.0.10: neither makes it a name.
+    if (const std::optional<uint32_t> address = ParseIpv4(HostNames::Clean(m_host))) {
         m_address = address;
         m_dotted = true;
-    } else if (!host.isEmpty()) {
-        m_address = HostNames::Known(host);
+    } else if (!m_host.isEmpty()) {
+        m_address = HostNames::Known(m_host);
     }
 }
 
@@ -75,7 +77,7 @@ bool operator==(const CameraEndpoint& a, const CameraEndpoint& b)
         return *a.m_address == *b.m_address;
     if (a.m_address || b.m_address)
         return false;
-    return a.m_host.compare(b.m_host, Qt::CaseInsensitive) == 0;
+    return HostNames::Clean(a.m_host).compare(HostNames::Clean(b.m_host), Qt::CaseInsensitive) == 0;
 }
 
 bool SameHost(const QString& a, const QString& b)

@@ -22,7 +22,9 @@ std::optional<uint8_t> ParseIpv4Part(QStringView text);
 // The address as dotted text without leading zeros ("192.168.1.10").
 QString Ipv4Text(uint32_t address);
 
-// Where a camera or a server is: the host as the user or a file wrote it, its
+// Where a camera or a server is: the host as the user or a file wrote it
+// (blanks around it trimmed; a trailing dot after a dotted address is that
+// address), its
 // UDP port, and the IPv4 address that host stands for once that is known. A
 // dotted host is its own address; a host name gets its address from a lookup
 // made earlier in this run (HostNames.h), never from a lookup of its own.

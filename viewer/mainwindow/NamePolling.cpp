@@ -33,8 +33,7 @@ void NamePolling::StartBookmarks()
     for (const NamePollingLists::RowInfo& row : Lists_.Rows(List::Bookmarks)) {
         stCameraPublisherName record = RecordFor(row);
         Lists_.ShowPlaceholder(List::Bookmarks, row.Row, NamePollingLists::Placeholder::Asking);
-        Lists_.SendNameQuery(record.Host, record.Port);
-        record.Tries = 1;
+        record.Tries = Lists_.SendNameQuery(record.Host, record.Port) ? 1 : 0;
         BookmarkPolls.push_back(record);
         BookmarkPollingActive = true;
     }
@@ -66,10 +65,8 @@ bool NamePolling::Poll(List list, std::vector<stCameraPublisherName>& table, int
         // A record whose row was deleted has nobody left to ask for.
         if (!record.Row)
             continue;
-        if (!(record.NameSeen && record.PublisherSeen)) {
-            Lists_.SendNameQuery(record.Host, record.Port);
+        if (!(record.NameSeen && record.PublisherSeen) && Lists_.SendNameQuery(record.Host, record.Port))
             ++record.Tries;
-        }
         if (record.Tries > maxTries && !(record.NameSeen && record.PublisherSeen)) {
             record.NameSeen = record.PublisherSeen = 1;
             Lists_.ShowPlaceholder(list, record.Row, NamePollingLists::Placeholder::NoAnswer);
@@ -88,8 +85,7 @@ void NamePolling::BuildResultTable()
         stCameraPublisherName record = RecordFor(row);
         if (!row.HasBothNames) {
             Lists_.ShowPlaceholder(List::Results, row.Row, NamePollingLists::Placeholder::Asking);
-            Lists_.SendNameQuery(record.Host, record.Port);
-            record.Tries = 1;
+            record.Tries = Lists_.SendNameQuery(record.Host, record.Port) ? 1 : 0;
         } else {
             record.NameSeen = record.PublisherSeen = 1;
         }

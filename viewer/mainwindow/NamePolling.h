@@ -36,7 +36,10 @@ public:
 
     virtual ~NamePollingLists() = default;
     virtual std::vector<RowInfo> Rows(List list) const = 0;
-    virtual void SendNameQuery(const QString& host, int port) = 0;
+    // Asks the camera for its names; false while nothing could be sent yet
+    // because the camera's host name is still being looked up, so the try
+    // does not count.
+    virtual bool SendNameQuery(const QString& host, int port) = 0;
     // Puts `text` into both name columns of `row`.
     virtual void ShowPlaceholder(List list, const void* row, Placeholder text) = 0;
     virtual void ShowName(List list, const void* row, bool publisher, const QString& name) = 0;

@@ -12,7 +12,7 @@ public:
     explicit SitePollingLists(TformServer& form) : Form_(form) {}
 
     std::vector<RowInfo> Rows(List list) const override;
-    void SendNameQuery(const QString& host, int port) override;
+    bool SendNameQuery(const QString& host, int port) override;
     void ShowPlaceholder(List list, const void* row, Placeholder text) override;
     void ShowName(List list, const void* row, bool publisher, const QString& name) override;
 

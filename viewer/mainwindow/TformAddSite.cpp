@@ -14,6 +14,7 @@
 #include "platform/Widgets.h"
 #include "common/Convert.h"
 #include "viewer/link/CameraEndpoint.h"
+#include "viewer/link/HostNames.h"
 
 namespace viewer::mainwindow {
 
@@ -105,15 +106,25 @@ void TformAddSite::editPortKeyPress(QChar& Key)
 void TformAddSite::editIPExit()
 {
     InputValid = true;
+    // Pasted addresses come with blanks around them.
+    if (const QString trimmed = editIP->text().trimmed(); trimmed != editIP->text())
+        editIP->setText(trimmed);
     if (editIP->text().isEmpty())
         return;
-    if (!link::ParseIpv4(editIP->text())) {
+    // "192.168.0.100." is the fully qualified form of the same address.
+    if (!link::ParseIpv4(link::HostNames::Clean(editIP->text()))) {
         InputValid = false;
         platform::interaction().messageBox(this, LangFile_.GetLangString(29),
                                            LangFile_.GetLangString(368));
         editIP->clear();
         editIP->setFocus();
     }
+}
+
+QString TformAddSite::AlreadyListedText() const
+{
+    const QString text = LangFile_.GetLangString(AlreadyListedNumber);
+    return text.isEmpty() ? QStringLiteral("This camera is in the bookmark list already.") : text;
 }
 
 void TformAddSite::btnOkClick()
@@ -130,6 +141,11 @@ void TformAddSite::btnOkClick()
         platform::interaction().showMessage(this, LangFile_.GetLangString(31));
         editPort->setText("80");
         editPort->setFocus();
+        InputValid = false;
+    }
+    if (InputValid && Exists && Exists(editIP->text(), editPort->text())) {
+        platform::interaction().showMessage(this, AlreadyListedText());
+        editIP->setFocus();
         InputValid = false;
     }
     if (InputValid)

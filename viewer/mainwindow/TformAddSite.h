@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QDialog>
 
 #include "common/LangFile.h"
@@ -37,11 +39,18 @@ public:
     QPushButton* btnCancel;
 
     bool InputValid = true;
+    // Whether a bookmark has the address and port typed already (the caller
+    // knows its list); OK then says so and the dialog stays open.
+    std::function<bool(const QString& address, const QString& port)> Exists;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Language text of the refusal of a bookmark that exists; English where
+    // the file has none.
+    static constexpr int AlreadyListedNumber = 594;
+    QString AlreadyListedText() const;
     common::LangFile LangFile_;
 };
 

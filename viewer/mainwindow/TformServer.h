@@ -139,6 +139,8 @@ public:
     void lvCamClick(int senderTag);
     // Sender: 0 the bookmarks, 1 the results.
     void lvCamKeyUp(int key, int senderTag = 0);
+    // A chosen camera's name is being looked up before its connect step.
+    bool ConnectPending() const;
     void timerMsgTimer();
     void Timer2Timer();
     void CheckTimerTimer();
@@ -645,13 +647,20 @@ private:
     // Asks for a password for the login that `host`:`port` refused and, on
     // OK, logs in there again with it.
     void RetryLoginWithPassword(link::PasswordKind kind, const QString& host, int port);
-    // Whether a datagram can go to `camera` now. A camera known by name is
-    // looked up first (without waiting) and `then` runs once it is found;
-    // one that cannot be used says why in the status text.
-    bool ReadyToSend(const link::CameraEndpoint& camera, std::function<void()> then);
-    // Looks a camera's host name up while the lists are out of reach.
-    void LookUpCamera(const QString& name, std::function<void()> then);
-    void ShowNameNotFound(const QString& name);
+    // Runs `then` once a datagram can go to `row`'s camera: at once for an
+    // address, after a lookup (that nothing waits for) for a name. A row
+    // that cannot be used says why in the status text instead.
+    void WhenReachable(CameraListItem* row, std::function<void()> then);
+    // Drops a connect that waits for its name; no-op when none waits.
+    void CancelPendingConnect();
+    void EndPendingRow();
+    // The rest of the connect step, once the row's camera can be reached.
+    void ConnectToRow(CameraListItem* row);
+    // Logs out of the connected camera and stops what belongs to it.
+    void LeaveConnectedCamera();
+    // The lookups' language texts, with an English default.
+    enum { LookingUpText = 591, NameNotFoundText = 592, PortUnusableText = 593 };
+    QString LookupText(int number, const QString& subject) const;
     // The row of either list that the connect step works on.
     CameraListItem* ChosenRow(int senderTag) const;
     void SetConnectedMark(const QString& host, uint8_t mark);
@@ -664,8 +673,11 @@ private:
     // Sub-command 70 with the down states of the four output buttons.
     void SendOutputStates();
     void tbTriggoutClick(int output);
-    // The selected bookmark, replaced by the selected search result.
-    CameraListItem* SelectedListItem() const;
+    // The row of the camera the window is connected to (the selected one
+    // where two rows name it); null when none is connected or listed.
+    CameraListItem* ConnectedListItem() const;
+    // Logs out of the camera a launched window is to talk to itself.
+    void LeaveForLaunchedWindow(const QString& host, int port);
     // Moves the alarm listener, saying so when the port cannot be had.
     void MoveAlarmListener(uint16_t port);
     // Hands a launched window its camera and gets the main window out of
@@ -705,8 +717,11 @@ private:
     QString InfoServerChoice_;
     int SavedInfoServerIndex_ = -1;
     bool KeepingInfoServerChoice_ = false;
-    // A chosen camera's host name is being looked up.
-    bool CameraLookupRunning_ = false;
+    // A chosen camera's host name is being looked up: deleting the context
+    // drops the wait.
+    std::unique_ptr<QObject> PendingConnect_;
+    CameraListItem* PendingRow_ = nullptr;
+    QString PendingStatus_;
     link::CameraEndpoint SearchServer_;
 };
 

@@ -2,7 +2,10 @@
 // a list, the countdown that logs in, the login replies, the keep-alive
 // and the picture time-out, and the ways of ending it.
 
+#include <map>
+
 #include <QAction>
+#include <QFont>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
@@ -10,7 +13,6 @@
 #include <QToolButton>
 
 #include "platform/Interaction.h"
-#include "platform/ScreenCursor.h"
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
@@ -45,13 +47,10 @@ bool visible(const QWidget* w)
 void TformServer::SendNameQuery(const QString& host, int port)
 {
     const CameraEndpoint camera(host, port);
-    // A row known by name is looked up meanwhile: a later poll asks it once
-    // its address is known, and every poll counts as a try.
+    // A name not yet looked up is asked about meanwhile, quietly: the name
+    // polling gives the row up if it never resolves.
     if (camera.IsName() && !camera.Address())
-        HostNames::LookUp(host, this, [this, host](std::optional<uint32_t> address) {
-            if (!address)
-                ShowNameNotFound(host);
-        });
+        HostNames::LookUp(host, this, [](std::optional<uint32_t>) {});
     NamesAsked_.Add(camera);
     udpServer->Send(camera, BuildNameQuery());
 }
@@ -141,23 +140,25 @@ void TformServer::lvCamClick(int senderTag)
         EndAlarmFollowing(true);
     if (!row)
         return;
-    // A camera known by name is looked up first; the connect step runs
-    // again once its address is known, if the row is still the one chosen.
-    if (!ReadyToSend(row->Endpoint(), [this, senderTag, row] {
-            if (ChosenRow(senderTag) == row)
-                lvCamClick(senderTag);
-        }))
-        return;
+    // The newest choice wins over a name still being looked up.
+    CancelPendingConnect();
     PublicPassword.fill(0);
     SupervisorPassword.fill(0);
     const QString host = row->Address();
     const int port = row->Port();
-
-    if (CameraConnection::NeedsLogout(ConnectedHost, ConnectedPort, host, port))
-        LogoutConnectedCamera();
     if (CameraConnection::IsReclick(ConnectedHost, ConnectedPort, host, port, row->Stat.ConnectedMark))
         return;
+    // The camera watched so far is left first, whatever becomes of the new
+    // choice: a row that cannot be used leaves the viewer disconnected.
+    if (CameraConnection::NeedsLogout(ConnectedHost, ConnectedPort, host, port))
+        LeaveConnectedCamera();
+    WhenReachable(row, [this, row] { ConnectToRow(row); });
+}
 
+void TformServer::ConnectToRow(CameraListItem* row)
+{
+    const QString host = row->Address();
+    const int port = row->Port();
     SendStatusQuery(host, port);
     SetStatusText(GetLangString(161) + host);
     ConnectedHost = host;
@@ -195,6 +196,22 @@ void TformServer::lvCamClick(int senderTag)
     }
 }
 
+void TformServer::LeaveConnectedCamera()
+{
+    LogoutConnectedCamera();
+    timerMsg->stop();
+    CheckTimer->stop();
+    Connection.Stop();
+    if (SwitchForm)
+        SwitchForm->RZ62Timer->stop();
+    SetConnectedMark(ConnectedHost, 0);
+    ConnectedHost = "0";
+    mmCamera->setEnabled(false);
+    tbDisconnect->setEnabled(false);
+    tbRecord->setEnabled(false);
+    tbSetup->setEnabled(false);
+}
+
 void TformServer::lvCamKeyUp(int key, int senderTag)
 {
     switch (key) {
@@ -209,6 +226,9 @@ void TformServer::lvCamKeyUp(int key, int senderTag)
         if (senderTag == 0)
             pmDeleteClick();
         break;
+    case Qt::Key_Escape:
+        CancelPendingConnect();
+        break;
     default:
         break;
     }
@@ -221,67 +241,106 @@ void TformServer::pmConnectClick(int senderTag)
         platform::interaction().messageBox(this, GetLangString(160), GetLangString(369));
         return;
     }
-    if (!ReadyToSend(row->Endpoint(), [this, senderTag, row] {
-            if (ChosenRow(senderTag) == row)
-                pmConnectClick(senderTag);
-        }))
-        return;
-    if (AlarmMode)
-        EndAlarmFollowing(true);
-    ConnectedHost = row->Address();
-    ConnectedPort = row->Port();
-    SetStatusText(GetLangString(161) + ConnectedHost);
-    Connection.Begin();
-    timerMsg->start();
-}
-
-bool TformServer::ReadyToSend(const CameraEndpoint& camera, std::function<void()> then)
-{
-    // One lookup at a time: its answer runs the step that waits for it.
-    if (CameraLookupRunning_)
-        return false;
-    if (camera.Usable())
-        return true;
-    if (!camera.PortUsable())
-        // Short texts: the status panel is narrow.
-        SetStatusText(QStringLiteral("Port %1 cannot be used").arg(camera.Port()));
-    else if (!camera.IsName())
-        SetStatusText(QStringLiteral("No camera address"));
-    else
-        LookUpCamera(camera.Host(), std::move(then));
-    return false;
-}
-
-void TformServer::LookUpCamera(const QString& name, std::function<void()> then)
-{
-    // Nothing that would start a connection again can be used meanwhile.
-    const auto connectable = [this](bool on) {
-        lvCam->setEnabled(on);
-        lvResult->setEnabled(on);
-        mmConnect->setEnabled(on);
-        if (on)
-            platform::SetNormalCursor();
-        else
-            platform::SetHourglassCursor();
-    };
-    connectable(false);
-    SetStatusText(QStringLiteral("Looking up %1 ...").arg(name));
-    CameraLookupRunning_ = true;
-    HostNames::LookUp(name, this, [this, name, connectable, then = std::move(then)](std::optional<uint32_t> address) {
-        CameraLookupRunning_ = false;
-        connectable(true);
-        if (!address) {
-            ShowNameNotFound(name);
-            return;
-        }
-        SetStatusText(QString());
-        then();
+    CancelPendingConnect();
+    WhenReachable(row, [this, row] {
+        if (AlarmMode)
+            EndAlarmFollowing(true);
+        ConnectedHost = row->Address();
+        ConnectedPort = row->Port();
+        SetStatusText(GetLangString(161) + ConnectedHost);
+        Connection.Begin();
+        timerMsg->start();
     });
 }
 
-void TformServer::ShowNameNotFound(const QString& name)
+QString TformServer::LookupText(int number, const QString& subject) const
 {
-    SetStatusText(QStringLiteral("Cannot find %1").arg(name));
+    // English where the language file has no text of its own.
+    static const std::map<int, const char*> english = {
+        {LookingUpText, "Looking up %1 ..."},
+        {NameNotFoundText, "Cannot find %1"},
+        {PortUnusableText, "Port %1 cannot be used"},
+    };
+    QString text = GetLangString(number);
+    if (text.isEmpty())
+        text = QString::fromLatin1(english.at(number));
+    return text.contains(QLatin1String("%1")) ? text.arg(subject) : text + subject;
+}
+
+void TformServer::WhenReachable(CameraListItem* row, std::function<void()> then)
+{
+    const CameraEndpoint camera = row->Endpoint();
+    if (!camera.PortUsable()) {
+        // Short texts: the status panel is narrow.
+        SetStatusText(LookupText(PortUnusableText, QString::number(camera.Port())));
+        return;
+    }
+    if (!camera.IsName()) {
+        if (camera.Usable())
+            then();
+        else
+            SetStatusText(LookupText(NameNotFoundText, camera.Host()));
+        return;
+    }
+    // A name may have moved since it was last asked: a connect asks again.
+    // Nothing is locked meanwhile; only the row waiting says so, and the
+    // next choice, Escape or Disconnect drop the wait.
+    PendingConnect_ = std::make_unique<QObject>();
+    PendingRow_ = row;
+    QFont font = row->font(CameraListItem::AddressColumn);
+    font.setItalic(true);
+    row->setFont(CameraListItem::AddressColumn, font);
+    const QString name = camera.Host();
+    PendingStatus_ = LookupText(LookingUpText, name);
+    SetStatusText(PendingStatus_);
+    HostNames::LookUp(
+        name, PendingConnect_.get(),
+        [this, name, then = std::move(then)](std::optional<uint32_t> address) {
+            const QString waiting = PendingStatus_;
+            CameraListItem* row = PendingRow_;
+            // Its own answer is running: the context goes once it is over.
+            PendingConnect_.release()->deleteLater();
+            EndPendingRow();
+            // The row may have gone while its name was looked up.
+            if (lvCam->indexOfTopLevelItem(row) < 0 && lvResult->indexOfTopLevelItem(row) < 0)
+                return;
+            if (!address) {
+                // A newer message stands.
+                if (StatusText() == waiting)
+                    SetStatusText(LookupText(NameNotFoundText, name));
+                return;
+            }
+            if (StatusText() == waiting)
+                SetStatusText(QString());
+            then();
+        },
+        HostNames::Freshness::Fresh);
+}
+
+void TformServer::CancelPendingConnect()
+{
+    if (!PendingConnect_)
+        return;
+    PendingConnect_.reset();
+    EndPendingRow();
+    if (StatusText() == PendingStatus_)
+        SetStatusText(QString());
+}
+
+void TformServer::EndPendingRow()
+{
+    // Compares pointers only: the row may have been deleted meanwhile.
+    if (PendingRow_ && (lvCam->indexOfTopLevelItem(PendingRow_) >= 0 || lvResult->indexOfTopLevelItem(PendingRow_) >= 0)) {
+        QFont font = PendingRow_->font(CameraListItem::AddressColumn);
+        font.setItalic(false);
+        PendingRow_->setFont(CameraListItem::AddressColumn, font);
+    }
+    PendingRow_ = nullptr;
+}
+
+bool TformServer::ConnectPending() const
+{
+    return PendingConnect_ != nullptr;
 }
 
 // ---------------------------------------------------------------- timers
@@ -468,9 +527,12 @@ void TformServer::RetryLoginWithPassword(PasswordKind kind, const QString& host,
 
 void TformServer::DisconnectCommon()
 {
+    CancelPendingConnect();
     if (ConnectedHost == "0")
         return;
     LogoutConnectedCamera();
+    // The row is no longer the connected camera: clicking it connects again.
+    SetConnectedMark(ConnectedHost, 0);
     // The switch panel's name reads belong to the camera just left: left
     // running, they would bring the panel back with default names.
     if (SwitchForm)

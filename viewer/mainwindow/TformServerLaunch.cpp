@@ -77,11 +77,31 @@ bool stillListed(const CameraListView* list, const CameraListItem* item)
 
 }  // namespace
 
-CameraListItem* TformServer::SelectedListItem() const
+CameraListItem* TformServer::ConnectedListItem() const
 {
-    if (CameraListItem* result = lvResult->SelectedRow())
-        return result;
-    return lvCam->SelectedRow();
+    // The launchers act on the camera the window is connected to, never on
+    // a row selected since (one that could not be used, for one).
+    const CameraEndpoint connected = ConnectedCamera();
+    if (connected.IsEmpty())
+        return nullptr;
+    for (const CameraListView* list : {lvResult, lvCam}) {
+        if (CameraListItem* selected = list->SelectedRow(); selected && selected->Endpoint() == connected)
+            return selected;
+    }
+    for (const CameraListView* list : {lvResult, lvCam})
+        for (int i = list->RowCount() - 1; i >= 0; --i)
+            if (CameraListItem* row = list->Row(i); row && row->Endpoint() == connected)
+                return row;
+    return nullptr;
+}
+
+void TformServer::LeaveForLaunchedWindow(const QString& host, int port)
+{
+    // The main window's session ends, so the connect step afterwards logs
+    // in anew rather than taking the camera for still connected.
+    SendLogout(host, port);
+    SetConnectedMark(host, 0);
+    ConnectedHost = "0";
 }
 
 void TformServer::MoveAlarmListener(uint16_t port)
@@ -141,15 +161,15 @@ void TformServer::mmCameraSettingClick()
     if (!LoggedIn)
         return;
 
-    // The dialog is for the camera the user chose in a list, never for a
-    // camera whose alarm the window follows.
-    CameraListItem* item = SelectedListItem();
-    CameraListView* itemList = item && lvResult->SelectedRow() == item ? lvResult : lvCam;
+    // The dialog is for the camera the user chose in a list and the window
+    // is connected to, never for a camera whose alarm the window follows.
+    CameraListItem* item = ConnectedListItem();
+    CameraListView* itemList = item && lvResult->indexOfTopLevelItem(item) >= 0 ? lvResult : lvCam;
     if (!item) {
         platform::interaction().messageBox(this, GetLangString(160), GetLangString(369));
         return;
     }
-    PrepareLaunch(item->Address(), item->Port(), true);
+    PrepareLaunch(ConnectedHost, ConnectedPort, true);
 
     SetupDialog setup;
     switch (CameraModel) {
@@ -230,15 +250,16 @@ void TformServer::pmChangeSettingClick()
 
 void TformServer::mmFlowControlClick()
 {
-    CameraListItem* item = SelectedListItem();
-    if (!item) {
+    if (ConnectedListItem() == nullptr) {
         platform::interaction().messageBox(this, GetLangString(160), GetLangString(369));
         return;
     }
     // The window logs in on its own: the main window's session with the
     // camera ends first, at the camera's own port.
-    SendLogout(item->Address(), item->Port());
-    PrepareLaunch(item->Address(), item->Port(), true);
+    const QString host = ConnectedHost;
+    const int port = ConnectedPort;
+    LeaveForLaunchedWindow(host, port);
+    PrepareLaunch(host, port, true);
     try {
         setup::TfrmFlowControl window(this, *this);
         platform::interaction().execModal(&window);
@@ -253,25 +274,26 @@ void TformServer::mmFlowControlClick()
 
 void TformServer::mmColorAdjustClick()
 {
-    CameraListItem* item = SelectedListItem();
-    if (!item) {
+    if (ConnectedListItem() == nullptr) {
         platform::interaction().messageBox(this, GetLangString(160), GetLangString(369));
         return;
     }
+    const QString host = ConnectedHost;
+    const int port = ConnectedPort;
     SetStatusText(QString());
-    CameraPort = item->Port();
+    CameraPort = port;
     // A video server's decoder is adjusted through the main window's own
     // connection.
     if (FourChannelServer || DuskhareAC || DuskhareB) {
         if (panels::Form9903) {
-            panels::Form9903->PanelHost = item->Address();
-            panels::Form9903->PanelPort = item->Port();
+            panels::Form9903->PanelHost = host;
+            panels::Form9903->PanelPort = port;
             panels::Form9903->show();
         }
         return;
     }
-    SendLogout(item->Address(), item->Port());
-    PrepareLaunch(item->Address(), item->Port(), true);
+    LeaveForLaunchedWindow(host, port);
+    PrepareLaunch(host, port, true);
     try {
         std::unique_ptr<QDialog> dialog;
         if (CameraModel == Model::VideoServer)

@@ -14,6 +14,7 @@
 #include "platform/Interaction.h"
 #include "platform/Paths.h"
 #include "viewer/link/Globals.h"
+#include "viewer/link/HostNames.h"
 #include "viewer/mainwindow/CameraList.h"
 #include "viewer/mainwindow/NamePolling.h"
 #include "viewer/mainwindow/SiteFile.h"
@@ -36,31 +37,34 @@ constexpr int kNoAnswerText = 152;
 constexpr int kEmptyNameText = 549;
 
 // The same camera in whatever written form: "127.0.0.010" and port "0080"
-// are 127.0.0.10 at port 80.
-bool HasRow(const CameraListView* list, const QString& address, const QString& portText)
+// are 127.0.0.10 at port 80. `except` (the row being edited) does not count.
+bool HasRow(const CameraListView* list, const QString& address, const QString& portText,
+            const CameraListItem* except = nullptr)
 {
-    const CameraEndpoint camera(address, common::TryStrToInt(portText).value_or(0));
+    const CameraEndpoint camera(address, common::TryStrToInt(portText.trimmed()).value_or(0));
     for (int i = 0; i < list->RowCount(); ++i)
-        if (const CameraListItem* row = list->Row(i); row && row->Endpoint() == camera)
+        if (const CameraListItem* row = list->Row(i); row && row != except && row->Endpoint() == camera)
             return true;
     return false;
 }
 
 // Shows the add-site dialog with `caption` (its own when empty) and the
-// given values; the address and port as typed, unless it was cancelled or
-// a bookmark has them already.
+// given values; the address and port as typed, unless it was cancelled.
+// A bookmark other than `editing` with the same camera is refused in the
+// dialog, which says so.
 std::optional<SiteRecord> AskNewSite(TformServer& form, const QString& caption, const QString& address,
-                                     const QString& portText)
+                                     const QString& portText, const CameraListItem* editing = nullptr)
 {
     TformAddSite dialog(&form);
     if (!caption.isEmpty())
         dialog.setWindowTitle(caption);
     dialog.editIP->setText(address);
     dialog.editPort->setText(portText);
+    dialog.Exists = [&form, editing](const QString& a, const QString& p) { return HasRow(form.lvCam, a, p, editing); };
     if (platform::interaction().execModal(&dialog) != QDialog::Accepted)
         return std::nullopt;
-    SiteRecord site{dialog.editIP->text(), dialog.editPort->text(), {}, {}};
-    if (HasRow(form.lvCam, site.Address, site.PortText))
+    SiteRecord site{dialog.editIP->text().trimmed(), dialog.editPort->text().trimmed(), {}, {}};
+    if (HasRow(form.lvCam, site.Address, site.PortText, editing))
         return std::nullopt;
     return site;
 }
@@ -92,9 +96,25 @@ std::vector<NamePollingLists::RowInfo> SitePollingLists::Rows(List list) const
     return rows;
 }
 
-void SitePollingLists::SendNameQuery(const QString& host, int port)
+bool SitePollingLists::SendNameQuery(const QString& host, int port)
 {
-    Form_.SendNameQuery(host, port);
+    const CameraEndpoint camera(host, port);
+    if (!camera.IsName() || !camera.PortUsable()) {
+        Form_.SendNameQuery(host, port);
+        return true;
+    }
+    // A name is asked again once its answer is old; the row waits for the
+    // answer (as long as the resolver takes) and the others are polled
+    // meanwhile. A name that cannot be found counts as a try.
+    if (HostNames::Running(host))
+        return false;
+    if (const std::optional<std::optional<uint32_t>> answer = HostNames::Remembered(host)) {
+        if (*answer)
+            Form_.SendNameQuery(host, port);
+        return true;
+    }
+    HostNames::LookUp(host, &Form_, [](std::optional<uint32_t>) {});
+    return false;
 }
 
 void SitePollingLists::ShowPlaceholder(List list, const void* row, Placeholder text)
@@ -209,7 +229,8 @@ void TformServer::pmChangeCameraIPorPortNoClick()
     }
     SetStatusText(QString());
     // The edited row matches itself, so unchanged values change nothing.
-    const std::optional<SiteRecord> site = AskNewSite(*this, GetLangString(32), row->Address(), row->PortText());
+    const std::optional<SiteRecord> site =
+        AskNewSite(*this, GetLangString(32), row->Address(), row->PortText(), row);
     if (!site)
         return;
     row->setText(CameraListItem::AddressColumn, site->Address);
@@ -218,6 +239,8 @@ void TformServer::pmChangeCameraIPorPortNoClick()
 
 void TformServer::DeleteRow(CameraListItem* row)
 {
+    if (row == PendingRow_)
+        CancelPendingConnect();
     Polling_->ForgetRow(row);
     delete row;
 }

@@ -413,6 +413,9 @@ void SetupDialogBase::TakeNewPasswords(link::NetworkSettingsRecord& record)
 
 void SetupDialogBase::LookUpMailServer(QLineEdit* edit, std::function<void()> then)
 {
+    // Pasted texts bring blanks along; they are no part of a host.
+    if (edit->text() != edit->text().trimmed())
+        edit->setText(edit->text().trimmed());
     const QString text = edit->text();
     if (text == MailServerName || text == MailServerAddress) {
         then();
@@ -423,7 +426,7 @@ void SetupDialogBase::LookUpMailServer(QLineEdit* edit, std::function<void()> th
         MailServerName = text;
         then();
     };
-    if (const std::optional<uint32_t> address = link::ParseIpv4(text)) {
+    if (const std::optional<uint32_t> address = link::ParseIpv4(link::HostNames::Clean(text))) {
         take(*address);
         return;
     }
@@ -470,6 +473,11 @@ void SetupDialogBase::StopAwaitingHostName()
 
 void SetupDialogBase::editIPExit(QLineEdit* edit)
 {
+    if (edit->text() != edit->text().trimmed()) {
+        // Setting the trimmed text checks it again.
+        edit->setText(edit->text().trimmed());
+        return;
+    }
     if (IsAddressPart(edit->text()))
         return;
     messageBox(this, GetLangString(29), GetLangString(368));

@@ -657,7 +657,7 @@ void TfrmKestroSetup::RegisterWithInfoServer()
     btnRead->setEnabled(false);
     m_registeredName.clear();
     m_helloPending = false;
-    QString text = cbInfoServer->currentText();
+    QString text = cbInfoServer->currentText().trimmed();
     if (text.isEmpty())
         text = "0.0.0.0";
     if (text == "0.0.0.0") {
@@ -665,8 +665,8 @@ void TfrmKestroSetup::RegisterWithInfoServer()
         SendCameraSettings();
         return;
     }
-    if (link::ParseIpv4(text)) {
-        m_registeredAddress = text;
+    if (const std::optional<uint32_t> dotted = link::ParseIpv4(link::HostNames::Clean(text))) {
+        m_registeredAddress = link::Ipv4Text(*dotted);
         SendHello();
         return;
     }

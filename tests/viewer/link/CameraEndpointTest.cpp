@@ -2,6 +2,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "platform/Resolver.h"
+#include "tests/support/TestNameServer.h"
 #include "viewer/link/CameraEndpoint.h"
 #include "viewer/link/HostNames.h"
 
@@ -108,4 +110,128 @@ TEST(ParseIpv4, APartAloneIsReadTheSameWay)
     EXPECT_EQ(ParseIpv4Part(u"255"), 255);
     for (const char16_t* bad : {u"", u"256", u"-1", u"+1", u" 1", u"1 ", u"1.", u"x"})
         EXPECT_FALSE(ParseIpv4Part(bad).has_value());
+}
+
+namespace {
+
+// The answer of one lookup, waited for.
+std::optional<uint32_t> lookUp(const QString& name, HostNames::Freshness freshness = HostNames::Freshness::Recent)
+{
+    QObject context;
+    std::optional<std::optional<uint32_t>> answer;
+    HostNames::LookUp(name, &context, [&](std::optional<uint32_t> a) { answer = a; }, freshness);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answer.has_value(); }, 10000)) << name.toStdString();
+    return answer.value_or(std::nullopt);
+}
+
+}  // namespace
+
+TEST(HostNames, TypedTextsGiveOneEndpointAndOnlyHostNamesAreAsked)
+{
+    HostNames::ForgetAll();
+    testsupport::TestNameServer names;
+    names.answer("cam.test", "127.0.3.5");
+    const QString longName = QString(250, u'a') + ".test";
+    struct Case {
+        QString typed;
+        std::optional<uint32_t> dotted;  // the endpoint's own address
+        const char* asked;               // the name the server is asked, if any
+        std::optional<uint32_t> found;   // what a lookup gives
+    };
+    const Case cases[] = {
+        {" 127.0.0.8 ", 0x7F000008, nullptr, std::nullopt},
+        {"127.0.0.8\t", 0x7F000008, nullptr, std::nullopt},
+        {"127.0.0.010.", 0x7F00000A, nullptr, std::nullopt},
+        {"127.0.0.02", 0x7F000002, nullptr, std::nullopt},
+        {"127.0.0.10..", std::nullopt, nullptr, std::nullopt},
+        {"cam.test ", std::nullopt, "cam.test", 0x7F000305},
+        {" CAM.Test.", std::nullopt, "cam.test", 0x7F000305},
+        {"::1", std::nullopt, nullptr, std::nullopt},
+        {"[::1]", std::nullopt, nullptr, std::nullopt},
+        {"fe80::1%eth0", std::nullopt, nullptr, std::nullopt},
+        {"cam test", std::nullopt, nullptr, std::nullopt},
+        {longName, std::nullopt, nullptr, std::nullopt},
+        {"-0.1.2.3", std::nullopt, nullptr, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.typed.toStdString();
+        HostNames::ForgetAll();
+        const CameraEndpoint endpoint(c.typed, 80);
+        EXPECT_EQ(endpoint.IsName(), !c.dotted.has_value()) << label;
+        EXPECT_EQ(endpoint.Address(), c.dotted) << label;
+        EXPECT_EQ(endpoint.Host(), c.typed.trimmed()) << label;
+        if (c.dotted)
+            continue;
+        const int before = c.asked ? names.asked(c.asked) : 0;
+        EXPECT_EQ(lookUp(c.typed), c.found) << label;
+        if (c.asked) {
+            EXPECT_EQ(names.asked(c.asked), before + 1) << label;
+        }
+    }
+    EXPECT_EQ(names.asked(longName), 0);
+    EXPECT_EQ(CameraEndpoint("127.0.0.010.", 80), CameraEndpoint(" 127.0.0.10", 80));
+    EXPECT_EQ(CameraEndpoint("cam.test.", 80), CameraEndpoint("CAM.TEST", 80));
+}
+
+TEST(HostNames, AnswersFollowTheNameServerAndFailuresAreRememberedBriefly)
+{
+    HostNames::ForgetAll();
+    const HostNames::Memory usual = HostNames::CurrentMemory();
+    testsupport::TestNameServer names;
+    names.answer("cam.test", "127.0.3.5");
+    EXPECT_EQ(lookUp("cam.test"), 0x7F000305u);
+    // A recent answer serves the polling; a connect asks again and follows
+    // the name where it moved.
+    names.answer("cam.test", "127.0.3.7");
+    EXPECT_EQ(lookUp("cam.test"), 0x7F000305u);
+    EXPECT_EQ(names.asked("cam.test"), 1);
+    EXPECT_EQ(lookUp("cam.test", HostNames::Freshness::Fresh), 0x7F000307u);
+    EXPECT_EQ(CameraEndpoint("cam.test", 80).Address(), 0x7F000307u);
+    // Once the answer is old, the polling asks again too.
+    HostNames::SetMemoryForTests({0, usual.FailureMs});
+    names.answer("cam.test", "127.0.3.9");
+    EXPECT_EQ(lookUp("cam.test"), 0x7F000309u);
+
+    // A failure is remembered for a while: each click does not wait again.
+    HostNames::SetMemoryForTests(usual);
+    names.fail("gone.test");
+    EXPECT_EQ(lookUp("gone.test", HostNames::Freshness::Fresh), std::nullopt);
+    EXPECT_EQ(lookUp("gone.test", HostNames::Freshness::Fresh), std::nullopt);
+    EXPECT_EQ(names.asked("gone.test"), 1);
+    HostNames::SetMemoryForTests({usual.AnswerMs, 0});
+    names.answer("gone.test", "127.0.3.6");
+    EXPECT_EQ(lookUp("gone.test", HostNames::Freshness::Fresh), 0x7F000306u);
+    HostNames::SetMemoryForTests(usual);
+}
+
+TEST(HostNames, ASlowNameServerHoldsABoundedNumberOfWorkers)
+{
+    HostNames::ForgetAll();
+    testsupport::TestNameServer names;
+    std::vector<std::unique_ptr<platform::HostResolver>> resolvers;
+    int answered = 0;
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("slow%1.test").arg(i);
+        names.hold(name);
+        resolvers.push_back(std::make_unique<platform::HostResolver>());
+        resolvers.back()->lookup(name, [&](const platform::HostLookupResult&) { ++answered; });
+    }
+    // Four workers at most, however many lookups wait.
+    constexpr int kWorkers = 4;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names.waiting() == kWorkers; }, 5000)) << names.waiting();
+    QTest::qWait(50);
+    const int busy = names.waiting();
+    EXPECT_EQ(busy, kWorkers);
+    EXPECT_EQ(platform::LookupWorkers(), kWorkers);
+    // Dropped lookups that never started are never asked.
+    resolvers.clear();
+    for (int i = 0; i < 40; ++i)
+        names.release(QStringLiteral("slow%1.test").arg(i));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return names.waiting() == 0; }, 5000));
+    QTest::qWait(100);
+    int asked = 0;
+    for (int i = 0; i < 40; ++i)
+        asked += names.asked(QStringLiteral("slow%1.test").arg(i));
+    EXPECT_EQ(asked, busy);
+    EXPECT_EQ(answered, 0);
 }

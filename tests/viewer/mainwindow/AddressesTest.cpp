@@ -16,6 +16,7 @@
 using testsupport::CameraProfile;
 using testsupport::FakeCamera;
 using testsupport::LivePictureSource;
+using testsupport::T;
 using namespace viewer::link;
 using namespace viewer::mainwindow;
 
@@ -73,11 +74,11 @@ TEST_F(Addresses, UnusableBookmarksNeverStopTheStartAndAddressesReadDecimal)
     // Unusable rows say why and send nothing; the lists stay usable.
     struct Unusable {
         const char* address;
-        const char* says;
+        QString says;
     };
-    for (const Unusable& u : {Unusable{"-0.1.2.3", "Cannot find -0.1.2.3"},
-                              Unusable{"camera.kestro.invalid", "Cannot find camera.kestro.invalid"},
-                              Unusable{"127.0.0.10", "Port 70000"}}) {
+    for (const Unusable& u : {Unusable{"-0.1.2.3", T(592) + "-0.1.2.3"},
+                              Unusable{"camera.kestro.invalid", T(592) + "camera.kestro.invalid"},
+                              Unusable{"127.0.0.10", T(593) + "70000"}}) {
         CameraListItem* unusable = rowOf(u.address);
         ASSERT_NE(unusable, nullptr) << u.address;
         click(w.lvCam, unusable);
@@ -111,15 +112,14 @@ TEST_F(Addresses, ACameraKnownByNameIsLookedUpWithoutBlockingAndOnlyOnce)
     auto* row = new CameraListItem("localhost", QString::number(camera.port()));
     w.lvCam->addTopLevelItem(row);
     click(w.lvCam, row);
-    // The click returns at once; until the answer nothing can start a
-    // second connection.
-    EXPECT_FALSE(w.lvCam->isEnabled());
-    EXPECT_FALSE(w.lvResult->isEnabled());
-    EXPECT_FALSE(w.mmConnect->isEnabled());
-    EXPECT_TRUE(platform::HourglassCursorShown());
-    w.lvCamClick(0);  // what a second click would do, were the list usable
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.lvCam->isEnabled(); }, 10000));
+    // The click returns at once and locks nothing; a second click of the
+    // same row starts no second connection.
+    EXPECT_TRUE(w.ConnectPending());
+    EXPECT_TRUE(w.lvCam->isEnabled());
+    EXPECT_TRUE(w.mmConnect->isEnabled());
     EXPECT_FALSE(platform::HourglassCursorShown());
+    w.lvCamClick(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.ConnectPending(); }, 10000));
     EXPECT_EQ(w.ConnectedHost, "localhost");
     ASSERT_TRUE(loggedIn(w));
     // One connect step: one name query, one login.

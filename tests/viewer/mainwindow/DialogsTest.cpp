@@ -39,8 +39,9 @@ TEST_F(Dialogs, AddSiteTakesFourDecimalPartsOfZeroTo255AsTyped)
         {"192.168.000.099", true}, {"0177.0.0.1", true},      {"1.2.3.256", false},
         {"1.2.3", false},          {"1.2.3.4.5", false},      {"1.2.3.-1", false},
         {"-0.1.2.3", false},       {"+1.2.3.4", false},       {"1..3.4", false},
-        {"1.2.3.", false},         {"a.b.c.d", false},        {"1.2.3.4 ", false},
-        {" 1.2.3.4", false},       {"...", false},            {"camera.example.net", false},
+        {"1.2.3.", false},         {"a.b.c.d", false},        {"1.2.3.4 ", true},
+        {" 1.2.3.4", true},        {"1.2.3.4.", true},        {"1.2.3.4..", false},
+        {"...", false},            {"camera.example.net", false},
     };
     for (const auto& c : cases) {
         TformAddSite dialog(nullptr);
@@ -49,8 +50,8 @@ TEST_F(Dialogs, AddSiteTakesFourDecimalPartsOfZeroTo255AsTyped)
             env.script.answer(Answer::Ok);
         dialog.editIPExit();
         EXPECT_EQ(dialog.InputValid, c.valid) << c.text;
-        // Kept as typed, or emptied.
-        EXPECT_EQ(dialog.editIP->text(), c.valid ? QString(c.text) : QString()) << c.text;
+        // Kept as typed (blanks as pasted aside), or emptied.
+        EXPECT_EQ(dialog.editIP->text(), c.valid ? QString(c.text).trimmed() : QString()) << c.text;
     }
     EXPECT_EQ(env.script.messages(), QStringList(std::count_if(std::begin(cases), std::end(cases),
                                                                [](const auto& c) { return !c.valid; }),

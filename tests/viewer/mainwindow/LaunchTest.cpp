@@ -89,10 +89,14 @@ protected:
             d->done(QDialog::Rejected);
         });
     }
+    // Selects `row` as the camera the window is connected to: the
+    // launchers act on that one.
     void select(CameraListView* list, CameraListItem* row)
     {
         list->clearSelection();
         row->setSelected(true);
+        viewer->ConnectedHost = row->Address();
+        viewer->ConnectedPort = row->Port();
     }
 
     uint16_t setupAlarmPort;
@@ -204,7 +208,7 @@ TEST_F(Launchers, NothingOpensWithoutACameraOrALogin)
 
     // Not logged in after the wait: nothing at all.
     CameraListItem* row = addRow(w.lvCam, camera);
-    select(w.lvCam, row);
+    row->setSelected(true);
     w.LoggedIn = false;
     w.mmCameraSettingClick();
     EXPECT_EQ(env.script.prompts().size(), 1u);
@@ -213,6 +217,7 @@ TEST_F(Launchers, NothingOpensWithoutACameraOrALogin)
 
     for (auto launch : {&TformServer::mmFlowControlClick, &TformServer::mmColorAdjustClick}) {
         w.lvCam->clearSelection();
+        w.ConnectedHost = "0";
         env.script.answer(platform::Answer::Ok);
         (w.*launch)();
         EXPECT_EQ(env.script.messages().back(), T(160));

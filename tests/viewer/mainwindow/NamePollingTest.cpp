@@ -30,7 +30,11 @@ public:
             out.push_back({r, r->host, r->port, !r->name.isEmpty() && !r->publisher.isEmpty()});
         return out;
     }
-    void SendNameQuery(const QString& host, int port) override { queries.emplace_back(host, port); }
+    bool SendNameQuery(const QString& host, int port) override
+    {
+        queries.emplace_back(host, port);
+        return true;
+    }
     void ShowPlaceholder(List, const void* row, Placeholder text) override
     {
         Row* r = const_cast<Row*>(static_cast<const Row*>(row));

@@ -55,6 +55,20 @@ protected:
             dialog->accept();
         });
     }
+    // Types into the dialog and presses OK as a user would; a dialog that
+    // refuses (and says why) is then cancelled.
+    void typeSiteAndPressOk(const QString& address, const QString& port)
+    {
+        env.script.modal([address, port](QDialog* d) {
+            auto* dialog = qobject_cast<TformAddSite*>(d);
+            ASSERT_NE(dialog, nullptr);
+            dialog->editIP->setText(address);
+            dialog->editPort->setText(port);
+            dialog->btnOk->click();
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+    }
     void select(CameraListView* list, int row) { list->Row(row)->setSelected(true); }
 };
 
@@ -110,19 +124,35 @@ TEST_F(Sites, AddSitePutsANewCameraOnTopAsksItsNamesAndSaves)
     EXPECT_EQ(readSites(), section(added, "", "") + section(old, "Old", "Kestro"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return name(w.lvCam->Row(0)) == "New one"; }));
 
-    // The same address and port again: nothing happens, nothing is said.
-    typeSite(q(added.address()), QString::number(added.port()));
-    w.mmAddSiteClick();
-    EXPECT_EQ(w.lvCam->RowCount(), 2);
-    // Nor in another written form of the same camera.
+    // A dialog that passes the same camera on adds nothing either.
     typeSite("127.000.0.03", "0" + QString::number(added.port()));
     w.mmAddSiteClick();
     EXPECT_EQ(w.lvCam->RowCount(), 2);
-    // Another port of the same address is another camera.
-    typeSite(q(added.address()), QString::number(added.port() == 1000 ? 1001 : 1000));
-    w.mmAddSiteClick();
-    EXPECT_EQ(w.lvCam->RowCount(), 3);
     EXPECT_TRUE(env.script.messages().isEmpty());
+}
+
+TEST_F(Sites, AddSiteSaysWhenTheCameraIsListedInAnyWrittenForm)
+{
+    TformServer& w = start();
+    typeSite("127.0.0.2", "80");
+    w.mmAddSiteClick();
+    ASSERT_EQ(w.lvCam->RowCount(), 1);
+    // Zero-padded parts or port, blanks as pasted: the same camera, which
+    // the dialog says is listed; nothing is added.
+    for (const auto& [address, port] : std::vector<std::pair<QString, QString>>{
+             {"127.0.0.2", "80"}, {"127.0.0.2", "0080"}, {"127.0.0.02", "80"}, {" 127.0.0.2 ", "80"}}) {
+        env.script.answer(platform::Answer::Ok);
+        typeSiteAndPressOk(address, port);
+        w.mmAddSiteClick();
+        EXPECT_EQ(w.lvCam->RowCount(), 1) << address.toStdString() << ":" << port.toStdString();
+        EXPECT_EQ(env.script.messages().back(), T(594));
+    }
+    EXPECT_EQ(env.script.messages().size(), 4);
+    // Another port of the same address is another camera.
+    typeSiteAndPressOk("127.0.0.2", "1000");
+    w.mmAddSiteClick();
+    EXPECT_EQ(w.lvCam->RowCount(), 2);
+    EXPECT_EQ(env.script.messages().size(), 4);
 }
 
 TEST_F(Sites, EditChangesTheSelectedRowUnlessItWouldDuplicateOne)

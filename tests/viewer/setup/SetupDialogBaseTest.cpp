@@ -542,6 +542,9 @@ TEST_F(SetupDialogTest, MailServerIsLookedUpOnlyWhenItChanged)
         {"smtp.example.invalid", true, "smtp.example.invalid", "10.0.0.25"},
         {"localhost", true, "localhost", "127.0.0.1"},
         {"010.000.000.025", true, "010.000.000.025", "10.0.0.25"},  // decimal, as typed
+        {"127.0.0.8 ", true, "127.0.0.8", "127.0.0.8"},              // pasted with a blank
+        {" 127.0.0.9.", true, "127.0.0.9.", "127.0.0.9"},            // the root's dot
+        {"010.000.000.025", true, "010.000.000.025", "10.0.0.25"},
         {"127.1", false, "010.000.000.025", "10.0.0.25"},            // no address, nor a name
         {"nowhere.invalid", false, "010.000.000.025", "10.0.0.25"},
     };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -22,8 +23,10 @@
 #include "tests/viewer/ViewerTestEnvironment.h"
 #include "tests/support/ExpectedRecord.h"
 #include "tests/viewer/setup/HeldNames.h"
+#include "tests/support/TestNameServer.h"
 #include "viewer/link/CameraEndpoint.h"
 #include "viewer/link/Globals.h"
+#include "viewer/link/HostNames.h"
 #include "viewer/link/InfoServerHello.h"
 #include "viewer/setup/LimitedEdit.h"
 #include "viewer/setup/TfrmKestroDHCPSetup.h"
@@ -437,6 +440,8 @@ TEST_F(KestroSetupTest, ClosingWhileANameIsLookedUpEndsTheUpdateBeforeItsNextReq
     const auto settings = setup.settings();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // A name answered a moment ago is not asked again.
+        viewer::link::HostNames::ForgetAll();
         setup.setSettings(settings);  // as no earlier case left them
         auto dialog = readDialog();
         dialog->show();
@@ -551,6 +556,56 @@ TEST_F(KestroSetupTest, InfoServerReadTakesTheFirstMatchingItemAndLooksUpNamesOn
     for (const QString& name : names.asked())
         EXPECT_FALSE(ParseIpv4(name).has_value() || name == "127.1") << name.toStdString();
     EXPECT_TRUE(names.asked().contains("other.test"));
+}
+
+namespace {
+
+int threadsOfThisProcess()
+{
+    return static_cast<int>(QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+}  // namespace
+
+TEST_F(KestroSetupTest, InfoServerLookupsOfRepeatedReadsHoldFewThreadsAndEndWithExit)
+{
+    // A name server that never answers, and a long list of names.
+    testsupport::TestNameServer names;
+    QStringList list;
+    std::string file;
+    for (int i = 0; i < 40; ++i) {
+        list << QStringLiteral("info%1.test").arg(i);
+        names.hold(list.back());
+        file += list.back().toStdString() + "\r\n";
+    }
+    env.dir.write("program/DATA/InfoServer.txt", file);
+    auto cs = setup.settings();
+    cs.network.dns = Address{127, 0, 3, 9};
+    setup.setSettings(cs);
+    const int threadsBefore = threadsOfThisProcess();
+    auto dialog = readDialog();
+    for (int read = 1; read < 5; ++read) {
+        dialog->btnRead->click();
+        ASSERT_TRUE(waitFor([&] { return dialog->sbSetup->currentMessage() == T(47); }));
+    }
+    // The shared lookup workers, not a thread per item and read (Qt may
+    // start a thread or two of its own meanwhile).
+    ASSERT_TRUE(waitFor([&] { return names.waiting() == platform::LookupWorkers() && names.waiting() > 0; }));
+    EXPECT_LE(platform::LookupWorkers(), 4);
+    EXPECT_LE(threadsOfThisProcess(), threadsBefore + 4 + 2);
+
+    // Exit drops every lookup: those still queued never reach the server.
+    dialog->btnExit->click();
+    dialog.reset();
+    const int busy = names.waiting();
+    for (const QString& name : list)
+        names.release(name);
+    ASSERT_TRUE(waitFor([&] { return names.waiting() == 0; }));
+    platform::pumpFor(100);
+    int asked = 0;
+    for (const QString& name : list)
+        asked += names.asked(name);
+    EXPECT_EQ(asked, busy);
 }
 
 // ---- The DHCP/PPPoE variant ----
