@@ -45,6 +45,54 @@ std::shared_ptr<const NameService>& nameService()
     return service;
 }
 
+// Where answers go: an object of the GUI thread that ends with the
+// application. A worker posts to it under the lock, and the application's end
+// takes it away under the same lock, before the application's event loop is
+// torn down: an answer that comes while the program ends is dropped, never
+// posted into an application half destroyed.
+class Delivery {
+public:
+    static Delivery& instance()
+    {
+        // Never destroyed: a worker may answer during static destruction.
+        static Delivery* delivery = new Delivery;
+        return *delivery;
+    }
+
+    // On the GUI thread, before a lookup: a target for this application.
+    void prepare()
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_target || !QCoreApplication::instance())
+            return;
+        m_target = new QObject;
+        qAddPostRoutine(&Delivery::applicationEnds);
+    }
+
+    template <typename Answer>
+    void post(Answer&& answer)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_target)
+            QMetaObject::invokeMethod(m_target, std::forward<Answer>(answer), Qt::QueuedConnection);
+    }
+
+private:
+    static void applicationEnds()
+    {
+        Delivery& delivery = instance();
+        QObject* target = nullptr;
+        {
+            std::lock_guard lock(delivery.m_mutex);
+            std::swap(target, delivery.m_target);
+        }
+        delete target;  // and the answers still waiting for it
+    }
+
+    std::mutex m_mutex;
+    QObject* m_target = nullptr;
+};
+
 HostLookupResult lookupNow(const std::string& name)
 {
     HostLookupResult result;
@@ -137,8 +185,7 @@ private:
             }
             const HostLookupResult result =
                 service ? (*service)(QString::fromStdString(job.name)) : lookupNow(job.name);
-            QMetaObject::invokeMethod(qApp, [deliver = std::move(job.deliver), result] { deliver(result); },
-                                      Qt::QueuedConnection);
+            Delivery::instance().post([deliver = std::move(job.deliver), result] { deliver(result); });
             lock.lock();
         }
     }
@@ -207,10 +254,11 @@ void HostResolver::lookup(const QString& name, Done done)
         shared->done = nullptr;
         done(result);
     };
+    Delivery::instance().prepare();
     if (IsReservedInvalidName(name) || name.trimmed().isEmpty()) {
         // Posted all the same, so a caller sees the same order of events
         // whatever the name.
-        QMetaObject::invokeMethod(qApp, [deliver] { deliver({}); }, Qt::QueuedConnection);
+        Delivery::instance().post([deliver] { deliver({}); });
         return;
     }
     if (lookupHook() && lookupHook()(name.trimmed(), deliver))

@@ -23,7 +23,8 @@ bool IsReservedInvalidName(const QString& name);
 // The one way the programs look up host names. A lookup runs on one of the
 // shared workers (LookupWorkers); its result is handed to the callback on the GUI thread. A new
 // lookup or cancel() drops the result of the one before, and so does the
-// resolver's end: a late answer never reaches a callback that moved on.
+// resolver's end: a late answer never reaches a callback that moved on. An
+// answer that comes once the application ends is dropped.
 class HostResolver {
 public:
     HostResolver();

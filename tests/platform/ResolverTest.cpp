@@ -1,4 +1,8 @@
 #include <optional>
+#include <vector>
+
+#include <QProcess>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -49,4 +53,24 @@ TEST(Resolver, CancelledOrReplacedLookupNeverCallsBack)
     }
     pumpFor(200);  // long enough for a loopback lookup to come back
     EXPECT_EQ(firstCalls, 0);
+}
+
+TEST(Resolver, ALookupThatOutlivesTheApplicationEndsTheProgramCleanly)
+{
+    // A slow name server answering after the application ended, while it
+    // ends, or never: the program exits at once, without a report from the
+    // sanitizers and without a callback.
+    const std::vector<QStringList> runs{{"after"}, {"during", "1000"}, {"never"}};
+    for (const QStringList& args : runs) {
+        QProcess child;
+        child.start(KESTRO_RESOLVER_EXIT_CHILD, args);
+        ASSERT_TRUE(child.waitForStarted(10000)) << args.join(' ').toStdString();
+        ASSERT_TRUE(child.waitForFinished(60000)) << args.join(' ').toStdString() << ": hangs at exit";
+        const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+        const QString err = QString::fromLocal8Bit(child.readAllStandardError());
+        EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << args.join(' ').toStdString() << err.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << args.join(' ').toStdString() << err.toStdString();
+        EXPECT_TRUE(out.startsWith("asked")) << args.join(' ').toStdString() << out.toStdString();
+        EXPECT_FALSE(err.contains("Sanitizer")) << args.join(' ').toStdString() << err.toStdString();
+    }
 }
