@@ -150,6 +150,7 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
     RZ62Attached = FourChannelServer = MotionUponTriggerAvailable = DuskhareAC = DuskhareB = false;
     TriggerSlots = {};
 
+    SetUpLiveReading();
     FormCreate();
     ApplyFirstLayout();
     // The keyboard starts on the bookmark list, not on the page tabs above
@@ -162,6 +163,7 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
 
 TformServer::~TformServer()
 {
+    StopLiveReading();
     FormDestroy();
     if (formServer == static_cast<MainWindowServices*>(this))
         formServer = nullptr;
