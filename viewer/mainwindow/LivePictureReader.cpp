@@ -130,11 +130,13 @@ void LivePictureReader::collect(platform::UdpSocket& socket, const View& view, c
     if (view.MayRequest)
         if (auto* camera = dynamic_cast<CameraSocket*>(&socket))
             camera->Send(sender, BuildNextPictureRequest());
-    if (!picture.Stream.isEmpty() &&
-        !common::DecodeJpegInto(
-            {reinterpret_cast<const uint8_t*>(picture.Stream.constData()), size_t(picture.Stream.size())},
-            picture.Decoded))
-        picture.Decoded = QImage();
+    if (!picture.Stream.isEmpty()) {
+        QImage& frame = m_frames[m_nextFrame];
+        m_nextFrame = (m_nextFrame + 1) % m_frames.size();
+        if (common::DecodeJpegInto(
+                {reinterpret_cast<const uint8_t*>(picture.Stream.constData()), size_t(picture.Stream.size())}, frame))
+            picture.Decoded = frame;
+    }
     m_deliver(std::move(picture));
 }
 

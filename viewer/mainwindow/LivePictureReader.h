@@ -12,6 +12,7 @@
 // answer is the view the window last published. The thread owns its reads
 // and its collector; nothing else is shared.
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -101,6 +102,11 @@ private:
     uint64_t m_generation = 0;
     std::unique_ptr<link::LivePictureLoop> m_loop;
     std::optional<link::ImageStamp> m_stamp;
+    // Pictures are decoded into these in turn: by the time one comes round
+    // again the window has let go of it, and its pixels take the next
+    // picture without a fresh buffer.
+    std::array<QImage, 4> m_frames;
+    size_t m_nextFrame = 0;
     uint32_t m_lastAddress = 0;
     uint16_t m_lastPort = 0;
     link::CameraEndpoint m_lastSender;

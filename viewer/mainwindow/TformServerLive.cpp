@@ -274,10 +274,12 @@ void TformServer::SetUpLiveReading()
 
 void TformServer::StopLiveReading()
 {
-    udpServer->BeforeSend = nullptr;
-    udpServer1->BeforeSend = nullptr;
+    // The threads end their use of the readers (and of the sockets' hooks,
+    // through their sends) before either goes.
     udpServer->setReceiveFilter(nullptr);
     udpServer1->setReceiveFilter(nullptr);
+    udpServer->BeforeSend = nullptr;
+    udpServer1->BeforeSend = nullptr;
 }
 
 bool TformServer::LiveCollecting() const
