@@ -4,10 +4,13 @@
 #include <atomic>
 #include <chrono>
 
+#include <poll.h>
+
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QSerialPort>
 #include <QSerialPortInfo>
+#include <QSocketNotifier>
 #include <QtDebug>
 
 #include "platform/PumpedWait.h"
@@ -63,6 +66,12 @@ bool endsWith(const QByteArray& seen, const QByteArray& text, bool ignoreCase)
 ComPort::ComPort(QObject* parent) : QObject(parent), m_serial(std::make_unique<QSerialPort>())
 {
     connect(m_serial.get(), &QSerialPort::readyRead, this, &ComPort::dataArrived);
+    connect(m_serial.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
+        failed(int(error));
+    });
+    m_pace.setSingleShot(true);
+    m_pace.setInterval(kPaceMs);
+    connect(&m_pace, &QTimer::timeout, this, [this] { resumeReading(); });
 }
 
 ComPort::~ComPort()
@@ -72,7 +81,7 @@ ComPort::~ComPort()
 
 void ComPort::open()
 {
-    if (isOpen())
+    if (m_serial->isOpen())
         close();
     m_serial->setPortName(m_device);
     m_serial->setBaudRate(m_baud);
@@ -104,6 +113,12 @@ void ComPort::open()
     m_serial->setDataTerminalReady(true);
     m_serial->clearError();
     m_serial->setReadBufferSize(kBufferSize);
+    m_lost = false;
+    // The port's own notice of waiting data, which the pacing pauses; a port
+    // without one (another platform) reads unpaced.
+    for (QSocketNotifier* notice : m_serial->findChildren<QSocketNotifier*>())
+        if (notice->type() == QSocketNotifier::Read)
+            m_readNotice = notice;
     // Bytes sent to the device while it was closed (a late answer) wait in
     // the system's queue; they answer nothing that is asked from now on.
     FlushInBuffer();
@@ -111,10 +126,48 @@ void ComPort::open()
 
 void ComPort::close()
 {
+    m_losing = false;
+    m_pace.stop();
+    m_readNotice = nullptr;
     if (!m_serial->isOpen())
         return;
     m_serial->close();
     m_serial->clearError();
+}
+
+bool ComPort::hungUp() const
+{
+    // A read also finds nothing when a flush took the data between the
+    // line's notice and the read; only the device itself tells a hang-up.
+    pollfd state{int(m_serial->handle()), POLLIN, 0};
+    return ::poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void ComPort::failed(int error)
+{
+    // Errors of an open port whose device has hung up or failed (a pulled
+    // adapter, a closed pseudo-terminal): every read returns nothing and the
+    // line keeps saying it has data. Left open, the port would be told so
+    // again at once, for ever. Flow control a device refuses and a drain
+    // that times out are no loss.
+    const bool failing = error == QSerialPort::ReadError || error == QSerialPort::WriteError ||
+                         error == QSerialPort::ResourceError;
+    if (!failing || !m_serial->isOpen() || m_losing || !hungUp())
+        return;
+    // From here the port counts as closed: waits under way end and nothing is
+    // read or sent. The device itself is closed from the event loop, not
+    // inside its own notification.
+    m_losing = true;
+    m_lost = true;
+    qInfo().noquote() << m_device << "was lost; the port is closed";
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_losing)
+                close();
+        },
+        Qt::QueuedConnection);
+    emit deviceLost();
 }
 
 void ComPort::setOpen(bool open)
@@ -127,7 +180,8 @@ void ComPort::setOpen(bool open)
 
 bool ComPort::isOpen() const
 {
-    return m_serial->isOpen();
+    // A port whose device failed counts as closed from the failure on.
+    return m_serial->isOpen() && !m_losing;
 }
 
 void ComPort::PutString(const QByteArray& text)
@@ -139,9 +193,21 @@ void ComPort::PutBlock(std::span<const uint8_t> bytes)
 {
     if (!isOpen() || bytes.empty())
         return;
+    // The drain waits inside the port, which may take in data meanwhile: a
+    // handler run there could put a request in the middle of this one.
+    ++m_holdEvents;
     m_serial->write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
     drainOutput();
+    releaseEvents();
     emit bytesSent(int(bytes.size()));
+}
+
+void ComPort::releaseEvents()
+{
+    if (--m_holdEvents == 0 && m_pending) {
+        m_pending = false;
+        postDelivery();
+    }
 }
 
 void ComPort::PutChar(uint8_t byte)
@@ -163,8 +229,10 @@ void ComPort::drainOutput()
 
 bool ComPort::WaitForString(const QByteArray& text, int ticks, bool ignoreCase)
 {
-    if (terminating() || text.isEmpty())
+    if (terminating() || text.isEmpty() || !isOpen())
         return false;
+    const unsigned cancelled = m_cancelled;
+    resumeReading();  // an answer is awaited: no pause
     ++m_holdEvents;
     const int tick = tickMs();
     const qint64 startTick = nowMs() / tick;
@@ -172,10 +240,11 @@ bool ComPort::WaitForString(const QByteArray& text, int ticks, bool ignoreCase)
     const qint64 endMs = (startTick + ticks + 1) * tick;
     QByteArray seen;
     auto scan = [&] {
-        while (m_serial->bytesAvailable() > 0) {
+        while (isOpen() && m_serial->bytesAvailable() > 0) {
             char c = 0;
             if (!m_serial->getChar(&c))
                 break;
+            ++m_taken;
             seen.append(c);
             if (seen.size() > text.size())
                 seen.remove(0, seen.size() - text.size());
@@ -185,20 +254,28 @@ bool ComPort::WaitForString(const QByteArray& text, int ticks, bool ignoreCase)
         return false;
     };
     bool found = false;
+    bool lastLook = false;
     while (true) {
         if (scan()) {
             found = true;
             break;
         }
         const qint64 left = endMs - nowMs();
-        if (left <= 0 || terminating())
+        if (terminating() || !isOpen() || m_cancelled != cancelled)
             break;
-        pumpUntil([&] { return m_serial->bytesAvailable() > 0; }, int(left));
+        if (left <= 0) {
+            // A thread kept busy (a first paint on a loaded machine) can
+            // reach the end with the answer already in the system's queue,
+            // unread: it came in time, so it counts.
+            if (lastLook || !m_serial->waitForReadyRead(0))
+                break;
+            lastLook = true;
+            continue;
+        }
+        pumpUntil([&] { return !isOpen() || m_cancelled != cancelled || m_serial->bytesAvailable() > 0; },
+                  int(left));
     }
-    if (--m_holdEvents == 0 && m_pending) {
-        m_pending = false;
-        postDelivery();
-    }
+    releaseEvents();
     return found;
 }
 
@@ -212,6 +289,7 @@ uint8_t ComPort::GetChar()
     char c = 0;
     if (!isOpen() || !m_serial->getChar(&c))
         return 0;
+    ++m_taken;
     return uint8_t(c);
 }
 
@@ -219,17 +297,18 @@ void ComPort::GetBlock(std::span<uint8_t> out)
 {
     std::fill(out.begin(), out.end(), uint8_t(0));
     if (isOpen())
-        m_serial->read(reinterpret_cast<char*>(out.data()), qint64(out.size()));
+        m_taken += uint64_t(std::max<qint64>(0, m_serial->read(reinterpret_cast<char*>(out.data()), qint64(out.size()))));
 }
 
 void ComPort::FlushInBuffer()
 {
     if (isOpen()) {
+        m_taken += uint64_t(m_serial->bytesAvailable());
         m_serial->clear(QSerialPort::Input);
         // A full buffer has stopped the reading, and dropping it does not
         // start it again; only a read does (none waits, so it takes nothing).
         char none = 0;
-        m_serial->read(&none, 1);
+        m_taken += uint64_t(std::max<qint64>(0, m_serial->read(&none, 1)));
     }
     m_serial->clearError();
 }
@@ -258,13 +337,14 @@ ComPort::TriggerAvail ComPort::setOnTriggerAvail(TriggerAvail handler)
 void ComPort::dataArrived()
 {
     emit bytesReceived();
-    // The handler runs from an event of its own, so that a handler running
-    // a pumped wait does not stop further arrivals from being noticed.
     if (m_holdEvents > 0 || m_inTrigger) {
         m_pending = true;
         return;
     }
-    postDelivery();
+    // At once: a second wake-up of the loop for every few bytes would cost
+    // as much as the arrival itself (a picture comes in hundreds of pieces a
+    // second).
+    deliver();
 }
 
 void ComPort::postDelivery()
@@ -294,17 +374,40 @@ void ComPort::deliver()
     m_inTrigger = true;
     struct Reset {
         ComPort* port;
+        int waiting;
+        uint64_t taken;
         ~Reset()
         {
             port->m_inTrigger = false;
-            if (port->m_pending) {
+            // Run inside the port's notice of an arrival, a handler that
+            // waits with the loop running is told of nothing that comes
+            // meanwhile; what it took and what waits now tell.
+            const bool cameMeanwhile = uint64_t(port->InBuffUsed()) + (port->m_taken - taken) > uint64_t(waiting);
+            if (port->m_pending || cameMeanwhile) {
                 port->m_pending = false;
                 port->postDelivery();
+            } else if (port->m_taken != taken) {
+                port->paceReading();
             }
         }
-    } reset{this};
+    } reset{this, count, m_taken};
     const TriggerAvail handler = m_trigger;  // it may give the event back
     handler(count);
+}
+
+void ComPort::paceReading()
+{
+    if (m_readNotice && m_readNotice->isEnabled() && isOpen()) {
+        m_readNotice->setEnabled(false);
+        m_pace.start();
+    }
+}
+
+void ComPort::resumeReading()
+{
+    m_pace.stop();
+    if (m_readNotice && m_serial->isOpen())
+        m_readNotice->setEnabled(true);
 }
 
 int ComPort::tickMs()

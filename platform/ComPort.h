@@ -8,10 +8,13 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class QSerialPort;
+class QSocketNotifier;
 
 namespace platform {
 
@@ -34,12 +37,20 @@ public:
 // - waits for a text count ticks of tickMs() and keep the event loop running;
 // - the data event is a callback that a window takes and gives back. It never
 //   runs inside a token wait (the held-back data follows the wait) and is
-//   never re-entered. Bytes that wait when a handler takes it are delivered
-//   to that handler without waiting for more to arrive.
+//   never re-entered, nor run inside a put. It runs as the bytes arrive, or
+//   from an event of its own when they came while it could not. Bytes that
+//   wait when a handler takes it are delivered to that handler without
+//   waiting for more to arrive. After a handler has taken bytes, the port
+//   reads again kPaceMs later: a stream then wakes the program once per
+//   pause, not once for every few bytes the line hands over;
+// - a device that fails or hangs up (an adapter pulled out) closes the port:
+//   deviceLost() is raised once, waits under way end, and nothing polls the
+//   dead device until the port is opened again.
 class ComPort : public QObject {
     Q_OBJECT
 public:
     static constexpr int kBufferSize = 10240;
+    static constexpr int kPaceMs = 10;
     enum class Parity { None, Odd, Even };
 
     explicit ComPort(QObject* parent = nullptr);
@@ -65,6 +76,9 @@ public:
     // Opens or closes as the flag says.
     void setOpen(bool open);
     bool isOpen() const;
+    // Whether the port closed itself because the device failed or hung up;
+    // the next open clears it.
+    bool isLost() const { return m_lost; }
 
     void PutString(const QByteArray& text);
     void PutBlock(std::span<const uint8_t> bytes);
@@ -73,9 +87,15 @@ public:
     // Takes received bytes until `text` has been seen (the bytes before it are
     // dropped, those after it stay) and returns true; false once more than
     // `ticks` whole ticks have passed, or at once when the program is
-    // terminating. The event loop runs while it waits, so timers, lamps and
-    // the user's clicks go on.
+    // terminating, once the port closes or once CancelWaits() is called. The
+    // event loop runs while it waits, so timers, lamps and the user's clicks
+    // go on.
     bool WaitForString(const QByteArray& text, int ticks, bool ignoreCase);
+    // Ends every token wait under way (each returns false), for a window
+    // that closes in the middle of its exchanges. Other waits on the port
+    // compare waitsCancelled() before and after.
+    void CancelWaits() { ++m_cancelled; }
+    unsigned waitsCancelled() const { return m_cancelled; }
 
     int InBuffUsed() const;
     bool CharReady() const { return InBuffUsed() > 0; }
@@ -105,10 +125,17 @@ signals:
     // that arrived from it (before any data event runs).
     void bytesSent(int count);
     void bytesReceived();
+    // The device failed or hung up and the port has closed; raised once.
+    void deviceLost();
 
 private:
     void drainOutput();
     void dataArrived();
+    void releaseEvents();
+    void paceReading();
+    void resumeReading();
+    void failed(int error);
+    bool hungUp() const;
     void deliver();
     void postDelivery();
 
@@ -119,12 +146,18 @@ private:
     Parity m_parity = Parity::None;
     int m_stopBits = 1;
     bool m_flowRefusalLogged = false;
+    bool m_lost = false;
+    bool m_losing = false;  // a failure was seen; the close is queued
+    unsigned m_cancelled = 0;
 
     TriggerAvail m_trigger;
-    int m_holdEvents = 0;      // token waits under way
+    int m_holdEvents = 0;      // token waits and puts under way
     bool m_inTrigger = false;  // the data event is running
     bool m_pending = false;    // data arrived while events were held
     bool m_posted = false;     // a delivery is queued
+    uint64_t m_taken = 0;      // received bytes taken or dropped so far
+    QPointer<QSocketNotifier> m_readNotice;  // the device's "data waits"
+    QTimer m_pace;
 };
 
 }  // namespace platform

@@ -21,9 +21,14 @@ void sendRequest(platform::ComPort& port, const char* kind, const CommandField& 
     port.PutBlock(command);
 }
 
+// A port that closes (its device lost) or whose waits are cancelled ends the
+// wait at once, short of the bytes.
 bool waitForBytes(platform::ComPort& port, int count, int ms)
 {
-    return platform::pumpUntil([&] { return port.InBuffUsed() >= count; }, ms);
+    const unsigned cancelled = port.waitsCancelled();
+    platform::pumpUntil(
+        [&] { return port.InBuffUsed() >= count || !port.isOpen() || port.waitsCancelled() != cancelled; }, ms);
+    return port.InBuffUsed() >= count;
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include "platform/PumpedWait.h"
 #include "serialsetup/DecodeFrame.h"
 #include "serialsetup/ImageFrame.h"
+#include "serialsetup/PacedCount.h"
 #include "serialsetup/QuietLineWait.h"
+#include "serialsetup/RateSearch.h"
 #include "serialsetup/StringTable.h"
 
 namespace serialsetup {
@@ -36,6 +38,7 @@ SerialPreviewWindow::SerialPreviewWindow(QWidget* owner, platform::ComPort& port
 SerialPreviewWindow::~SerialPreviewWindow()
 {
     timerReSend.stop();
+    disconnect(m_lostLink);
     if (m_triggerTaken)
         m_port.setOnTriggerAvail(m_saved);
 }
@@ -55,7 +58,17 @@ void SerialPreviewWindow::buildFrame(QWidget* controls, int clientWidth)
     Image1->setGeometry(0, 0, kPreviewWidth, kPreviewHeight);
     Image1->setScaledContents(true);
     row->addWidget(panel, 0, Qt::AlignTop);
-    row->addWidget(controls, 1);
+    m_controls = controls;
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(controls);
+    auto* buttons = makeButtons();
+    // In line with the controls' own grid.
+    const QMargins grid = controls->layout() ? controls->layout()->contentsMargins() : QMargins();
+    buttons->setContentsMargins(grid.left(), 0, grid.right(), grid.bottom());
+    column->addLayout(buttons);
+    column->addStretch();
+    row->addLayout(column, 1);
     outer->addLayout(row);
     sbMain = new QStatusBar(this);
     sbMain->setSizeGripEnabled(false);
@@ -65,19 +78,18 @@ void SerialPreviewWindow::buildFrame(QWidget* controls, int clientWidth)
         Panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         sbMain->addWidget(Panels[i]);
     }
+    m_byteCount = new PacedCount(Panels[2]);
     outer->addWidget(sbMain);
     resize(clientWidth, sizeHint().height());
 }
 
-QHBoxLayout* SerialPreviewWindow::makeButtons(QWidget* parent)
+QHBoxLayout* SerialPreviewWindow::makeButtons()
 {
-    bUsingDefault = new QPushButton(parent);
+    bUsingDefault = new QPushButton(this);
     bUsingDefault->setObjectName(QStringLiteral("bUsingDefault"));
-    bExit = new QPushButton(parent);
+    bExit = new QPushButton(this);
     bExit->setObjectName(QStringLiteral("bExit"));
     auto* buttons = new QHBoxLayout;
-    // Set here: inside a grid with its own vertical spacing the row would
-    // inherit none, and the two buttons would touch.
     buttons->setSpacing(6);
     buttons->addWidget(bUsingDefault);
     buttons->addWidget(bExit);
@@ -99,6 +111,41 @@ void SerialPreviewWindow::setPanel(int index, const QString& text)
         Panels[size_t(index)]->setText(text);
 }
 
+void SerialPreviewWindow::showByteCount(qint64 count)
+{
+    if (m_byteCount)
+        m_byteCount->now(count);
+}
+
+void SerialPreviewWindow::setAdjustersEnabled(bool enabled)
+{
+    // The container's state leaves each control's own (a row an automatic
+    // mode switched off stays off).
+    if (m_controls)
+        m_controls->setEnabled(enabled);
+}
+
+void SerialPreviewWindow::setExchanging(bool on)
+{
+    m_exchanging = on;
+    if (!on && m_closeWhenOpen && !m_opening)
+        QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void SerialPreviewWindow::resumePreview()
+{
+    if (!StopRequested && m_port.isOpen())
+        timerReSend.start();
+}
+
+void SerialPreviewWindow::deviceLost()
+{
+    // Nothing more can reach the camera: the preview stops asking, and the
+    // window says why its picture stands still.
+    timerReSend.stop();
+    setPanel(0, DeviceLostShortText());
+}
+
 void SerialPreviewWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -117,16 +164,31 @@ void SerialPreviewWindow::FormShow()
     m_port.FlushOutBuffer();
     m_saved = m_port.setOnTriggerAvail([this](int count) { ComPortTriggerAvail(count); });
     m_triggerTaken = true;
+    m_lostLink = connect(&m_port, &platform::ComPort::deviceLost, this, [this] { deviceLost(); });
+    // The reads run once the window is on screen (from the loop that shows
+    // it): a camera slow to answer, or silent, keeps a window that says so
+    // and can be closed, not an empty screen.
     m_opening = true;
+    setPanel(0, LoadStr(1503));
+    setAdjustersEnabled(false);
+    bUsingDefault->setEnabled(false);
+    QMetaObject::invokeMethod(this, [this] { openingReads(); }, Qt::QueuedConnection);
+}
+
+void SerialPreviewWindow::openingReads()
+{
     showing();
     m_opening = false;
+    m_opened = true;
+    if (m_port.isOpen())
+        setPanel(0, QString());
+    setAdjustersEnabled(true);
+    bUsingDefault->setEnabled(true);
     if (m_closeWhenOpen) {
-        // The modal loop starts only once showing has returned: a window
-        // that closed before it would leave the loop running for ever.
         QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
         return;
     }
-    timerReSend.start();
+    resumePreview();
 }
 
 void SerialPreviewWindow::bStartClick()
@@ -135,7 +197,7 @@ void SerialPreviewWindow::bStartClick()
     m_port.PutString(QByteArrayLiteral("AT+R"));
     m_port.PutBlock(Command);
     m_port.PutChar(kCr);
-    setPanel(2, QStringLiteral("0"));
+    showByteCount(0);
     m_collector.startFrame();
 }
 
@@ -171,11 +233,11 @@ void SerialPreviewWindow::ComPortTriggerAvail(int count)
     m_port.GetBlock(bytes);
     switch (m_collector.collect(bytes)) {
     case FrameCollector::Step::NeedMore:
-        setPanel(2, QString::number(m_collector.length()));
+        m_byteCount->running(qint64(m_collector.length()));
         return;
     case FrameCollector::Step::Overflow:
         // Not a frame: the timer asks again once the line is quiet.
-        setPanel(2, QString::number(m_collector.dropped()));
+        showByteCount(qint64(m_collector.dropped()));
         return;
     case FrameCollector::Step::FrameReady:
         frameCompleted();
@@ -185,7 +247,7 @@ void SerialPreviewWindow::ComPortTriggerAvail(int count)
 
 void SerialPreviewWindow::frameCompleted()
 {
-    setPanel(2, QString::number(m_collector.length()));
+    showByteCount(qint64(m_collector.length()));
     const DecodedFrame decoded = DecodeFrame(m_collector.frame(), kPicture320x240, m_pictureSize);
     if (decoded.Result == DecodedFrame::Outcome::Undecodable) {
         // The frame is lost; the re-send timer resumes the preview.
@@ -239,19 +301,22 @@ void SerialPreviewWindow::WriteRegisters(const common::RegisterWrites& writes)
         m_waitingWrites.push_back(writes);
         return;
     }
-    m_writing = true;
-    struct Done {
-        bool& writing;
-        ~Done() { writing = false; }
-    } done{m_writing};
-    for (const auto& w : writes)
-        WriteRegister(w.Register, w.Value);
-    while (!m_waitingWrites.empty()) {
-        const common::RegisterWrites next = std::move(m_waitingWrites.front());
-        m_waitingWrites.pop_front();
-        for (const auto& w : next)
+    {
+        m_writing = true;
+        struct Done {
+            bool& writing;
+            ~Done() { writing = false; }
+        } done{m_writing};
+        for (const auto& w : writes)
             WriteRegister(w.Register, w.Value);
+        while (!m_waitingWrites.empty()) {
+            const common::RegisterWrites next = std::move(m_waitingWrites.front());
+            m_waitingWrites.pop_front();
+            for (const auto& w : next)
+                WriteRegister(w.Register, w.Value);
+        }
     }
+    writesDone();
 }
 
 void SerialPreviewWindow::WaitMs(int ms)
@@ -283,8 +348,10 @@ void SerialPreviewWindow::closeEvent(QCloseEvent* event)
     }
     // Every way of closing ends as Exit does.
     StopRequested = true;
-    if (m_closing || m_opening) {
-        m_closeWhenOpen = m_closeWhenOpen || m_opening;
+    if (m_opening)
+        m_port.CancelWaits();  // the read under way ends now; no other follows
+    if (m_closing || m_opening || m_exchanging) {
+        m_closeWhenOpen = m_closeWhenOpen || m_opening || m_exchanging;
         event->ignore();
         return;
     }
@@ -319,6 +386,7 @@ void SerialPreviewWindow::FormClose()
         m_port.setOnTriggerAvail(m_saved);
         m_triggerTaken = false;
     }
+    disconnect(m_lostLink);
 }
 
 }  // namespace serialsetup

@@ -21,11 +21,19 @@ class QShowEvent;
 class QStatusBar;
 
 namespace serialsetup {
+class PacedCount;
+}
+
+namespace serialsetup {
 
 // What the two adjustment windows share: the live 320 x 240 preview on the
 // serial line (request, collector, decoder, re-send timer), the register
 // exchanges with the value held for each register, the pumped pause, and
 // Exit with its close that waits for a quiet line.
+//
+// The window shows before its opening reads run and says that it reads; its
+// controls wait for the reads (so each shows what the camera holds) while
+// Exit and Escape stay live and end the reads at once.
 class SerialPreviewWindow : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY(SerialPreviewWindow)
@@ -70,6 +78,8 @@ public:
 
     // Set when the window has closed and given the data event back.
     bool closed() const { return m_closed; }
+    // Set once the opening reads have ended.
+    bool opened() const { return m_opened; }
     // Bytes the frame collector holds for the next data event.
     size_t QueuedBytes() const { return m_collector.queued(); }
 
@@ -80,12 +90,25 @@ protected:
     // The window's own part of showing, after the preview is set up and
     // before the re-send timer starts.
     virtual void showing() = 0;
-    // Picture panel, status bar; the caller lays out its controls right of
-    // the picture in `controls`.
+    // Picture panel, status bar, Default and Exit; the caller lays out the
+    // controls that adjust the camera in `controls`, which go right of the
+    // picture above the two buttons.
     void buildFrame(QWidget* controls, int clientWidth);
     void setPanel(int index, const QString& text);
-    // Default and Exit side by side, wired to their handlers.
-    QHBoxLayout* makeButtons(QWidget* parent);
+    // Panel 2, the preview's byte count, shown at once.
+    void showByteCount(qint64 count);
+    // The controls that adjust the camera (not Exit), while the window's own
+    // exchanges run.
+    void setAdjustersEnabled(bool enabled);
+    // Runs once a run of register writes has ended, queued ones included.
+    virtual void writesDone() {}
+    bool writing() const { return m_writing; }
+    // An exchange of the window's own (a channel switch) under way: a close
+    // waits for its end.
+    void setExchanging(bool on);
+    // Starts the re-send timer unless the window is closing or the port is
+    // gone.
+    void resumePreview();
     // Caption, Exit and Default.
     void setCommonTexts();
     platform::ComPort& port() { return m_port; }
@@ -94,8 +117,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QHBoxLayout* makeButtons();
     void FormShow();
+    void openingReads();
     void FormClose();
+    void deviceLost();
     void frameCompleted();
     void stopAndClose();
 
@@ -107,7 +133,12 @@ private:
     bool m_closed = false;
     bool m_closeQueued = false;
     bool m_opening = false;        // the reads of showing run
+    bool m_opened = false;
+    bool m_exchanging = false;
     bool m_closeWhenOpen = false;  // a close came during them
+    QWidget* m_controls = nullptr;
+    PacedCount* m_byteCount = nullptr;
+    QMetaObject::Connection m_lostLink;
     FrameCollector m_collector;
     QSize m_pictureSize;
     std::array<uint8_t, 256> m_held{};

@@ -413,7 +413,10 @@ bool IdentifyDevice(TformMain& f)
     f.CommandBytes = {kIdentityCode, 0, 0};
     f.ItemResult = ReadItem(f.ApdComPort1, f.CommandBytes, Span(f.ItemBuffer.data(), kIdentityLength));
     if (!f.ItemResult) {
-        platform::interaction().showMessage(&f, LoadStr(1500));
+        // A port whose device went away has closed, and the status line
+        // says so; a box would only add a click.
+        if (f.ApdComPort1.isOpen())
+            platform::interaction().showMessage(&f, LoadStr(1500));
         return false;
     }
     f.ModelNumber = ModelNumberOf(f.ItemBuffer[0], f.ItemBuffer[1]);

@@ -16,12 +16,14 @@
 #include "platform/ComPort.h"
 #include "platform/PumpedWait.h"
 #include "platform/Widgets.h"
+#include "serialsetup/FieldLabels.h"
+#include "serialsetup/RateSearch.h"
 #include "serialsetup/SerialLink.h"
 #include "serialsetup/StringTable.h"
 
 namespace serialsetup {
 
-TdlgComSetup::TdlgComSetup(QWidget* owner, platform::ComPort& port)
+TdlgComSetup::TdlgComSetup(QWidget* owner, platform::ComPort& port, const QStringList& named)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_port(port)
 {
     setObjectName(QStringLiteral("dlgComSetup"));
@@ -31,7 +33,7 @@ TdlgComSetup::TdlgComSetup(QWidget* owner, platform::ComPort& port)
     labelPort->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cbComNumber = new QComboBox(this);
     cbComNumber->setObjectName(QStringLiteral("cbComNumber"));
-    m_entries = serialPortEntries();
+    m_entries = serialPortEntries(named);
     for (const PortEntry& entry : m_entries)
         cbComNumber->addItem(entry.text);
     cbComNumber->installEventFilter(this);
@@ -87,6 +89,7 @@ void TdlgComSetup::FormShow()
     CancelRequested = false;
     setWindowTitle(LoadStr(1100));
     labelPort->setText(LoadStr(1101));
+    TieLabel(labelPort, {cbComNumber});
     bOk->setText(LoadStr(1000));
     bCancel->setText(LoadStr(1001));
 }
@@ -119,39 +122,32 @@ void TdlgComSetup::bOkClick()
         m_port.setDataBits(8);
         m_port.setParity(platform::ComPort::Parity::None);
         m_port.setStopBits(1);
-        for (int index = kFirstProbedRate; index >= 0; --index) {
-            // The list may change while a probe waits: each rate opens the
-            // port chosen at that moment.
-            m_port.setDevice(selectedDevice());
-            m_port.setBaud(BaudRateTable[size_t(index)]);
-            m_port.open();
-            labelError->setText(LoadStr(1102) + QString::number(BaudRateTable[size_t(index)]) + LoadStr(1103));
-            if (BaudProbe(m_port)) {
-                m_detecting = false;
-                done(QDialog::Accepted);
-                return;
-            }
-            if (platform::terminating()) {
-                m_detecting = false;
-                done(QDialog::Rejected);
-                return;
-            }
-            if (index == 0 && !CancelRequested) {
-                // Ending silently would leave a user with no idea why the
-                // program went away.
-                m_noRateAnswered = true;
-                std::fprintf(stderr, "Kestro3_Setup_E: no camera answered on %s at any rate from %d down to %d baud\n",
-                             qPrintable(m_port.device()), BaudRateTable[kFirstProbedRate], BaudRateTable[0]);
-                endProgram();
-                return;
-            }
-            m_port.FlushInBuffer();
-            m_port.FlushOutBuffer();
-            m_port.close();
-            if (CancelRequested) {
-                endProgram();
-                return;
-            }
+        // The list may change while a probe waits: each rate opens the port
+        // chosen at that moment.
+        const RateSearchEnd end = SearchCameraRate(
+            m_port, {[this] { return selectedDevice(); },
+                     [this](int baud) { labelError->setText(LoadStr(1102) + QString::number(baud) + LoadStr(1103)); },
+                     [this] { return CancelRequested; }});
+        switch (end) {
+        case RateSearchEnd::Found:
+            m_detecting = false;
+            done(QDialog::Accepted);
+            return;
+        case RateSearchEnd::Terminating:
+            m_detecting = false;
+            done(QDialog::Rejected);
+            return;
+        case RateSearchEnd::NoAnswer:
+            // Ending silently would leave a user with no idea why the
+            // program went away.
+            m_noRateAnswered = true;
+            std::fprintf(stderr, "Kestro3_Setup_E: no camera answered on %s at any rate from %d down to %d baud\n",
+                         qPrintable(m_port.device()), BaudRateTable[kFirstProbedRate], BaudRateTable[0]);
+            endProgram();
+            return;
+        case RateSearchEnd::Cancelled:
+            endProgram();
+            return;
         }
     } catch (const platform::ComPortError& e) {
         // The label keeps its short text; the reason (a missing device, a

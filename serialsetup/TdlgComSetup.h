@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QDialog>
+#include <QStringList>
 
 #include "serialsetup/PortList.h"
 
@@ -23,7 +24,8 @@ namespace serialsetup {
 class TdlgComSetup : public QDialog {
     Q_OBJECT
 public:
-    TdlgComSetup(QWidget* owner, platform::ComPort& port);
+    // `named`: devices the user named at start, listed first.
+    TdlgComSetup(QWidget* owner, platform::ComPort& port, const QStringList& named = {});
 
     // True when the search went down to the last rate without an answer.
     bool noRateAnswered() const { return m_noRateAnswered; }

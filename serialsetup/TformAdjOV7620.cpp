@@ -9,6 +9,7 @@
 #include <QSlider>
 
 #include "common/SerialRegisterMaps.h"
+#include "serialsetup/FieldLabels.h"
 #include "serialsetup/StringTable.h"
 
 namespace serialsetup {
@@ -104,14 +105,13 @@ TformAdjOV7620::TformAdjOV7620(QWidget* owner, platform::ComPort& port) : Serial
     flickerRow->addWidget(rb60Hz);
     flickerRow->addStretch();
     grid->addLayout(flickerRow, r++, 0, 1, 4);
-    grid->addLayout(makeButtons(controls), r++, 0, 1, 4);
     buildFrame(controls, 653);
     setCommonTexts();
 }
 
 void TformAdjOV7620::showing()
 {
-    ReadAllRegisters();
+    // The texts first: the window is on screen while the reads wait.
     setCommonTexts();
     cbAutoBrightness->setText(LoadStr(1602));
     cbAutoExposure->setText(LoadStr(1602));
@@ -123,6 +123,9 @@ void TformAdjOV7620::showing()
     Sharpness.Hint->setText(LoadStr(1608));
     Hue.Hint->setText(LoadStr(1609));
     labelFlickHint->setText(LoadStr(1610));
+    for (const Row* row : {&Brightness, &Contrast, &Saturation, &Backlight, &Exposure, &Sharpness, &Hue})
+        TieLabel(row->Hint, {row->Slider});
+    ReadAllRegisters();
 }
 
 bool TformAdjOV7620::sliderChange(const Row& row)

@@ -1,6 +1,7 @@
 #include "serialsetup/TformAdjTW9903.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 
 #include "common/SerialRegisterMaps.h"
 #include "serialsetup/DeviceItems.h"
+#include "serialsetup/FieldLabels.h"
 #include "serialsetup/SettingsTransfer.h"
 #include "serialsetup/StringTable.h"
 #include "serialsetup/TformMain.h"
@@ -78,23 +80,30 @@ TformAdjTW9903::TformAdjTW9903(QWidget* owner, platform::ComPort& port)
         });
     }
     grid->addLayout(channels, 4, 0, 1, 3);
-    grid->addLayout(makeButtons(controls), 5, 0, 1, 3);
     buildFrame(controls, 640);
     setCommonTexts();
 }
 
 void TformAdjTW9903::showing()
 {
-    ReadAllRegisters();
+    // The texts and the input first: the window is on screen while the
+    // reads wait.
     setCommonTexts();
     findChild<QLabel*>(QStringLiteral("labelBrightnessHint"))->setText(LoadStr(1603));
     findChild<QLabel*>(QStringLiteral("lableContrastHint"))->setText(LoadStr(1604));
     findChild<QLabel*>(QStringLiteral("labelSaturationHint"))->setText(LoadStr(1605));
     findChild<QLabel*>(QStringLiteral("labelHueHint"))->setText(LoadStr(1609));
+    const std::pair<const char*, QSlider*> hints[] = {{"labelBrightnessHint", tbBrightness},
+                                                      {"lableContrastHint", tbContrast},
+                                                      {"labelSaturationHint", tbSaturation},
+                                                      {"labelHueHint", tbHue}};
+    for (const auto& [hint, slider] : hints)
+        TieLabel(findChild<QLabel*>(QString::fromLatin1(hint)), {slider});
     for (size_t i = 0; i < sbCH.size(); ++i)
         sbCH[i]->setProperty("tag", kChannelTags[i]);
     if (m_main)
         showChannel(m_main->VideoChannel);
+    ReadAllRegisters();
 }
 
 void TformAdjTW9903::showChannel(int channel)
@@ -165,6 +174,8 @@ void TformAdjTW9903::bUsingDefaultClick()
 {
     bUsingDefault->setEnabled(false);
     bExit->setEnabled(false);
+    // Its writes belong to the input shown: no switch runs among them.
+    setChannelButtonsEnabled(false);
     WaitMs(kDefaultPauseMs);
     const auto& d = common::TW9903DefaultPositions;
     const std::array<std::pair<QSlider*, void (TformAdjTW9903::*)()>, 4> steps{{
@@ -179,8 +190,32 @@ void TformAdjTW9903::bUsingDefaultClick()
         (this->*steps[i].second)();
         WaitMs(kDefaultPauseMs);
     }
+    setChannelButtonsEnabled(true);
     bUsingDefault->setEnabled(true);
     bExit->setEnabled(true);
+}
+
+void TformAdjTW9903::setChannelButtonsEnabled(bool enabled)
+{
+    for (QPushButton* b : sbCH)
+        b->setEnabled(enabled);
+}
+
+void TformAdjTW9903::writesDone()
+{
+    // A click that came while the slider's writes ran switches now, from the
+    // event loop, once every write of that input has gone out.
+    if (m_pendingChannel)
+        QMetaObject::invokeMethod(this, [this] { runPendingSwitch(); }, Qt::QueuedConnection);
+}
+
+void TformAdjTW9903::runPendingSwitch()
+{
+    QPushButton* sender = std::exchange(m_pendingChannel, nullptr);
+    if (sender && !StopRequested)
+        sbCHClick(sender);
+    else
+        setChannelButtonsEnabled(true);
 }
 
 void TformAdjTW9903::sbCHClick(QPushButton* sender)
@@ -188,18 +223,30 @@ void TformAdjTW9903::sbCHClick(QPushButton* sender)
     const auto it = std::find(sbCH.begin(), sbCH.end(), sender);
     if (!sender || it == sbCH.end())
         return;
+    // A click in the pause after a register write: the writes of the run
+    // under way (and those queued behind it) are meant for the input shown,
+    // so the switch waits for them. Run inside their pause, it would hand
+    // them to the new input.
+    if (writing() || m_pendingChannel) {
+        if (!m_pendingChannel)
+            m_pendingChannel = sender;
+        setChannelButtonsEnabled(false);
+        return;
+    }
     RegisterAccessBusy = true;
+    setExchanging(true);
     bExit->setEnabled(false);
     bUsingDefault->setEnabled(false);
-    // One switch at a time: its waits handle clicks.
-    for (QPushButton* b : sbCH)
-        b->setEnabled(false);
+    // One switch at a time: its waits handle clicks. The sliders wait for
+    // the new input's values.
+    setChannelButtonsEnabled(false);
+    setAdjustersEnabled(false);
     timerReSend.stop();
     StopRequest(port(), false);
     WaitMs(kChannelSwitchPauseMs);
     port().FlushInBuffer();
     port().FlushOutBuffer();
-    setPanel(2, QStringLiteral("0"));
+    showByteCount(0);
     const int tag = kChannelTags[size_t(it - sbCH.begin())];
     if (m_main) {
         const uint8_t remembered = m_main->VideoChannel;
@@ -209,12 +256,13 @@ void TformAdjTW9903::sbCHClick(QPushButton* sender)
         showChannel(m_main->VideoChannel);
     }
     ReadAllRegisters();
-    timerReSend.start();
-    for (QPushButton* b : sbCH)
-        b->setEnabled(true);
+    setChannelButtonsEnabled(true);
+    setAdjustersEnabled(true);
     bUsingDefault->setEnabled(true);
     bExit->setEnabled(true);
     RegisterAccessBusy = false;
+    setExchanging(false);
+    resumePreview();
 }
 
 }  // namespace serialsetup

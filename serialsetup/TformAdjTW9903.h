@@ -42,12 +42,16 @@ public:
 
 protected:
     void showing() override;
+    void writesDone() override;
 
 private:
     void readInto(uint8_t reg, QSlider* slider, QLabel* label);
     void showChannel(int channel);
+    void setChannelButtonsEnabled(bool enabled);
+    void runPendingSwitch();
 
     TformMain* m_main = nullptr;
+    QPushButton* m_pendingChannel = nullptr;  // clicked while writes ran
 };
 
 }  // namespace serialsetup

@@ -20,7 +20,9 @@
 #include "serialsetup/DecodeFrame.h"
 #include "serialsetup/DeviceItems.h"
 #include "serialsetup/ImageFrame.h"
+#include "serialsetup/PacedCount.h"
 #include "serialsetup/QuietLineWait.h"
+#include "serialsetup/RateSearch.h"
 #include "serialsetup/SerialLink.h"
 #include "serialsetup/SettingsTransfer.h"
 #include "serialsetup/StringTable.h"
@@ -78,6 +80,7 @@ TformGetImage::~TformGetImage()
         m_port.setOnTriggerAvail(m_savedTriggerAvail);
     disconnect(m_sentLink);
     disconnect(m_receivedLink);
+    disconnect(m_lostLink);
 }
 
 void TformGetImage::buildLayout()
@@ -170,6 +173,7 @@ void TformGetImage::buildLayout()
         sbMain->addWidget(panel);
         sbMainPanels[size_t(i)] = panel;
     }
+    m_byteCount = new PacedCount(sbMainPanels[2]);
 }
 
 void TformGetImage::showEvent(QShowEvent* event)
@@ -204,6 +208,13 @@ void TformGetImage::FormShow()
     m_receivedLink = connect(&m_port, &platform::ComPort::bytesReceived, this, [this] {
         m_lamps.activity(ActivityLamps::Line::RxD, ActivityLamps::Clock::now());
         updateLamps();
+    });
+    // Nothing more can reach the camera: no request is left waiting for an
+    // answer, and the window says why its picture stands still.
+    m_lostLink = connect(&m_port, &platform::ComPort::deviceLost, this, [this] {
+        m_answerTimer->stop();
+        setPanel(1, QString());
+        setPanel(0, DeviceLostShortText());
     });
     m_lamps.setMonitoring(true);
     updateLamps();
@@ -269,7 +280,11 @@ void TformGetImage::bGetImageClick()
         RequestCode = kPicture320x240;
     else if (rbJSQVGA->isChecked())
         RequestCode = kPicture160x120;
-    setPanel(2, QStringLiteral("0"));
+    if (!m_port.isOpen()) {
+        setPanel(0, DeviceLostShortText());
+        return;
+    }
+    m_byteCount->now(0);
     m_port.PutString(PictureRequest(RequestCode));
     m_collector.startFrame();
     m_answerTimer->start(kReplyTicks * platform::ComPort::tickMs());
@@ -301,13 +316,13 @@ void TformGetImage::ComPortTriggerAvail(int count)
         frameCompleted(true);
         return;
     }
-    setPanel(2, QString::number(m_collector.length()));
+    m_byteCount->running(qint64(m_collector.length()));
 }
 
 void TformGetImage::frameCompleted(bool complete)
 {
     m_answerTimer->stop();
-    setPanel(2, QString::number(complete ? m_collector.length() : int(m_collector.dropped())));
+    m_byteCount->now(complete ? qint64(m_collector.length()) : qint64(m_collector.dropped()));
     if (complete && !StopRequested)
         showFrame();
     StopRequested = false;
@@ -430,6 +445,7 @@ void TformGetImage::FormClose()
     updateLamps();
     disconnect(m_sentLink);
     disconnect(m_receivedLink);
+    disconnect(m_lostLink);
     m_port.setOnTriggerAvail(m_savedTriggerAvail);
     m_handlerTaken = false;
 }

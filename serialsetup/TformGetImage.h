@@ -23,6 +23,7 @@ class QToolButton;
 
 namespace serialsetup {
 
+class PacedCount;
 class QuietLineWait;
 class TformMain;
 
@@ -111,8 +112,10 @@ private:
     QTimer* m_lampTimer = nullptr;
     QTimer* m_answerTimer = nullptr;
     QuietLineWait* m_quietWait = nullptr;
+    PacedCount* m_byteCount = nullptr;
     QMetaObject::Connection m_sentLink;
     QMetaObject::Connection m_receivedLink;
+    QMetaObject::Connection m_lostLink;
 };
 
 }  // namespace serialsetup

@@ -23,6 +23,7 @@
 #include "platform/LimitedEdit.h"
 #include "platform/Paths.h"
 #include "platform/PumpedWait.h"
+#include "serialsetup/FieldLabels.h"
 #include "serialsetup/ListFiles.h"
 #include "serialsetup/StringTable.h"
 #include "serialsetup/TdlgComSetup.h"
@@ -106,7 +107,7 @@ void TformMain::showEvent(QShowEvent* event)
 void TformMain::FormShow()
 {
     LoadInfoServerList();
-    TdlgComSetup dialog(this, ApdComPort1);
+    TdlgComSetup dialog(this, ApdComPort1, NamedPorts);
     const int result = platform::interaction().execModal(&dialog);
     if (result != QDialog::Accepted) {
         if (dialog.noRateAnswered())
@@ -166,6 +167,7 @@ void TformMain::SetTexts()
         label->setText(LoadStr(id));
     for (size_t i = 0; i < labelClock.size(); ++i)
         labelClock[i]->setText(LoadStr(1415 + static_cast<int>(i)));
+    TieLabels();
 
     const std::pair<QAbstractButton*, int> buttons[] = {
         {cbSetupCameraTime, 1414}, {cbInformPC, 1430}, {cbEnablePPPoE, 1707}, {cbEnableDHCP, 1710},
@@ -200,6 +202,50 @@ void TformMain::SetTexts()
     miFile->setTitle(LoadStr(1475));
     miFunction->setTitle(LoadStr(1477));
     miHelp->setTitle(LoadStr(1478));
+}
+
+void TformMain::TieLabels()
+{
+    const auto all = [](const auto& edits) { return std::vector<QWidget*>(edits.begin(), edits.end()); };
+    const std::pair<QLabel*, std::vector<QWidget*>> fields[] = {
+        {labelDNSIP, all(editDNSIP)},
+        {labelCameraIP, all(editCameraIP)},
+        {labelSubnetMask, all(editSubmaskIP)},
+        {labelGatewayIP, all(editGateWayIP)},
+        {labelPPPoEID, {editPPPoEID}},
+        {labelPPPoEPW, {editPPPoEPW}},
+        {labelCameraPort, {editCameraPort}},
+        {labelCameraCategory, {cbCategory}},
+        {labelInfoServer, {cbInfoServerName}},
+        {labelFirmwareVersion, all(editCameraFW)},
+        {labelMACAddr, all(editMACAddr)},
+        {labelPublicPassword, {editPublicPW}},
+        {labelSupervisiorPassword, {editSupervisiorPW}},
+        {labelPublisherName, {editPublishName}},
+        {labelCameraName, {editCameraName}},
+        {labelClock[0], {editYear}},
+        {labelClock[1], {editMonth}},
+        {labelClock[2], {editDate}},
+        {labelClock[3], {editHour}},
+        {labelClock[4], {editMinute}},
+        {labelClock[5], {editSecond}},
+        {labelComPortBaudRate, {cbBaudRate}},
+        {labelSecurityFromTime, {editSecurityStartHour, editSecurityStartMinute}},
+        {labelSecurityToTime, {editSecurityEndHour, editSecurityEndMinute}},
+        {labelSecurityLag, {editSecurityLag}},
+        {labelTriggerOutTime, {editTriggerOutTime}},
+        {labelTriggerIP, all(editTriggerIP)},
+        {labelSendMailNum, {editSendMailNum}},
+        {labelSMTPID, {editSMTPID}},
+        {labelSMTPPW, {editSMTPPW}},
+        {labelSMTPServer, {editSMTPServer}},
+        {labelMailFrom, {editMailFrom}},
+        {labelMailTo, {editMailTo}},
+        {labelMailCC, {editMailCC}},
+        {labelMailSubject, {editMailSubject}},
+    };
+    for (const auto& [label, parts] : fields)
+        TieLabel(label, parts);
 }
 
 bool TformMain::eventFilter(QObject* watched, QEvent* event)

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <QDateTime>
+#include <QStringList>
 
 #include <QMainWindow>
 #include <QTimer>
@@ -52,6 +53,8 @@ public:
 
     // The program's exit status: nonzero when no rate answered.
     int exitCode() const { return m_exitCode; }
+    // Devices named on the command line, first in the port dialog's list.
+    QStringList NamedPorts;
 
     void FormShow();
 
@@ -62,6 +65,8 @@ public:
     void LoadCategoryList();
     // Every text of the window from the string table.
     void SetTexts();
+    // Each field's label is its buddy and names it.
+    void TieLabels();
     // Panel 0 of the status bar.
     void SetStatusText(const QString& text);
     QString StatusText() const;
@@ -253,6 +258,10 @@ public:
     // Closes the port and opens it again at BaudRateTable[index], both
     // buffers flushed.
     void ReopenPort(int baudIndex);
+    // Set when the port closed because its device failed or went away; the
+    // next command then finds the camera as at start (the rate search), so a
+    // camera plugged in again works without a restart.
+    bool PortLost = false;
 
     // Item exchange state.
     std::array<uint8_t, 48> ItemBuffer{};
@@ -311,8 +320,14 @@ private:
     void StartUpAfterPort();
     void SetCommandsEnabled(bool enabled);
     bool CheckWriteFieldsOrSay();
+    // A command's "open the port when it is closed": after a loss, the rate
+    // search. False when no camera was found; the status line says why.
+    bool OpenPortIfClosed();
+    // Puts the loss back in the status line once a command that met it ends.
+    void SayIfLost();
 
     bool m_destroyed = false;
+    bool m_sayLoss = false;  // a loss met by the command under way
     int m_baudShown = -1;
     int m_exitCode = 0;
 };

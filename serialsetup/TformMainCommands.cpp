@@ -17,6 +17,7 @@
 #include "platform/PumpedWait.h"
 #include "platform/ScreenCursor.h"
 #include "platform/Version.h"
+#include "serialsetup/RateSearch.h"
 #include "serialsetup/SerialLink.h"
 #include "serialsetup/SettingsTransfer.h"
 #include "serialsetup/StringTable.h"
@@ -69,6 +70,64 @@ void TformMain::ConnectCommands()
     // Only a user's choice changes the camera's rate: the program's own
     // selections do not raise `activated`.
     connect(cbBaudRate, &QComboBox::activated, this, [this] { cbBaudRateChange(); });
+    // The port closes itself when its device fails or goes away; from then
+    // on nothing is read or sent until a command finds the camera again.
+    connect(&ApdComPort1, &platform::ComPort::deviceLost, this, [this] {
+        PortLost = true;
+        m_sayLoss = true;
+        SetStatusText(DeviceLostText());
+    });
+}
+
+bool TformMain::OpenPortIfClosed()
+{
+    if (ApdComPort1.isOpen())
+        return true;
+    if (!PortLost) {
+        ApdComPort1.open();
+        return true;
+    }
+    // A camera plugged in again starts at the rate it stores, which need not
+    // be the one the port was left at: it is found as at start. The search
+    // waits with the event loop running, so it is one exchange like any
+    // other.
+    const bool wasBusy = std::exchange(TransferBusy, true);
+    const bool commandsWereEnabled = bGetParameters->isEnabled();
+    SetCommandsEnabled(false);
+    OnExit restore([&] {
+        TransferBusy = wasBusy;
+        SetCommandsEnabled(commandsWereEnabled);
+    });
+    m_sayLoss = false;
+    const QString device = ApdComPort1.device();
+    RateSearchEnd end = RateSearchEnd::NoAnswer;
+    try {
+        end = SearchCameraRate(
+            ApdComPort1,
+            {[device] { return device; },
+             [this](int baud) { SetStatusText(LoadStr(1102) + QString::number(baud) + LoadStr(1103)); }, {}});
+    } catch (const platform::ComPortError&) {
+        // Still away.
+        SetStatusText(DeviceLostText());
+        return false;
+    }
+    if (end == RateSearchEnd::Found) {
+        PortLost = false;
+        SetStatusText(QString());
+        return true;
+    }
+    ApdComPort1.close();
+    if (end == RateSearchEnd::NoAnswer)
+        SetStatusText(CameraNotFoundText());
+    return false;
+}
+
+void TformMain::SayIfLost()
+{
+    // What failed because of the loss has said so in its own words.
+    if (m_sayLoss && PortLost)
+        SetStatusText(DeviceLostText());
+    m_sayLoss = false;
 }
 
 void TformMain::StartUpAfterPort()
@@ -127,9 +186,10 @@ void TformMain::bGetParametersClick()
         SetCommandsEnabled(true);
         TransferBusy = false;
         platform::SetNormalCursor();
+        SayIfLost();
     });
-    if (!ApdComPort1.isOpen())
-        ApdComPort1.open();
+    if (!OpenPortIfClosed())
+        return;
     if (IdentifyDevice(*this))
         TransferSettings(*this, kRead);
 }
@@ -164,10 +224,11 @@ void TformMain::bSetParametersClick()
         OnExit restore([this] {
             SetCommandsEnabled(true);
             TransferBusy = false;
+            SayIfLost();
         });
         OnExit cursor([] { platform::SetNormalCursor(); });
-        if (!ApdComPort1.isOpen())
-            ApdComPort1.open();
+        if (!OpenPortIfClosed())
+            return;
         if (!IdentifyDevice(*this))
             return;
         const bool written = TransferSettings(*this, kWrite);
@@ -192,9 +253,12 @@ void TformMain::bSetParametersClick()
 void TformMain::bSystemResetClick(bool fromUser)
 {
     SetCommandsEnabled(false);
-    OnExit restore([this] { SetCommandsEnabled(true); });
-    if (!ApdComPort1.isOpen())
-        ApdComPort1.open();
+    OnExit restore([this] {
+        SetCommandsEnabled(true);
+        SayIfLost();
+    });
+    if (!OpenPortIfClosed())
+        return;
     if (fromUser && platform::interaction().messageBox(this, LoadStr(1482), QString(), platform::Buttons::OkCancel) !=
                         platform::Answer::Ok)
         return;
@@ -222,7 +286,14 @@ void TformMain::cbBaudRateChange()
     if (FormReady == 0 || TransferBusy)
         return;
     TransferBusy = true;
-    OnExit restore([this] { TransferBusy = false; });
+    OnExit restore([this] {
+        TransferBusy = false;
+        SayIfLost();
+    });
+    if (!OpenPortIfClosed()) {
+        SelectBaudRate(previous);
+        return;
+    }
     if (!TransferBaudRate(*this, kWrite)) {
         // The camera kept its rate: so do the port and the list; the failure
         // text stays.
@@ -241,31 +312,36 @@ void TformMain::sbTOClick()
     if (TransferBusy)
         return;
     TransferBusy = true;
-    OnExit restore([this] { TransferBusy = false; });
+    OnExit restore([this] {
+        TransferBusy = false;
+        SayIfLost();
+    });
+    if (!OpenPortIfClosed()) {
+        // Nothing reached the camera: the button shows what it holds.
+        sbTO->setChecked(!sbTO->isChecked());
+        return;
+    }
     TransferManualTriggerOut(*this, kWrite);
     SetStatusText(QString());
 }
 
 void TformMain::miGetImageClick()
 {
-    if (TransferBusy)
+    if (TransferBusy || !OpenPortIfClosed())
         return;
-    if (!ApdComPort1.isOpen())
-        ApdComPort1.open();
     ImageModeCommand(ApdComPort1, true);
     {
         TformGetImage viewer(this, ApdComPort1);
         platform::interaction().execModal(&viewer);
     }
     ImageModeCommand(ApdComPort1, false);
+    SayIfLost();
 }
 
 void TformMain::bAdjustImageClick()
 {
-    if (TransferBusy)
+    if (TransferBusy || !OpenPortIfClosed())
         return;
-    if (!ApdComPort1.isOpen())
-        ApdComPort1.open();
     ImageModeCommand(ApdComPort1, true);
     hide();
     if (ModelNumber >= 1 && ModelNumber <= 3) {
@@ -279,6 +355,7 @@ void TformMain::bAdjustImageClick()
     ApdComPort1.FlushInBuffer();
     ApdComPort1.FlushOutBuffer();
     ImageModeCommand(ApdComPort1, false);
+    SayIfLost();
 }
 
 void TformMain::miAboutClick()

@@ -140,15 +140,8 @@ void TformMain::sbMainDblClick()
     ++StatusBarDoubleClicks;
     if (!unlock)
         return;
-    labelMACAddr->setEnabled(true);
     for (size_t i = 3; i < editMACAddr.size(); ++i)
-        editMACAddr[i]->setEnabled(true);
-    const QColor window = QApplication::palette().color(QPalette::Base);
-    for (platform::LimitedEdit* e : editMACAddr) {
-        QPalette palette = e->palette();
-        palette.setColor(QPalette::Base, window);
-        e->setPalette(palette);
-    }
+        editMACAddr[i]->setReadOnly(false);
     bLoadDefault->show();
     ServiceMode = true;
     SetStatusText(QString::fromLatin1(kServiceText));

@@ -119,18 +119,18 @@ void TformMain::BuildPrimaryPage()
     for (QComboBox* list : {cbCategory, cbInfoServerName})
         list->setMaxVisibleItems(16);
 
+    // The firmware version and the MAC address are read, not typed: read
+    // only, drawn as every other field so they can be read (and copied);
+    // the service mode makes MAC bytes D-F editable.
     labelFirmwareVersion = label(p, "labelFirmwareVersion", lx, 272, 120);
     for (int i = 0; i < 4; ++i) {
         editCameraFW[i] = edit(p, QStringLiteral("editCameraFW") + QChar(kLetters[i]), ex + i * 38, 272, 30, 32767);
-        editCameraFW[i]->setEnabled(false);
         editCameraFW[i]->setReadOnly(true);
     }
     labelMACAddr = label(p, "labelMACAddr", lx, 296, 120);
-    labelMACAddr->setEnabled(false);
     for (int i = 0; i < 6; ++i) {
         LimitedEdit* e = edit(p, QStringLiteral("editMACAddr") + QChar(kLetters[i]), ex + i * 27, 296, 24, 2);
-        e->setEnabled(false);
-        e->setReadOnly(i < 3);
+        e->setReadOnly(true);
         // The pairs are shown in upper case, typed or set.
         connect(e, &QLineEdit::textChanged, e, [e](const QString& text) {
             if (text != text.toUpper()) {
@@ -139,9 +139,6 @@ void TformMain::BuildPrimaryPage()
                 e->setCursorPosition(cursor);
             }
         });
-        QPalette shaded = e->palette();
-        shaded.setColor(QPalette::Base, shaded.color(QPalette::Mid));
-        e->setPalette(shaded);
         editMACAddr[i] = e;
     }
 

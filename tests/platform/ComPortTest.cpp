@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "platform/ComPort.h"
 #include "platform/PumpedWait.h"
 #include "tests/support/PtyLine.h"
+#include "tests/support/SocketWakeUps.h"
 
 using platform::ComPort;
 using testsupport::bytesOf;
@@ -211,6 +213,50 @@ TEST_F(ComPortTest, TokenWaitSleepsWhileNothingComes)
     QObject::disconnect(c);
     EXPECT_GE(sleeps, 1);
     EXPECT_LE(sleeps, 100);
+}
+
+TEST_F(ComPortTest, AHungUpDeviceClosesThePortOnceEndsTheWaitAndLeavesTheThreadIdle)
+{
+    auto device = std::make_unique<PtyLine>();
+    port.setDevice(QString::fromStdString(device->path()));
+    port.open();
+    int lost = 0;
+    bool openWhenSaid = true;
+    QObject::connect(&port, &ComPort::deviceLost, [&] {
+        ++lost;
+        openWhenSaid = port.isOpen();
+    });
+    // The device goes (an adapter pulled out) while a wait has long to run;
+    // the guard ends a wait that would not end by itself.
+    QTimer::singleShot(50, [&] { device.reset(); });
+    bool guardFired = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        guardFired = true;
+        platform::requestTerminate();
+    });
+    guard.start(20000);
+    EXPECT_FALSE(port.WaitForString("DUNEL_OK", 3000, true));
+    EXPECT_FALSE(guardFired);
+    EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(openWhenSaid);
+    EXPECT_TRUE(port.isLost());
+    {
+        testsupport::SocketWakeUps wakeUps;
+        platform::pumpFor(300);
+        EXPECT_LT(wakeUps.count(), 20);
+    }
+    EXPECT_EQ(lost, 1);
+    EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.InBuffUsed(), 0);
+
+    // Back: it opens and talks as before.
+    port.setDevice(QString::fromStdString(line.path()));
+    port.open();
+    EXPECT_FALSE(port.isLost());
+    line.write(bytesOf("xyDUNEL_OK"));
+    EXPECT_TRUE(port.WaitForString("DUNEL_OK", 100, true));
 }
 
 TEST_F(ComPortTest, DataEventsWaitForTheTokenWaitAndThenFollowIt)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include "common/RegisterMaps.h"
+#include "common/SerialRegisterMaps.h"
 #include "platform/PumpedWait.h"
 #include "serialsetup/ImageFrame.h"
 #include "serialsetup/SerialLink.h"
@@ -67,12 +70,14 @@ protected:
         prepare(model, registers);
         tw = std::make_unique<TformAdjTW9903>(window.get(), window->ApdComPort1);
         tw->show();
+        waitOpened(*tw);
     }
     void openOV(const std::map<uint8_t, uint8_t>& registers = {})
     {
         prepare(1, registers);
         ov = std::make_unique<TformAdjOV7620>(window.get(), window->ApdComPort1);
         ov->show();
+        waitOpened(*ov);
     }
     // The register writes an action makes, once they have all reached the
     // camera.
@@ -84,6 +89,28 @@ protected:
         platform::pumpUntil([&] { return RegisterWrites(*camera).size() >= expected; }, 3000);
         platform::pumpFor(60);
         return RegisterWrites(*camera);
+    }
+    // Ends a modal loop that would run on for ever, as a failure.
+    static std::unique_ptr<QTimer> endModalLoopAfter(int ms, const char* failure)
+    {
+        auto watchdog = std::make_unique<QTimer>();
+        watchdog->setSingleShot(true);
+        QObject::connect(watchdog.get(), &QTimer::timeout, [failure] {
+            ADD_FAILURE() << failure;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* adjust = qobject_cast<serialsetup::SerialPreviewWindow*>(w)) {
+                    // Only a visible dialog's end ends its loop.
+                    adjust->show();
+                    adjust->done(QDialog::Rejected);
+                }
+        });
+        watchdog->start(ms);
+        return watchdog;
+    }
+    // The opening reads run once the window is on screen.
+    static void waitOpened(serialsetup::SerialPreviewWindow& w)
+    {
+        ASSERT_TRUE(platform::pumpUntil([&] { return w.opened(); }, 30000));
     }
     bool previewShows(serialsetup::SerialPreviewWindow& w, int frames)
     {
@@ -248,6 +275,7 @@ TEST_F(AdjustWindow, ControlsMovedDuringTheReadBackWriteNothing)
         ++moved;
     });
     ov->show();
+    waitOpened(*ov);
     EXPECT_EQ(moved, 1);
     EXPECT_EQ(RegisterReads(*camera).size(), 14u);
     EXPECT_TRUE(RegisterWrites(*camera).empty());
@@ -261,6 +289,7 @@ TEST_F(AdjustWindow, ControlsMovedDuringTheReadBackWriteNothing)
         ++moved;
     });
     tw->show();
+    waitOpened(*tw);
     EXPECT_EQ(moved, 1);
     platform::pumpFor(100);
     EXPECT_TRUE(RegisterWrites(*camera).empty());
@@ -303,11 +332,12 @@ TEST_F(AdjustWindow, ChannelSwitchWritesTheInputAndReadsTheRegistersAgain)
     window->VideoChannel = 2;
     tw = std::make_unique<TformAdjTW9903>(window.get(), window->ApdComPort1);
     tw->show();
+    waitOpened(*tw);
     EXPECT_TRUE(tw->sbCH[0]->isChecked());
     ASSERT_TRUE(previewShows(*tw, 1));
 
     camera->clearLog();
-    camera->setRegister(0x10, 0x80);
+    camera->setRegister(3, 0x10, 0x80);  // CH2's own brightness
     tw->sbCH[1]->click();
     settle();
     // The stop, without CR, goes out before the channel write.
@@ -346,6 +376,7 @@ TEST_F(AdjustWindow, AChannelSwitchRunsAloneAndTheButtonsFollowTheCamera)
     window->VideoChannel = 2;  // CH1
     tw = std::make_unique<TformAdjTW9903>(window.get(), window->ApdComPort1);
     tw->show();
+    waitOpened(*tw);
     camera->clearLog();
     bool oldShownMeanwhile = false;
     bool clickableMeanwhile = true;
@@ -372,6 +403,7 @@ TEST_F(AdjustWindow, EndMarkersAloneQueueNoMoreThanThePortHolds)
     prepare(4, {}, false);  // the preview's requests go unanswered
     tw = std::make_unique<TformAdjTW9903>(window.get(), window->ApdComPort1);
     tw->show();
+    waitOpened(*tw);
     Bytes markers;
     for (size_t i = 0; i < platform::ComPort::kBufferSize / 4; ++i)
         markers.insert(markers.end(), {'+', '-', '*', '/'});
@@ -394,6 +426,7 @@ TEST_F(AdjustWindow, PreviewSurvivesBadFramesAndUnansweredRequests)
                             testsupport::BadFrame::NoMarker});
     tw = std::make_unique<TformAdjTW9903>(window.get(), window->ApdComPort1);
     tw->show();
+    waitOpened(*tw);
     ASSERT_TRUE(previewShows(*tw, 2));
     EXPECT_GE(pictures->framesSent(), 5);
 
@@ -401,6 +434,7 @@ TEST_F(AdjustWindow, PreviewSurvivesBadFramesAndUnansweredRequests)
     prepare(1, {}, false);
     ov = std::make_unique<TformAdjOV7620>(window.get(), window->ApdComPort1);
     ov->show();
+    waitOpened(*ov);
     ASSERT_TRUE(platform::pumpUntil([&] { return pictureRequests() >= 3; }, 5000));
     EXPECT_EQ(ov->FramesShown, 0);
 }
@@ -459,19 +493,7 @@ TEST_P(AdjustClosing, DuringTheOpeningReadsEndsTheModalLoop)
         }
     });
     reading.start(2);
-    // Ends a modal loop that would run on for ever.
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&] {
-        ADD_FAILURE() << "the modal loop ran on after the window closed";
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* adjust = qobject_cast<serialsetup::SerialPreviewWindow*>(w)) {
-                // Only a visible dialog's end ends its loop.
-                adjust->show();
-                adjust->done(QDialog::Rejected);
-            }
-    });
-    watchdog.start(10000);
+    const auto watchdog = endModalLoopAfter(10000, "the modal loop ran on after the window closed");
     window->bAdjustImageClick();
     EXPECT_FALSE(reading.isActive());
     EXPECT_LT(RegisterReads(*camera).size(), 14u) << "no read after the close";
@@ -513,4 +535,109 @@ TEST_F(AdjustWindow, CloseGivesUpOnALineThatNeverGoesQuiet)
     window->ApdComPort1.FlushInBuffer();
     camera->send({4, 5});
     EXPECT_TRUE(platform::pumpUntil([&] { return window->ApdComPort1.InBuffUsed() == 0; }, 2000));
+}
+
+TEST_F(AdjustWindow, OnASilentCameraTheWindowShowsAtOnceSaysItReadsAndEscapeClosesIt)
+{
+    prepare(1, {}, false);
+    camera->addFaults({testsupport::SerialFault::None});  // image mode on
+    for (int i = 0; i < 20; ++i)
+        camera->addFaults({testsupport::SerialFault::Silent});
+    testsupport::ScopedInteraction realLoop(nullptr);
+
+    struct Seen : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            paints += e->type() == QEvent::Paint;
+            return false;
+        }
+    } seen;
+    serialsetup::SerialPreviewWindow* adjust = nullptr;
+    QString reading;
+    bool adjustersOff = false, exitLive = false, mainHidden = false;
+    size_t readsAtEscape = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!adjust) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* a = qobject_cast<serialsetup::SerialPreviewWindow*>(w); a && a->isVisible()) {
+                    adjust = a;
+                    adjust->installEventFilter(&seen);
+                }
+            return;
+        }
+        // Painted while the first read still waits for an answer.
+        if (seen.paints > 0 && adjust->RegisterAccessBusy && RegisterReads(*camera).size() == 1) {
+            watch.stop();
+            reading = adjust->Panels[0]->text();
+            auto* ov7620 = static_cast<TformAdjOV7620*>(adjust);
+            adjustersOff = !ov7620->Contrast.Slider->isEnabled() && !ov7620->bUsingDefault->isEnabled();
+            exitLive = ov7620->bExit->isEnabled();
+            mainHidden = window->isHidden();
+            readsAtEscape = RegisterReads(*camera).size();
+            QTest::keyClick(adjust, Qt::Key_Escape);
+        }
+    });
+    watch.start(2);
+    const auto watchdog = endModalLoopAfter(20000, "the window was not closed");
+    window->bAdjustImageClick();
+    EXPECT_FALSE(watch.isActive()) << "never painted while reading";
+    EXPECT_EQ(reading, "Reading Please Wait...");
+    EXPECT_TRUE(adjustersOff);
+    EXPECT_TRUE(exitLive);
+    EXPECT_TRUE(mainHidden);
+    EXPECT_EQ(RegisterReads(*camera).size(), readsAtEscape) << "no read after Escape";
+    EXPECT_EQ(writes('_'), (std::vector<Bytes>{{1}, {0}}));
+    EXPECT_FALSE(window->isHidden());
+}
+
+TEST_F(AdjustWindow, AChannelClickRightAfterADragLeavesEachInputItsOwnValues)
+{
+    // CH1 is input 2, CH2 input 3; each holds its own decoder settings.
+    const std::map<uint8_t, uint8_t> ch1{{0x10, 0x80}, {0x11, 0x5E}, {0x13, 0x7E}, {0x14, 0x59}, {0x15, 0xFF}};
+    const std::map<uint8_t, uint8_t> ch2{{0x10, 0x20}, {0x11, 0x40}, {0x13, 0x50}, {0x14, 0x60}, {0x15, 0x70}};
+    const auto position = [](uint8_t reg, uint8_t value) {
+        return common::TW9903SerialReadBack(reg, value)->Position;
+    };
+    const common::RegisterWrites last = common::TW9903Writes(common::TW9903Control::Saturation, 75);
+    for (const int delayMs : {0, 100, 250}) {
+        SCOPED_TRACE(delayMs);
+        prepare(4, {});
+        for (const auto& [reg, value] : ch1)
+            camera->setRegister(2, reg, value);
+        for (const auto& [reg, value] : ch2)
+            camera->setRegister(3, reg, value);
+        camera->setItem(kChannelItem, {2});
+        window->VideoChannel = 2;
+        tw = std::make_unique<TformAdjTW9903>(window.get(), window->ApdComPort1);
+        tw->show();
+        waitOpened(*tw);
+        ASSERT_TRUE(previewShows(*tw, 1));
+
+        // The drag: a move every 15 ms, each landing in the pause after a
+        // register write of the one before; then the release and the click.
+        QSlider* s = tw->tbSaturation;
+        s->setSliderDown(true);
+        const int moves[] = {30, 45, 60, 75};
+        for (int i = 0; i < 4; ++i)
+            QTimer::singleShot(15 * i, s, [s, p = moves[i]] { s->setValue(p); });
+        QTimer::singleShot(45, s, [s] { s->setSliderDown(false); });
+        QTimer::singleShot(45 + delayMs, tw.get(), [&] { tw->sbCH[1]->click(); });
+        ASSERT_TRUE(platform::pumpUntil(
+            [&] { return window->VideoChannel == 3 && tw->sbCH[1]->isEnabled() && !tw->RegisterAccessBusy; }, 15000));
+        platform::pumpFor(300);  // any write still under way reaches the camera
+
+        for (const auto& [reg, value] : ch2)
+            EXPECT_EQ(camera->registerValue(3, reg), value) << "CH2 register " << int(reg);
+        for (const auto& w : last)
+            EXPECT_EQ(camera->registerValue(2, w.Register), w.Value) << "CH1 register " << int(w.Register);
+        EXPECT_EQ(camera->registerValue(2, 0x10), ch1.at(0x10));
+        // The sliders show what the camera holds for the input now shown.
+        EXPECT_TRUE(tw->sbCH[1]->isChecked());
+        EXPECT_EQ(tw->tbSaturation->value(), position(0x14, ch2.at(0x14)));
+        EXPECT_EQ(tw->labelStaturation->text(), QString::number(position(0x14, ch2.at(0x14))));
+        EXPECT_EQ(tw->tbBrightness->value(), position(0x10, ch2.at(0x10)));
+        EXPECT_TRUE(tw->tbSaturation->isEnabled());
+    }
 }

@@ -453,8 +453,9 @@ protected:
     void showAndWait(int prompts)
     {
         window.show();
-        platform::pumpUntil([&] { return window.FormReady == 1 || platform::terminating(); }, 20000);
-        platform::pumpUntil([&] { return int(script.prompts().size()) >= prompts; }, 2000);
+        // Bounds only: a loaded machine takes most of them.
+        platform::pumpUntil([&] { return window.FormReady == 1 || platform::terminating(); }, 120000);
+        platform::pumpUntil([&] { return int(script.prompts().size()) >= prompts; }, 10000);
     }
 
     testsupport::FakeSerialCamera camera;

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -15,6 +16,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -121,8 +124,7 @@ TEST_F(MainWindowControls, LayoutHasTheClientSizeNamesListsAndTexts)
     EXPECT_TRUE(w.bLoadDefault->isHidden());
     EXPECT_TRUE(w.rbQVGAFormat->isChecked());
     EXPECT_TRUE(w.editMACAddr[0]->isReadOnly());
-    EXPECT_FALSE(w.editMACAddr[3]->isReadOnly());
-    EXPECT_FALSE(w.editMACAddr[3]->isEnabled());
+    EXPECT_TRUE(w.editMACAddr[3]->isReadOnly());
     w.editMACAddr[4]->setText("a7");
     EXPECT_EQ(w.editMACAddr[4]->text(), "A7");
     for (int id : {1000, 1200, 1305, 1481, 1486, 1500, 1507, 1611, 1706, 1710})
@@ -336,17 +338,15 @@ TEST_F(MainWindowControls, ElevenDoubleClicksOnTheStatusBarEnterServiceMode)
         QTest::mouseDClick(w.sbMain, Qt::LeftButton);
     EXPECT_FALSE(ServiceMode);
     EXPECT_TRUE(w.bLoadDefault->isHidden());
-    EXPECT_FALSE(w.editMACAddr[3]->isEnabled());
+    EXPECT_TRUE(w.editMACAddr[3]->isReadOnly());
     EXPECT_EQ(w.StatusText(), "");
 
     QTest::mouseDClick(w.sbMainPanel, Qt::LeftButton);
     EXPECT_TRUE(ServiceMode);
     EXPECT_FALSE(w.bLoadDefault->isHidden());
-    EXPECT_TRUE(w.labelMACAddr->isEnabled());
     for (int i = 3; i < 6; ++i)
-        EXPECT_TRUE(w.editMACAddr[i]->isEnabled());
-    EXPECT_FALSE(w.editMACAddr[0]->isEnabled());
-    EXPECT_EQ(w.editMACAddr[0]->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Base));
+        EXPECT_FALSE(w.editMACAddr[i]->isReadOnly());
+    EXPECT_TRUE(w.editMACAddr[0]->isReadOnly());
     const QString credit = w.StatusText();
     EXPECT_FALSE(credit.isEmpty());
 
@@ -357,4 +357,51 @@ TEST_F(MainWindowControls, ElevenDoubleClicksOnTheStatusBarEnterServiceMode)
 
     w.bLoadDefault->click();
     EXPECT_EQ(w.editCameraPort->text(), "80");
+}
+
+namespace {
+
+// WCAG's contrast ratio of two colours: 1 (none) to 21 (black on white).
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast a field's text is drawn with, in the state it is in.
+double textContrast(const QLineEdit* edit)
+{
+    const QPalette::ColorGroup group = edit->isEnabled() ? QPalette::Active : QPalette::Disabled;
+    return contrast(edit->palette().color(group, QPalette::Text), edit->palette().color(group, QPalette::Base));
+}
+
+}  // namespace
+
+TEST_F(MainWindowControls, ReadOnlyFieldsReadLikeAnyFieldAndTakeNoTyping)
+{
+    TformMain& w = window();
+    w.show();
+    const double normal = textContrast(w.editCameraName);
+    ASSERT_GE(normal, 4.5);
+    // The fields the camera fills, and every other read-only one that an
+    // enable rule leaves on.
+    std::vector<QLineEdit*> readOnly;
+    for (const char* name : {"editCameraFWA", "editCameraFWD", "editMACAddrA", "editMACAddrF"})
+        readOnly.push_back(w.findChild<QLineEdit*>(name));
+    for (QLineEdit* e : w.findChildren<QLineEdit*>())
+        if (e->isReadOnly() && e->isEnabled() && e->isVisibleTo(&w))
+            readOnly.push_back(e);
+    for (QLineEdit* e : readOnly) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        EXPECT_TRUE(e->isReadOnly());
+        EXPECT_GE(textContrast(e), 4.5);
+        EXPECT_GE(textContrast(e), 0.9 * normal);
+        e->setText("1");
+        QTest::keyClicks(e, "23");
+        EXPECT_EQ(e->text(), "1");
+    }
 }

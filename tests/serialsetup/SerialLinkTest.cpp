@@ -96,6 +96,9 @@ TEST_P(ItemReadFaults, AcceptOnlyTheWholeReplyInItsForm)
     uint8_t name[24] = {};
     EXPECT_EQ(ReadItem(port, {'p', 0, 0}, name), c.ok);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(name)) == "Front door camera", c.dataTaken);
+    // The rest of the reply may reach the port a while later on a busy
+    // machine; then nothing more comes.
+    platform::pumpUntil([&] { return port.InBuffUsed() >= c.leftQueued; }, 3000);
     platform::pumpFor(50);
     EXPECT_EQ(port.InBuffUsed(), c.leftQueued);
     EXPECT_EQ(camera.requests().size(), 1u) << "nothing is retried";

@@ -251,3 +251,26 @@ TEST_F(PortDialog, TypedCharactersAreSwallowedButReturnPressesOk)
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     EXPECT_EQ(cam->requests().size(), 1u);
 }
+
+TEST_F(PortDialog, ADeviceNamedAtStartComesFirstAndIsFound)
+{
+    // The way a user reaches a device the system does not list.
+    qunsetenv("KESTRO_SERIAL_PORTS");
+    platform::ComPort::setTickMs(10);
+    auto cam = camera(57600);
+    const QString named = QString::fromStdString(cam->path());
+    const auto entries = serialPortEntries({named});
+    ASSERT_GE(entries.size(), 5u);
+    EXPECT_EQ(entries[0].text, named);
+    EXPECT_EQ(entries[0].device, named);
+    EXPECT_EQ(entries[1].text, "1");
+    EXPECT_EQ(entries[1].device, "/dev/ttyS0");
+
+    dialog = std::make_unique<TdlgComSetup>(nullptr, port, QStringList{named});
+    dialog->show();
+    EXPECT_EQ(dialog->cbComNumber->currentText(), named);
+    dialog->bOk->click();
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(port.device(), named);
+    EXPECT_EQ(port.baud(), 57600);
+}

@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "serialsetup/DeviceItems.h"
+#include "serialsetup/RateSearch.h"
 #include "serialsetup/SettingsTransfer.h"
 #include "serialsetup/StringTable.h"
 #include "serialsetup/TdlgComSetup.h"
@@ -75,7 +76,11 @@ TEST_F(SerialWindowFit, MainWindowInServiceModeAndWithItsLongestStatus)
     ASSERT_FALSE(window->bLoadDefault->isHidden());
     expectFits("main window in service mode", window.get());
 
-    QString longest;
+    QString longest = DeviceLostText();
+    for (const QString& text : {CameraNotFoundText()})
+        if (window->sbMainPanel->fontMetrics().horizontalAdvance(text) >
+            window->sbMainPanel->fontMetrics().horizontalAdvance(longest))
+            longest = text;
     for (int row = 1; row <= kItemRows; ++row)
         for (int verb : {1505, 1506}) {
             const QString failed = LoadStr(verb) + itemName(row) + LoadStr(1507);

@@ -13,10 +13,12 @@
 #include "serialsetup/TformMain.h"
 #include "tests/support/FakeSerialCamera.h"
 #include "tests/support/ScriptedInteraction.h"
+#include "tests/support/TempDir.h"
 
 // The main window, never shown, with its port open on a fake serial camera.
 // Its pauses are recorded instead of slept, its PC clock is fixed, and a
-// short port tick keeps the waits that must time out short.
+// short port tick keeps the waits that must time out short. With `pluggable`
+// the window opens the camera through a link that survives an unplug.
 class WindowOnCamera : public ::testing::Test {
 protected:
     explicit WindowOnCamera(int model = 1) { start(model); }
@@ -28,7 +30,7 @@ protected:
         platform::clearTerminate();
     }
 
-    void start(int model)
+    void start(int model, bool pluggable = false)
     {
         window.reset();
         camera.reset();
@@ -40,6 +42,8 @@ protected:
         o.model = model;
         o.rebootSilenceMs = 0;
         o.quietSwitchMs = 20;
+        if (pluggable)
+            o.link = (folder / "ttyCamera").string();
         camera = std::make_unique<testsupport::FakeSerialCamera>(o);
         window = std::make_unique<serialsetup::TformMain>();
         window->ApdComPort1.setDevice(QString::fromStdString(camera->path()));
@@ -105,6 +109,7 @@ protected:
         return all.empty() ? std::vector<uint8_t>{} : all.back();
     }
 
+    testsupport::TempDir folder;
     std::unique_ptr<testsupport::FakeSerialCamera> camera;
     testsupport::ScriptedInteraction script;
     testsupport::ScopedInteraction guard{&script};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 
 #include <fcntl.h>
@@ -30,6 +31,7 @@ const std::map<uint8_t, int>& itemLengths()
 }
 
 constexpr uint8_t kRegister = 0x7A;
+constexpr uint8_t kChannel = 0x83;
 constexpr uint8_t kImageMode = '_';
 constexpr uint8_t kReboot = 'j';
 constexpr uint8_t kBaud = '{';
@@ -50,6 +52,18 @@ std::string hex(const std::vector<uint8_t>& bytes)
 std::vector<uint8_t> tokenBytes()
 {
     return {kToken.begin(), kToken.end()};
+}
+
+void pointLink(const std::string& link, const std::string& device)
+{
+    if (link.empty())
+        return;
+    std::error_code ec;
+    std::filesystem::remove(link, ec);
+    if (!device.empty())
+        std::filesystem::create_symlink(device, link, ec);
+    if (ec)
+        throw std::runtime_error("cannot link " + link + ": " + ec.message());
 }
 
 }  // namespace
@@ -82,6 +96,8 @@ FakeSerialCamera::FakeSerialCamera(Options options) : m_options(options), m_rate
     m_items['c'] = {4, 2, 10, 0};
     const auto rate = std::find(rates().begin(), rates().end(), options.rate);
     m_items[kBaud] = {uint8_t(rate == rates().end() ? 11 : rate - rates().begin())};
+    m_line = std::make_unique<PtyLine>();
+    pointLink(m_options.link, m_line->path());
     if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::runtime_error("pipe failed");
     m_thread = std::thread([this] { run(); });
@@ -97,6 +113,69 @@ FakeSerialCamera::~FakeSerialCamera()
     m_thread.join();
     close(m_wake[0]);
     close(m_wake[1]);
+    std::error_code ec;
+    if (!m_options.link.empty())
+        std::filesystem::remove(m_options.link, ec);
+}
+
+std::string FakeSerialCamera::path() const
+{
+    if (!m_options.link.empty())
+        return m_options.link;
+    std::lock_guard lock(m_mutex);
+    return m_line ? m_line->path() : std::string();
+}
+
+void FakeSerialCamera::unplug()
+{
+    setPlugged(false);
+}
+
+void FakeSerialCamera::plugIn()
+{
+    setPlugged(true);
+}
+
+bool FakeSerialCamera::plugged() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_line != nullptr;
+}
+
+void FakeSerialCamera::setPlugged(bool plugged)
+{
+    // The serving thread polls the line: only it may close or make one.
+    std::unique_lock lock(m_mutex);
+    m_wantPlugged = plugged;
+    wake();
+    m_plugChanged.wait(lock, [&] { return (m_line != nullptr) == plugged; });
+}
+
+void FakeSerialCamera::followPlug()
+{
+    if (!m_wantPlugged && m_line) {
+        m_line.reset();
+        pointLink(m_options.link, {});
+        m_pending.clear();
+        m_output.clear();
+        m_input.clear();
+        log("unplugged", {}, m_rate);
+        m_plugChanged.notify_all();
+    } else if (m_wantPlugged && !m_line) {
+        m_line = std::make_unique<PtyLine>();
+        pointLink(m_options.link, m_line->path());
+        // A camera powered up again is out of picture mode, at its stored rate.
+        m_imageMode = false;
+        m_deafUntil = {};
+        log("plugged in at " + m_line->path(), {}, m_rate);
+        m_plugChanged.notify_all();
+    }
+}
+
+int FakeSerialCamera::channel() const
+{
+    const auto it = m_items.find(kChannel);
+    return it == m_items.end() || it->second.empty() ? 0 : it->second[0] & 3;
 }
 
 int FakeSerialCamera::rate() const
@@ -127,13 +206,25 @@ std::vector<uint8_t> FakeSerialCamera::item(uint8_t code) const
 void FakeSerialCamera::setRegister(uint8_t reg, uint8_t value)
 {
     std::lock_guard lock(m_mutex);
-    m_registers[reg] = value;
+    m_registers[size_t(channel())][reg] = value;
 }
 
 uint8_t FakeSerialCamera::registerValue(uint8_t reg) const
 {
     std::lock_guard lock(m_mutex);
-    return m_registers[reg];
+    return m_registers[size_t(channel())][reg];
+}
+
+void FakeSerialCamera::setRegister(int channel, uint8_t reg, uint8_t value)
+{
+    std::lock_guard lock(m_mutex);
+    m_registers[size_t(channel & 3)][reg] = value;
+}
+
+uint8_t FakeSerialCamera::registerValue(int channel, uint8_t reg) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_registers[size_t(channel & 3)][reg];
 }
 
 bool FakeSerialCamera::imageMode() const
@@ -152,7 +243,7 @@ void FakeSerialCamera::send(std::vector<uint8_t> bytes)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_pending.push_back({Clock::now(), std::move(bytes), false});
+        enqueue({Clock::now(), std::move(bytes), false});
     }
     wake();
 }
@@ -209,24 +300,25 @@ void FakeSerialCamera::run()
 {
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
+        followPlug();
         const auto now = Clock::now();
         // What falls due now goes out; an answer held for a closed port
         // waits until the program lets go of it.
-        std::stable_sort(m_pending.begin(), m_pending.end(),
-                         [](const Pending& a, const Pending& b) { return a.due < b.due; });
         while (!m_pending.empty() && m_pending.front().due <= now) {
-            if (m_pending.front().whenClosed && m_line.heldOpen())
+            if (m_pending.front().whenClosed && (!m_line || m_line->heldOpen()))
                 break;
             const auto& bytes = m_pending.front().bytes;
             m_output.insert(m_output.end(), bytes.begin(), bytes.end());
-            m_pending.erase(m_pending.begin());
+            m_pending.pop_front();
         }
         if (m_pendingRate && now - m_lastArrival >= std::chrono::milliseconds(m_options.quietSwitchMs)) {
             m_rate = m_pendingRate;
             m_pendingRate = 0;
         }
+        if (!m_line)
+            m_output.clear();
         while (!m_output.empty()) {
-            const ssize_t n = ::write(m_line.master(), m_output.data(), m_output.size());
+            const ssize_t n = ::write(m_line->master(), m_output.data(), m_output.size());
             if (n <= 0)
                 break;
             m_output.erase(m_output.begin(), m_output.begin() + n);
@@ -240,7 +332,9 @@ void FakeSerialCamera::run()
         }
         if (m_pendingRate)
             timeout = std::min(timeout, 20);
-        pollfd fds[2] = {{m_line.master(), short(POLLIN | (m_output.empty() ? 0 : POLLOUT)), 0},
+        // Unplugged, only the wake-up is watched.
+        const int master = m_line ? m_line->master() : -1;
+        pollfd fds[2] = {{master, short(POLLIN | (m_output.empty() ? 0 : POLLOUT)), 0},
                          {m_wake[0], POLLIN, 0}};
         lock.unlock();
         poll(fds, 2, timeout);
@@ -250,9 +344,9 @@ void FakeSerialCamera::run()
             while (::read(m_wake[0], drain, sizeof drain) > 0) {
             }
         }
-        if (fds[0].revents & POLLIN) {
+        if ((fds[0].revents & POLLIN) && m_line && m_line->master() == master) {
             uint8_t buf[4096];
-            const ssize_t n = ::read(m_line.master(), buf, sizeof buf);
+            const ssize_t n = ::read(master, buf, sizeof buf);
             if (n > 0) {
                 arrived(buf, size_t(n));
                 m_heard += size_t(n);
@@ -264,7 +358,7 @@ void FakeSerialCamera::run()
 void FakeSerialCamera::arrived(const uint8_t* data, size_t size)
 {
     const auto at = Clock::now();
-    const int rate = m_line.rate();
+    const int rate = m_line->rate();
     const std::vector<uint8_t> bytes(data, data + size);
     if (at < m_deafUntil || rate != m_rate) {
         // A UART at another rate sees only garbage; a rebooting camera nothing.
@@ -338,7 +432,7 @@ std::vector<uint8_t> FakeSerialCamera::replyTo(const SerialRequest& request, boo
     std::vector<uint8_t> reply = tokenBytes();
     if (request.kind() == 'R') {
         if (code == kRegister) {
-            reply.insert(reply.end(), {2, b[5], m_registers[b[5]], kCr});
+            reply.insert(reply.end(), {2, b[5], m_registers[size_t(channel())][b[5]], kCr});
             return reply;
         }
         const auto it = m_items.find(code);
@@ -363,7 +457,7 @@ std::vector<uint8_t> FakeSerialCamera::replyTo(const SerialRequest& request, boo
         return {};
     }
     if (code == kRegister) {
-        m_registers[data[0]] = data[1];
+        m_registers[size_t(channel())][data[0]] = data[1];
         if (!m_options.acknowledgeRegisterWrites)
             return {};
     }
@@ -392,7 +486,7 @@ void FakeSerialCamera::answer(const SerialRequest& request)
         if (!pieces.empty()) {
             const auto now = Clock::now();
             for (auto& piece : pieces)
-                m_pending.push_back({now + piece.after, std::move(piece.bytes), false, true});
+                enqueue({now + piece.after, std::move(piece.bytes), false, true});
             return;
         }
     }
@@ -438,16 +532,24 @@ void FakeSerialCamera::schedule(std::vector<uint8_t> reply, bool isRead)
         int piece = 0;
         for (size_t cut : cuts) {
             cut = std::min(cut, reply.size());
-            m_pending.push_back({now + std::chrono::milliseconds(15 * piece++),
+            enqueue({now + std::chrono::milliseconds(15 * piece++),
                                  {reply.begin() + from, reply.begin() + cut}, false});
             from = cut;
         }
-        m_pending.push_back({now + std::chrono::milliseconds(15 * piece), {reply.begin() + from, reply.end()}, false});
+        enqueue({now + std::chrono::milliseconds(15 * piece), {reply.begin() + from, reply.end()}, false});
         return;
     }
     case SerialFault::WhileClosed: whenClosed = true; break;
     }
-    m_pending.push_back({now, std::move(reply), whenClosed});
+    enqueue({now, std::move(reply), whenClosed});
+}
+
+void FakeSerialCamera::enqueue(Pending pending)
+{
+    // In order of time, after those due at the same time.
+    const auto at = std::upper_bound(m_pending.begin(), m_pending.end(), pending.due,
+                                     [](Clock::time_point due, const Pending& p) { return due < p.due; });
+    m_pending.insert(at, std::move(pending));
 }
 
 }  // namespace testsupport

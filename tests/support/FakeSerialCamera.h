@@ -2,7 +2,9 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <deque>
 #include <functional>
 #include <initializer_list>
@@ -44,7 +46,10 @@ struct SerialRequest {
 // (resynchronising on "AT+"), answers from an item store and a register file
 // preloaded for a model, and applies the faults a test queues, one per
 // answered request. Bytes sent at a rate other than the camera's are noise:
-// logged, never answered.
+// logged, never answered. The decoder keeps its registers per video input
+// (the channel item picks the bank). It can be unplugged (its device goes
+// away, as a USB adapter pulled out) and plugged in again, behind the same
+// link when it has one.
 class FakeSerialCamera {
 public:
     struct Options {
@@ -54,6 +59,7 @@ public:
         int rebootSilenceMs = 3000; // deaf after a reboot command
         int quietSwitchMs = 500;    // a written rate applies after this much quiet
         bool acknowledgeRegisterWrites = true;  // off: register writes go unanswered
+        std::string link;           // a symbolic link to the device, kept across re-plugs
     };
 
     explicit FakeSerialCamera(Options options);
@@ -62,14 +68,26 @@ public:
     FakeSerialCamera(const FakeSerialCamera&) = delete;
     FakeSerialCamera& operator=(const FakeSerialCamera&) = delete;
 
-    const std::string& path() const { return m_line.path(); }
+    // The device the program opens: the link when there is one.
+    std::string path() const;
     int rate() const;
     void setRate(int rate);
 
+    // The device goes away: both ends of its pseudo-terminal close (the
+    // program's end hangs up), the link goes, answers not yet sent are lost.
+    // Plugging in makes a new device (behind the link) with the store and
+    // registers as they were; the camera has restarted out of image mode.
+    void unplug();
+    void plugIn();
+    bool plugged() const;
+
     void setItem(uint8_t code, std::vector<uint8_t> data);
     std::vector<uint8_t> item(uint8_t code) const;
+    // Registers of the input the channel item selects, or of `channel`.
     void setRegister(uint8_t reg, uint8_t value);
     uint8_t registerValue(uint8_t reg) const;
+    void setRegister(int channel, uint8_t reg, uint8_t value);
+    uint8_t registerValue(int channel, uint8_t reg) const;
     bool imageMode() const;
 
     // Faults for the next answered requests, in order.
@@ -119,15 +137,21 @@ private:
     void answer(const SerialRequest& request);
     std::vector<uint8_t> replyTo(const SerialRequest& request, bool& isRead);
     void schedule(std::vector<uint8_t> reply, bool isRead);
+    void enqueue(Pending pending);
     void log(const std::string& what, const std::vector<uint8_t>& bytes, int rate);
     void wake() const;
+    void followPlug();
+    void setPlugged(bool plugged);
+    int channel() const;
 
     Options m_options;
-    PtyLine m_line;
+    std::unique_ptr<PtyLine> m_line;
+    bool m_wantPlugged = true;
+    std::condition_variable m_plugChanged;
     int m_wake[2] = {-1, -1};
     mutable std::mutex m_mutex;
     std::map<uint8_t, std::vector<uint8_t>> m_items;
-    std::array<uint8_t, 256> m_registers{};
+    std::array<std::array<uint8_t, 256>, 4> m_registers{};
     bool m_imageMode = false;
     int m_rate;
     int m_pendingRate = 0;
@@ -136,7 +160,7 @@ private:
     Clock::time_point m_deafUntil;
     std::deque<SerialFault> m_faults;
     std::vector<uint8_t> m_input;
-    std::vector<Pending> m_pending;
+    std::deque<Pending> m_pending;  // by time due
     std::vector<uint8_t> m_output;
     std::vector<SerialRequest> m_requests;
     std::vector<int> m_noise;

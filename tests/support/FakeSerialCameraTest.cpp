@@ -86,6 +86,9 @@ TEST_F(FakeSerialCameraTest, AWrittenRateAppliesAfterAQuietLine)
     platform::pumpUntil([&] { return camera.rate() == 14400; }, 2000);
     EXPECT_EQ(camera.rate(), 14400);
     port.PutString(QByteArray("AT+Rd\0\0\r", 8));
+    // Once the camera has heard the request (however long its thread waits
+    // for a turn), it is noise and nothing answers it.
+    platform::pumpUntil([&] { return camera.bytesHeard() >= 17; }, 5000);
     EXPECT_TRUE(answer(50).empty());
     EXPECT_EQ(camera.noiseRates(), (std::vector<int>{115200}));
 }

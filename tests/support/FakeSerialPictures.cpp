@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <random>
+#include <span>
 #include <stdexcept>
 
 #include "tests/support/CameraPictures.h"
@@ -41,7 +42,7 @@ std::vector<uint8_t> payloadOf(uint8_t code, int seed)
     return payload;
 }
 
-void putLe32(std::vector<uint8_t>& out, size_t at, uint32_t v)
+void putLe32(std::span<uint8_t> out, size_t at, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
         out[at + size_t(i)] = uint8_t(v >> (8 * i));
@@ -82,20 +83,27 @@ std::vector<uint8_t> SerialPictureFrame(uint8_t code, const SerialPictureOptions
     default: break;
     }
 
-    std::vector<uint8_t> frame(kHeaderSize, 0);
+    // The header in a buffer of its own and the frame sized once: growing a
+    // vector by inserts makes GCC's optimiser warn about bounds it lost.
+    std::array<uint8_t, kHeaderSize> header{};
     const std::string token = bad == BadFrame::WrongToken ? "DUNEL_NO" : "DUNEL_OK";
-    std::copy(token.begin(), token.end(), frame.begin());
-    frame[8] = bad == BadFrame::UnknownSizeCode ? 0x43 : code;
-    frame[10] = options.markT ? 'T' : 0;
-    std::copy(options.stamp.begin(), options.stamp.end(), frame.begin() + 20);
-    putLe32(frame, 28, stated);
+    std::copy(token.begin(), token.end(), header.begin());
+    header[8] = bad == BadFrame::UnknownSizeCode ? 0x43 : code;
+    header[10] = options.markT ? 'T' : 0;
+    std::copy(options.stamp.begin(), options.stamp.end(), header.begin() + 20);
+    putLe32(header, 28, stated);
+    const std::vector<uint8_t> rest = bad == BadFrame::NoMarker
+                                          ? noise(300 * 1024 - kHeaderSize, uint32_t(options.seed) + 7)
+                                          : std::vector<uint8_t>{};
+    const size_t body = bad == BadFrame::NoMarker ? rest.size() : payload.size() + kEndMarker.size();
+    std::vector<uint8_t> frame(kHeaderSize + body);
+    auto out = std::copy(header.begin(), header.end(), frame.begin());
     if (bad == BadFrame::NoMarker) {
-        const auto rest = noise(300 * 1024 - kHeaderSize, uint32_t(options.seed) + 7);
-        frame.insert(frame.end(), rest.begin(), rest.end());
+        std::copy(rest.begin(), rest.end(), out);
         return frame;
     }
-    frame.insert(frame.end(), payload.begin(), payload.end());
-    frame.insert(frame.end(), kEndMarker.begin(), kEndMarker.end());
+    out = std::copy(payload.begin(), payload.end(), out);
+    std::copy(kEndMarker.begin(), kEndMarker.end(), out);
     return frame;
 }
 

@@ -1,11 +1,11 @@
 // The fake serial camera as a program of its own, so the setup utility can be
 // tried by hand: it makes a pseudo-terminal, prints its path, and answers on
-// it until it is stopped.
+// it until it is stopped. SIGUSR1 unplugs it, SIGUSR2 plugs it in again.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <memory>
 #include <string>
 
 #include <pthread.h>
@@ -22,10 +22,12 @@ int usage()
                  "usage: fake_serial_camera [--model 1-6] [--rate BAUD] [--link PATH]\n"
                  "  --model  identity answered to the utility (default 1)\n"
                  "  --rate   the camera's line rate (default 115200)\n"
-                 "  --link   also make PATH a symbolic link to the device\n"
+                 "  --link   also make PATH a symbolic link to the device, kept when it is\n"
+                 "           plugged in again\n"
                  "  --pictures plain|marked|paced|marked-paced\n"
                  "           how picture requests in image mode are answered: with the\n"
-                 "           'T' mark, at the line's pace (default plain)\n");
+                 "           'T' mark, at the line's pace (default plain)\n"
+                 "Signals: USR1 unplugs the camera (its device goes away), USR2 plugs it in again.\n");
     return 2;
 }
 
@@ -66,27 +68,34 @@ int main(int argc, char** argv)
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGUSR1);
+    sigaddset(&stopSignals, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    testsupport::FakeSerialCamera camera(options);
+    options.link = link;
+    std::unique_ptr<testsupport::FakeSerialCamera> made;
+    try {
+        made = std::make_unique<testsupport::FakeSerialCamera>(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    testsupport::FakeSerialCamera& camera = *made;
     testsupport::FakeSerialPictures pictures(camera, pictureOptions);
     camera.setLogger([](const std::string& line) {
         std::printf("%s\n", line.c_str());
         std::fflush(stdout);
     });
-    if (!link.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(link, ec);
-        std::filesystem::create_symlink(camera.path(), link, ec);
-        if (ec) {
-            std::fprintf(stderr, "cannot link %s: %s\n", link.c_str(), ec.message().c_str());
-            return 1;
-        }
-    }
     std::printf("%s\n", camera.path().c_str());
     std::fflush(stdout);
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
-    if (!link.empty())
-        std::filesystem::remove(link);
+    while (true) {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        if (signal == SIGUSR1)
+            camera.unplug();
+        else if (signal == SIGUSR2)
+            camera.plugIn();
+        else
+            break;
+    }
     return 0;
 }

@@ -16,7 +16,9 @@ int AlarmSlots::Find(const QString& host, int port) const
     return -1;
 }
 
-AlarmSlots::Claim AlarmSlots::ClaimFor(const QString& host, int port)
+int AlarmSlots::RestMs = 1000;
+
+AlarmSlots::Claim AlarmSlots::ClaimFor(const QString& host, int port, std::chrono::steady_clock::time_point now)
 {
     Claim claim;
     if (Find(host, port) >= 0) {
@@ -26,8 +28,9 @@ AlarmSlots::Claim AlarmSlots::ClaimFor(const QString& host, int port)
     int busyPassed = 0;
     for (size_t i = 0; i < m_slots.size(); ++i) {
         stRecStatus& slot = m_slots[i];
-        if (slot.InUse || slot.CameraAddress == host || slot.Port == port) {
-            if (slot.InUse && ++busyPassed == kBusySlotsForMax)
+        const bool busy = slot.InUse || slot.RestUntil > now;
+        if (busy || slot.CameraAddress == host || slot.Port == port) {
+            if (busy && ++busyPassed == kBusySlotsForMax)
                 claim.MaxReached = true;
             continue;
         }
@@ -44,6 +47,13 @@ void AlarmSlots::Release(int slot)
 {
     if (slot >= 0 && slot < static_cast<int>(m_slots.size()))
         m_slots[static_cast<size_t>(slot)] = {};
+}
+
+void AlarmSlots::Free(int slot, std::chrono::steady_clock::time_point now)
+{
+    Release(slot);
+    if (slot >= 0 && slot < static_cast<int>(m_slots.size()))
+        m_slots[static_cast<size_t>(slot)].RestUntil = now + std::chrono::milliseconds(RestMs);
 }
 
 }  // namespace viewer::mainwindow

@@ -26,11 +26,17 @@ public:
     };
     // Takes the first free slot for an alarm push from the camera, in one
     // step, so that nothing that runs before the recording starts (a message
-    // box, another push) can give the camera a second slot.
-    Claim ClaimFor(const QString& host, int port);
+    // box, another push) can give the camera a second slot. A resting slot
+    // counts as busy.
+    Claim ClaimFor(const QString& host, int port,
+                   std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
 
     // Frees a slot that was claimed but could not start recording.
     void Release(int slot);
+    // Frees a slot whose recording ended: it rests for `RestMs` first.
+    void Free(int slot, std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+    // How long a freed slot rests; tests shorten it.
+    static int RestMs;
 
 private:
     TriggerSlotArray& m_slots;

@@ -38,6 +38,7 @@
 #include "viewer/link/CameraDatagram.h"
 #include "viewer/link/CameraSocket.h"
 #include "viewer/link/Globals.h"
+#include "viewer/mainwindow/AlarmSlots.h"
 #include "viewer/mainwindow/CameraList.h"
 #include "viewer/mainwindow/LocalPorts.h"
 #include "viewer/mainwindow/MainWindowGlobals.h"
@@ -698,10 +699,11 @@ void TformServer::resizeEvent(QResizeEvent* event)
 
 void TformServer::WMTriggerSlotDone()
 {
-    for (stRecStatus& slot : TriggerSlots) {
+    for (size_t i = 0; i < TriggerSlots.size(); ++i) {
+        stRecStatus& slot = TriggerSlots[i];
         if (slot.InUse && slot.Done) {
             delete slot.Window.data();
-            slot = {};
+            AlarmSlots(TriggerSlots).Free(static_cast<int>(i));
             return;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 
 #include <QPointer>
@@ -23,6 +24,10 @@ struct stRecStatus {
     // The slot's recording window. Its own close finishes the recording
     // file with the end record and reports the slot done.
     QPointer<QWidget> Window;
+    // A slot whose recording ended rests until then before it takes another
+    // camera, so cameras that end their recordings at once cannot make the
+    // viewer open windows and files without pause.
+    std::chrono::steady_clock::time_point RestUntil{};
 };
 
 using TriggerSlotArray = std::array<stRecStatus, 4>;

@@ -25,6 +25,7 @@
 namespace viewer::recording {
 
 int TFormRecTrigger::SecondMs = 1000;
+int TFormRecTrigger::MinRequestIntervalMs = 50;
 
 namespace {
 
@@ -134,6 +135,8 @@ TFormRecTrigger::TFormRecTrigger(link::MainWindowServices& services, int slot, c
     TimerClearFlag = timer("TimerClearFlag", SecondMs, &TFormRecTrigger::TimerClearFlagTimer);
     TimerWatchDog = timer("TimerWatchDog", SecondMs, &TFormRecTrigger::TimerWatchDogTimer);
     TimerGetNames = timer("TimerGetNames", SecondMs, &TFormRecTrigger::TimerGetNamesTimer);
+    TimerPace = timer("TimerPace", MinRequestIntervalMs, &TFormRecTrigger::RequestImage);
+    TimerPace->setSingleShot(true);
 
     NMUDP = new link::CameraSocket(this);
     NMUDP->setObjectName("NMUDP");
@@ -207,6 +210,7 @@ void TFormRecTrigger::FormClose()
     TimerRecord->stop();
     TimerClearFlag->stop();
     TimerGetImage->stop();
+    TimerPace->stop();
 
     RecordFileEnding ending;
     ending.CameraName = NameBytes(m_cameraName);
@@ -316,6 +320,16 @@ bool TFormRecTrigger::SendToCamera(const std::array<uint8_t, 32>& datagram)
 
 void TFormRecTrigger::RequestImage()
 {
+    if (m_closing)
+        return;
+    const qint64 since = m_sinceRequest.isValid() ? m_sinceRequest.elapsed() : MinRequestIntervalMs;
+    if (since < MinRequestIntervalMs) {
+        if (!TimerPace->isActive())
+            TimerPace->start(static_cast<int>(MinRequestIntervalMs - since));
+        return;
+    }
+    TimerPace->stop();
+    m_sinceRequest.start();
     SendToCamera(Request(link::Cmd::NextPicture));
     m_inProgress = false;
 }

@@ -40,6 +40,10 @@ public:
     static int SecondMs;
     // Silent seconds before "Time Out!", and again before the end.
     static constexpr int WatchDogLimit = 25;
+    // A window asks its camera for a picture at most this often: a camera
+    // that answers faster than any real one cannot take the viewer's time
+    // from the camera the user watches.
+    static int MinRequestIntervalMs;
 
     // `slotDone` marks the main window's slot done when the window closes.
     TFormRecTrigger(link::MainWindowServices& services, int slot, const QString& cameraAddress, int cameraPort,
@@ -77,6 +81,8 @@ public:
     QTimer* TimerClearFlag;
     QTimer* TimerWatchDog;
     QTimer* TimerGetNames;
+    // Sends a picture request that came too soon after the last one.
+    QTimer* TimerPace;
     link::CameraSocket* NMUDP;
 
     // What the window has done so far, for the main window and tests.
@@ -118,6 +124,7 @@ private:
     bool m_cameraNameReceived = false;
     bool m_publisherNameReceived = false;
     QElapsedTimer m_sinceShow;
+    QElapsedTimer m_sinceRequest;
     QElapsedTimer m_sinceFailureShown;
 };
 

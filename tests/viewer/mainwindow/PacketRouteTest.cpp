@@ -69,6 +69,26 @@ TEST(AlarmSlots, TheMaxWarningComesWhenTheScanPassesThreeBusySlots)
     }
 }
 
+TEST(AlarmSlots, AFreedSlotRestsBeforeItTakesAnotherCamera)
+{
+    using namespace std::chrono;
+    const steady_clock::time_point now = steady_clock::now();
+    TriggerSlotArray triggerSlots{};
+    AlarmSlots alarm(triggerSlots);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(alarm.ClaimFor(QString("10.0.0.%1").arg(i), 80, now).Slot, i);
+    alarm.Free(1, now);
+    EXPECT_FALSE(triggerSlots[1].InUse);
+    // Resting, it is as busy as the others.
+    const AlarmSlots::Claim resting = alarm.ClaimFor("10.0.0.9", 80, now + milliseconds(AlarmSlots::RestMs - 1));
+    EXPECT_EQ(resting.Slot, -1);
+    EXPECT_TRUE(resting.MaxReached);
+    EXPECT_EQ(alarm.ClaimFor("10.0.0.9", 80, now + milliseconds(AlarmSlots::RestMs)).Slot, 1);
+    // A claim that could not start recording frees its slot at once.
+    alarm.Release(1);
+    EXPECT_EQ(alarm.ClaimFor("10.0.0.8", 80, now).Slot, 1);
+}
+
 // ----------------------------------------------------------------- routes
 
 TEST(PacketRoute, AlarmChannelTrafficGoesToTheSendersSlotAndNeverToTheDispatcher)

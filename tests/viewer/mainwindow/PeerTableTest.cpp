@@ -165,15 +165,6 @@ std::string name(What w)
     return names[static_cast<int>(w)];
 }
 
-std::vector<Row> allRows()
-{
-    std::vector<Row> rows;
-    for (From f : kAllFrom)
-        for (What w : kAllWhat)
-            rows.push_back({f, w});
-    return rows;
-}
-
 Bytes commandReply(uint8_t code, std::map<size_t, uint8_t> bytes = {})
 {
     return FakeCamera::reply(Kind::CommandReply, 0, code, bytes);
@@ -264,20 +255,36 @@ bool carries(const ReceivedDatagram& d, const std::string& secret)
     return std::search(d.data.begin(), d.data.end(), secret.begin(), secret.end()) != d.data.end();
 }
 
-class PeerTable : public testsupport::ViewerWithCameras, public ::testing::WithParamInterface<Row> {
+class PeerTable : public testsupport::ViewerWithCameras, public ::testing::WithParamInterface<From> {
 protected:
-    PeerTable()
+    PeerTable() { fresh(); }
+    ~PeerTable() override
     {
+        clear();
+        unsetenv("KESTRO_DIRECTORY_SERVERS");
+    }
+
+    // A row of its own: a new viewer, new panels, new peers, no password
+    // given to anyone yet.
+    void fresh()
+    {
+        clear();
         SwitchForm = new TSwitchForm;
         Form9903 = new TForm9903;
         FormTestYUV = new TFormTestYUV;
-        CameraModel = 0;
-        directory.list({{"Listed", "127.0.0.6", {127, 0, 0, 6}, 80, 8080}});
-        setenv("KESTRO_DIRECTORY_SERVERS", ("127.0.0.1:9," + directory.endpoint()).c_str(), 1);
+        cameraSocket = std::make_unique<FakeCamera>("127.0.0.2");
+        strangerSocket = std::make_unique<FakeCamera>("127.0.0.9");
+        otherPortSocket = std::make_unique<FakeCamera>("127.0.0.2");
+        directory = std::make_unique<FakeDirectoryServer>("127.0.0.5");
+        directory->list({{"Listed", "127.0.0.6", {127, 0, 0, 6}, 80, 8080}});
+        setenv("KESTRO_DIRECTORY_SERVERS", ("127.0.0.1:9," + directory->endpoint()).c_str(), 1);
+        promptTexts.clear();
     }
-    ~PeerTable() override
+    void clear()
     {
         viewer.reset();
+        viewer::mainwindow::InstanceMutex.reset();
+        viewer::mainwindow::PortMutex.reset();
         delete SwitchForm;
         delete Form9903;
         delete FormTestYUV;
@@ -288,8 +295,9 @@ protected:
         SupervisorPassword.fill(0);
         PublicPassword.fill(0);
         CameraPasswords::ForgetAll();
-        unsetenv("KESTRO_DIRECTORY_SERVERS");
     }
+
+    void check(From from, What what);
 
     // The viewer logged in to `camera`, chosen from the bookmarks, with the
     // supervisor password once given for it; the panels belong to it.
@@ -297,6 +305,7 @@ protected:
     {
         CameraProfile profile;
         profile.model = 0xA2;
+        FakeCamera& camera = *cameraSocket;
         testsupport::ServeAsCamera(camera, profile);
         TformServer& w = start();
         w.ProgramFolder = env.programDir();
@@ -331,16 +340,17 @@ protected:
     FakeCamera& sender(From f)
     {
         switch (f) {
-        case From::OtherPort: return otherPort;
-        case From::DirectoryServer: return directory.socket();
-        case From::Exact: return camera;
-        default: return stranger;
+        case From::OtherPort: return *otherPortSocket;
+        case From::DirectoryServer: return directory->socket();
+        case From::Exact: return *cameraSocket;
+        default: return *strangerSocket;
         }
     }
 
     // Puts the sender where the row says it stands.
     void prepare(TformServer& w, From f)
     {
+        FakeCamera& stranger = *strangerSocket;
         if (f == From::AlarmFollowed) {
             toAlarmListener(stranger, alarmPicture(100));
             ASSERT_TRUE(QTest::qWaitFor([&] { return w.AlarmMode; }, 5000));
@@ -360,20 +370,25 @@ protected:
     // The labels of the prompt as it was shown.
     QStringList promptTexts;
 
-    FakeCamera camera{"127.0.0.2"};
-    FakeCamera stranger{"127.0.0.9"};
-    FakeCamera otherPort{"127.0.0.2"};
-    FakeDirectoryServer directory{"127.0.0.5"};
+    std::unique_ptr<FakeCamera> cameraSocket;
+    std::unique_ptr<FakeCamera> strangerSocket;
+    std::unique_ptr<FakeCamera> otherPortSocket;
+    std::unique_ptr<FakeDirectoryServer> directory;
     CameraListItem* row = nullptr;
 };
 
-TEST_P(PeerTable, OnlyTheCameraThatWasAskedActsAndSecretsStayWithTheirCamera)
+void PeerTable::check(From rowFrom, What rowWhat)
 {
-    const Row r = GetParam();
+    const Row r{rowFrom, rowWhat};
     const Effect effect = expected(r.from, r.what);
+    FakeCamera& camera = *cameraSocket;
+    FakeCamera& stranger = *strangerSocket;
+    FakeCamera& otherPort = *otherPortSocket;
     TformServer& w = watch();
     ASSERT_EQ(w.lvInfoserver->topLevelItemCount(), 1);
     prepare(w, r.from);
+    if (HasFatalFailure())
+        return;
     FakeCamera& from = sender(r.from);
     const CameraEndpoint a = endpointOf(camera);
     const size_t promptsBefore = env.script.prompts().size();
@@ -452,16 +467,24 @@ TEST_P(PeerTable, OnlyTheCameraThatWasAskedActsAndSecretsStayWithTheirCamera)
     EXPECT_EQ(w.ConnectedCamera(), a);
     EXPECT_TRUE(w.LoggedIn);
     EXPECT_EQ(env.script.messages(), messagesBefore);
-    for (const FakeCamera* other : {&stranger, &otherPort, &directory.socket()})
+    for (const FakeCamera* other : {&stranger, &otherPort, &directory->socket()})
         for (const ReceivedDatagram& got : other->received()) {
             EXPECT_FALSE(carries(got, kSupervisor)) << int(got.kind()) << " " << int(got.sub());
             EXPECT_FALSE(carries(got, kTyped)) << int(got.kind()) << " " << int(got.sub());
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySenderAndDatagram, PeerTable, ::testing::ValuesIn(allRows()),
-                         [](const ::testing::TestParamInfo<Row>& info) {
-                             return name(info.param.from) + "_" + name(info.param.what);
-                         });
+// Each datagram class from one sender, each in a viewer of its own.
+TEST_P(PeerTable, OnlyTheCameraThatWasAskedActsAndSecretsStayWithTheirCamera)
+{
+    for (What what : kAllWhat) {
+        SCOPED_TRACE(name(GetParam()) + " sends " + name(what));
+        fresh();
+        check(GetParam(), what);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySender, PeerTable, ::testing::ValuesIn(kAllFrom),
+                         [](const ::testing::TestParamInfo<From>& info) { return name(info.param); });
 
 }  // namespace

@@ -62,7 +62,10 @@ TEST_F(ReceiveRouting, AnAlarmPushOpensARecordingForEachNewCamera)
     EXPECT_TRUE(window(0)->isVisible());
     EXPECT_TRUE(std::filesystem::exists(w.TriggerSlots[0].FilePath));
     EXPECT_EQ(window(0)->FilePath(), w.TriggerSlots[0].FilePath);
-    EXPECT_EQ(w.AlarmSoundCountdown, 7);
+    // The alarm sounds for its seven seconds; the sound's running timer may
+    // already have ticked once while the push was handled.
+    EXPECT_GE(w.AlarmSoundCountdown, 6);
+    EXPECT_LE(w.AlarmSoundCountdown, 7);
     // The push concerns its recording alone: the main window's picture
     // requests and record button go on as before.
     EXPECT_FALSE(w.ReplyOnAlarmListener);
@@ -78,13 +81,16 @@ TEST_F(ReceiveRouting, AnAlarmPushOpensARecordingForEachNewCamera)
     EXPECT_FALSE(w.TriggerSlots[2].InUse);
     EXPECT_EQ(alarmFiles(), 2u);
 
-    // A finished recording frees its slot for the camera's next alarm.
+    // A finished recording frees its slot, and the camera's next alarm
+    // records again (in the next free slot while the freed one rests).
     window(0)->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !w.TriggerSlots[0].InUse; }, 5000));
     EXPECT_TRUE(w.TriggerSlots[0].CameraAddress.isEmpty());
     EXPECT_TRUE(w.TriggerSlots[0].FilePath.empty());
     push(first);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w.TriggerSlots[0].InUse; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return AlarmSlots(w.TriggerSlots).Find("127.0.0.2", first.port()) >= 0; }, 5000));
+    EXPECT_EQ(alarmFiles(), 3u);
 }
 
 TEST_F(ReceiveRouting, WithThreeSlotsBusyTheFourthStillRecordsAndTheMaxMessageNeverStacks)

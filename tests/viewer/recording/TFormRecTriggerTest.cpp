@@ -305,6 +305,21 @@ TEST_F(RecTrigger, BelowTheDiskFloorTheRecordingStopsAndTheFileReadsBackWhole)
     EXPECT_TRUE(back.EndRecord) << back.EndReason;
 }
 
+TEST_F(RecTrigger, ACameraThatAnswersAtOnceIsAskedNoMoreOftenThanTheWindowPaces)
+{
+    // Paced so slowly that the window's silence watch times out first.
+    TFormRecTrigger::MinRequestIntervalMs = 3600 * 1000;
+    AlarmCamera camera("127.0.0.2");
+    camera.set({.SizeCode = 'B'});
+    TFormRecTrigger& w = open(camera);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.EditMessage->text() == "Time Out!"; }, 10000));
+    // The first picture came at once; the camera, which answers every
+    // request, was asked no more.
+    EXPECT_EQ(w.PictureCount(), 1u);
+    EXPECT_EQ(camera.camera().received(0x92, 0).size(), 1u);
+    TFormRecTrigger::MinRequestIntervalMs = 50;
+}
+
 TEST_F(RecTrigger, EachWindowGetsItsNamesWhileAnotherHoldsTheUsualPort)
 {
     platform::UdpSocket holder;
