@@ -27,6 +27,7 @@
 #include "viewer/mainwindow/TformServer.h"
 #include "viewer/panels/PanelForms.h"
 #include "viewer/panels/TChannelForm.h"
+#include "viewer/panels/TSwitchForm.h"
 #include "viewer/videoserver/TForm4ChannelSetup.h"
 #include "viewer/videoserver/TFormDuskhareSetup.h"
 
@@ -197,37 +198,157 @@ void TformServer::HandleImageFragment(std::span<const uint8_t> fragment)
     if (!filed.Completed)
         return;
 
-    Timer2->stop();
     QByteArray stream;
-    bool haveStream = true;
+    QString headerFailure;
     try {
         stream = PictureList->Rebuild(SizeCode, *filed.Completed);
-        HeaderFailureReported_ = false;
     } catch (const JpegHeaderFileError& e) {
-        haveStream = false;
-        ReportHeaderFailure(QString::fromStdString(e.what()));
+        headerFailure = QString::fromStdString(e.what());
     }
+    const uint32_t frameId = filed.Completed->FrameId();
+    PictureList->Release(filed.Completed);
+    CompletePicture(headerFailure.isEmpty() ? &stream : nullptr, headerFailure, nullptr, frameId, true);
+}
+
+void TformServer::CompletePicture(const QByteArray* stream, const QString& headerFailure, QImage* decoded,
+                                  uint32_t frameId, bool requestNext)
+{
+    Timer2->stop();
+    if (stream)
+        HeaderFailureReported_ = false;
+    else
+        ReportHeaderFailure(headerFailure);
     if (const StoredJpegHeader* entry = FindStoredJpegHeader(SizeCode)) {
         mmFullSize->setChecked(entry->MenuItem == ImageSizeItem::FullSize);
         mmHalfSize->setChecked(entry->MenuItem == ImageSizeItem::HalfSize);
         mmSmallSize->setChecked(entry->MenuItem == ImageSizeItem::SmallSize);
     }
     ReapplyScreenSize();
-    if (haveStream) {
-        RecordingStorePicture(stream);
-        QImage& decoded = DecodedFrames[NextDecodedFrame];
-        NextDecodedFrame = (NextDecodedFrame + 1) % DecodedFrames.size();
-        if (common::DecodeJpegInto({reinterpret_cast<const uint8_t*>(stream.constData()), size_t(stream.size())},
-                                   decoded)) {
-            PictureStream = stream;
-            ShowFrame(decoded, filed.Completed->FrameId());
+    if (stream) {
+        RecordingStorePicture(*stream);
+        if (!decoded) {
+            decoded = &DecodedFrames[NextDecodedFrame];
+            NextDecodedFrame = (NextDecodedFrame + 1) % DecodedFrames.size();
+            if (!common::DecodeJpegInto(
+                    {reinterpret_cast<const uint8_t*>(stream->constData()), size_t(stream->size())}, *decoded))
+                *decoded = QImage();
+        }
+        if (!decoded->isNull()) {
+            PictureStream = *stream;
+            ShowFrame(*decoded, frameId);
             PictureShown();
         }
     }
-    PictureList->Release(filed.Completed);
     Timer2->setInterval(LivePictureLoop::IntervalAfterPicture(Timer2->interval()));
-    RequestNextImage();
+    if (requestNext)
+        RequestNextImage();
     Timer2->start();
+}
+
+// ------------------------------------------------------ reading threads
+
+void TformServer::SetUpLiveReading()
+{
+    // Each finished picture is one queued call; a picture that arrives
+    // after the window has gone is dropped with the call.
+    const auto deliver = [this](LivePicture&& picture) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, picture = std::move(picture)]() mutable {
+                try {
+                    ShowLivePicture(picture);
+                } catch (const std::exception& e) {
+                    platform::Application::showException(e);
+                }
+            },
+            Qt::QueuedConnection);
+    };
+    ViewingReader_ = std::make_unique<LivePictureReader>(ProgramFolder, false, deliver);
+    ListenerReader_ = std::make_unique<LivePictureReader>(ProgramFolder, true, deliver);
+    udpServer->setReceiveFilter(ViewingReader_.get());
+    udpServer1->setReceiveFilter(ListenerReader_.get());
+    // Whom the window talks to is published before each request leaves,
+    // so the answer finds it known.
+    udpServer->BeforeSend = [this](const CameraEndpoint& to) {
+        ViewingReader_->Asked(to);
+        PublishLiveView();
+    };
+    udpServer1->BeforeSend = [this](const CameraEndpoint& to) {
+        ListenerReader_->Asked(to);
+        PublishLiveView();
+    };
+    PublishLiveView();
+}
+
+void TformServer::StopLiveReading()
+{
+    // The threads end their use of the readers (and of the sockets' hooks,
+    // through their sends) before either goes.
+    udpServer->setReceiveFilter(nullptr);
+    udpServer1->setReceiveFilter(nullptr);
+    udpServer->BeforeSend = nullptr;
+    udpServer1->BeforeSend = nullptr;
+}
+
+bool TformServer::LiveCollecting() const
+{
+    // Before the login is taken and after the logout the window's own path
+    // decides about every fragment, as it always did.
+    return LoggedIn && !AlarmMode && AlarmCamera.IsEmpty() && !IgnoreTraffic && !WaitingForStop;
+}
+
+void TformServer::PublishLiveView()
+{
+    if (!ViewingReader_)
+        return;
+    LivePictureReader::View view;
+    view.Peers = Peers();
+    // Another camera: nothing collected of the one before is shown.
+    if (!(view.Peers.Connected == LiveCamera_)) {
+        LiveCamera_ = view.Peers.Connected;
+        ++LiveGeneration_;
+    }
+    view.Generation = LiveGeneration_;
+    view.Device = CurrentStampDevice();
+    view.Collect = LiveCollecting();
+    view.MayRequest = !(SwitchForm && SwitchForm->NameBlockBusy);
+    ViewingReader_->Publish(view);
+    ListenerReader_->Publish(std::move(view));
+}
+
+void TformServer::RestartLivePictures()
+{
+    ++LiveGeneration_;
+    PublishLiveView();
+}
+
+void TformServer::ShowLivePicture(LivePicture& picture)
+{
+    if (picture.Generation != LiveGeneration_ || picture.From != ConnectedCamera())
+        return;
+    if (!LiveCollecting()) {
+        // The thread collected under a view the window has left: it hears
+        // so now, and the window's own path takes the pictures again.
+        PublishLiveView();
+        return;
+    }
+    // The steps the window's own path takes for each fragment, taken once
+    // for the picture.
+    SenderHost = picture.From.Host();
+    SenderPort = picture.From.Port();
+    SizeCode = picture.SizeCode;
+    uint8_t alarmByte = 0;
+    if (!RecordingFilterFragment(alarmByte))
+        return;
+    tbDisconnect->setEnabled(true);
+    tbSetup->setEnabled(true);
+    setWindowTitle(CaptionForSender());
+    RecordingStartStop(alarmByte);
+    StartQuadSizeCycle();
+    if (picture.Stamp)
+        ApplyStamp(*picture.Stamp, CurrentStampDevice());
+    CompletePicture(picture.HeaderFailure.isEmpty() ? &picture.Stream : nullptr, picture.HeaderFailure,
+                    &picture.Decoded, picture.FrameId, false);
 }
 
 void TformServer::ShowFrame(QImage& picture, uint32_t frameId)
@@ -437,6 +558,7 @@ void TformServer::miFourChannelClick()
     tbDouble->setEnabled(false);
     if (ChannelForm)
         ChannelForm->close();
+    RestartLivePictures();
 }
 
 void TformServer::miOneChannelClick()
@@ -465,6 +587,7 @@ void TformServer::miOneChannelClick()
     tbDouble->setEnabled(true);
     if (ChannelForm)
         ChannelForm->show();
+    RestartLivePictures();
 }
 
 void TformServer::StartQuadSizeCycle()

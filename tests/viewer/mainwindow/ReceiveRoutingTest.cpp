@@ -43,6 +43,7 @@ protected:
         viewer->TriggerSlots[slot].InUse = true;
         viewer->TriggerSlots[slot].CameraAddress = "10.9.9.9";
         viewer->TriggerSlots[slot].Port = static_cast<int>(100 + slot);
+        viewer->PublishLiveView();
     }
 };
 
