@@ -101,6 +101,7 @@ void TformServer::LeaveForLaunchedWindow(const QString& host, int port)
     // in anew rather than taking the camera for still connected.
     SendLogout(host, port);
     SetConnectedMark(host, 0);
+    ShowSessionEnded(host);
     ConnectedHost = "0";
 }
 
@@ -138,13 +139,8 @@ void TformServer::AfterAdjustWindow()
 {
     IgnoreTraffic = false;
     MoveAlarmListener(AlarmStartPort(FirstInstance));
-    // The main window's session ended before the window opened: it shows so
-    // rather than its last picture as if live, and a click on the bookmark
-    // connects again.
-    if (ConnectedHost != "0") {
-        ShowSessionEnded(ConnectedHost);
-        ConnectedHost = "0";
-    }
+    // The main window's session ended before the window opened: it shows its
+    // black picture rather than its last one as if live.
     tbRecord->setEnabled(false);
     ShowBlackPicture();
     ClearListSelection();
