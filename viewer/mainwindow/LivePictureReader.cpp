@@ -43,6 +43,14 @@ void LivePictureReader::Asked(const CameraEndpoint& camera)
     m_asked.push_back(camera);
 }
 
+std::optional<LivePictureReader::Owed> LivePictureReader::Handled()
+{
+    const std::lock_guard<std::mutex> hold(m_handOverLock);
+    if (m_handedOver > 0)
+        --m_handedOver;
+    return std::exchange(m_owed, std::nullopt);
+}
+
 bool LivePictureReader::wasAsked(const CameraEndpoint& camera)
 {
     const std::lock_guard<std::mutex> hold(m_viewLock);
@@ -126,8 +134,21 @@ void LivePictureReader::collect(platform::UdpSocket& socket, const View& view, c
     }
     m_loop->Release(filed.Completed);
     // Asked for before this one is decoded, so the camera sends while the
-    // viewer decodes and paints.
-    if (view.MayRequest)
+    // viewer decodes and paints, unless the window has yet to show the one
+    // before.
+    bool askNow = false;
+    {
+        const std::lock_guard<std::mutex> hold(m_handOverLock);
+        if (view.MayRequest) {
+            askNow = m_handedOver == 0;
+            if (askNow)
+                m_owed.reset();
+            else
+                m_owed = Owed{view.Generation, sender};
+        }
+        ++m_handedOver;
+    }
+    if (askNow)
         if (auto* camera = dynamic_cast<CameraSocket*>(&socket))
             camera->Send(sender, BuildNextPictureRequest());
     if (!picture.Stream.isEmpty()) {

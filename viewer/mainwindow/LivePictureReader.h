@@ -82,6 +82,17 @@ public:
 
     bool Take(platform::UdpSocket& socket, const platform::UdpSocket::Received& datagram) override;
 
+    // From the window's thread, once for each picture handed to it, shown or
+    // not. While the window is behind, the next request waits for it: the
+    // camera sends no faster than the window shows, and pictures never pile
+    // up in its queue. Returns the request that waited, if one did; the
+    // window sends it if the picture's view is still its own.
+    struct Owed {
+        uint64_t Generation = 0;
+        link::CameraEndpoint Camera;
+    };
+    std::optional<Owed> Handled();
+
 private:
     void collect(platform::UdpSocket& socket, const View& view, const link::CameraEndpoint& sender,
                  std::span<const uint8_t> data, char sizeCode);
@@ -92,6 +103,12 @@ private:
     const Deliver m_deliver;
 
     bool wasAsked(const link::CameraEndpoint& camera);
+
+    // Pictures handed to the window and not yet handled by it, and the
+    // request held back meanwhile.
+    std::mutex m_handOverLock;
+    int m_handedOver = 0;
+    std::optional<Owed> m_owed;
 
     std::mutex m_viewLock;
     std::shared_ptr<const View> m_view;

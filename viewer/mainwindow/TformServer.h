@@ -646,6 +646,7 @@ private:
     // collect for the window.
     bool LiveCollecting() const;
     void ShowLivePicture(LivePicture& picture);
+    void SendOwedRequest(LivePictureReader& reader, link::CameraSocket& socket);
     std::unique_ptr<LivePictureReader> ViewingReader_;
     std::unique_ptr<LivePictureReader> ListenerReader_;
     uint64_t LiveGeneration_ = 1;

@@ -251,20 +251,26 @@ void TformServer::SetUpLiveReading()
 {
     // Each finished picture is one queued call; a picture that arrives
     // after the window has gone is dropped with the call.
-    const auto deliver = [this](LivePicture&& picture) {
-        QMetaObject::invokeMethod(
-            this,
-            [this, picture = std::move(picture)]() mutable {
-                try {
-                    ShowLivePicture(picture);
-                } catch (const std::exception& e) {
-                    platform::Application::showException(e);
-                }
-            },
-            Qt::QueuedConnection);
+    const auto deliverFrom = [this](bool listener) {
+        return [this, listener](LivePicture&& picture) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, listener, picture = std::move(picture)]() mutable {
+                    try {
+                        ShowLivePicture(picture);
+                    } catch (const std::exception& e) {
+                        platform::Application::showException(e);
+                    }
+                    // Handled even when showing failed, or the camera would
+                    // wait for the window from then on.
+                    SendOwedRequest(listener ? *ListenerReader_ : *ViewingReader_,
+                                    listener ? *udpServer1 : *udpServer);
+                },
+                Qt::QueuedConnection);
+        };
     };
-    ViewingReader_ = std::make_unique<LivePictureReader>(ProgramFolder, false, deliver);
-    ListenerReader_ = std::make_unique<LivePictureReader>(ProgramFolder, true, deliver);
+    ViewingReader_ = std::make_unique<LivePictureReader>(ProgramFolder, false, deliverFrom(false));
+    ListenerReader_ = std::make_unique<LivePictureReader>(ProgramFolder, true, deliverFrom(true));
     udpServer->setReceiveFilter(ViewingReader_.get());
     udpServer1->setReceiveFilter(ListenerReader_.get());
     // Whom the window talks to is published before each request leaves,
@@ -349,6 +355,16 @@ void TformServer::ShowLivePicture(LivePicture& picture)
         ApplyStamp(*picture.Stamp, CurrentStampDevice());
     CompletePicture(picture.HeaderFailure.isEmpty() ? &picture.Stream : nullptr, picture.HeaderFailure,
                     &picture.Decoded, picture.FrameId, false);
+}
+
+void TformServer::SendOwedRequest(LivePictureReader& reader, CameraSocket& socket)
+{
+    const auto owed = reader.Handled();
+    // A request held back for a view the window has left stays unsent: the
+    // window's own path asks from here on.
+    if (owed && owed->Generation == LiveGeneration_ && owed->Camera == ConnectedCamera() && LiveCollecting() &&
+        !(SwitchForm && SwitchForm->NameBlockBusy))
+        socket.Send(owed->Camera, BuildNextPictureRequest());
 }
 
 void TformServer::ShowFrame(QImage& picture, uint32_t frameId)

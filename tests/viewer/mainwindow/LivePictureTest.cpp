@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <QAction>
 #include <QLabel>
@@ -109,6 +111,29 @@ TEST_F(LivePicture, PicturesFlowOneByOneAndTheBoxShowsWhatTheDecoderMakesOfThem)
     // One request per picture and none of the timer's: the pull never has
     // two pictures in flight.
     EXPECT_EQ(camera.received(Kind::CommandRequest, Cmd::NextPicture).size(), size_t(last) + 1);
+}
+
+TEST_F(LivePicture, AWindowThatFallsBehindHoldsTheCameraBackAndPicturesDoNotPileUp)
+{
+    LivePictureSource source;
+    FakeCamera camera;
+    source.Serve(camera);
+    TformServer& w = startConnectedTo(camera, 0xA2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source.LastFrameId() >= 3; }, 10000));
+
+    // The window's thread is busy elsewhere while the camera answers at
+    // once: the reading thread asks for one more picture at most, not one
+    // for each it finishes.
+    const size_t before = camera.received(Kind::CommandRequest, Cmd::NextPicture).size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const size_t during = camera.received(Kind::CommandRequest, Cmd::NextPicture).size() - before;
+    EXPECT_LE(during, 2u);
+
+    // Once the window shows again, the pictures it held back are asked for
+    // and flow as before.
+    const uint32_t from = source.LastFrameId();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return source.LastFrameId() >= from + 5; }, 10000));
+    EXPECT_TRUE(w.LoggedIn);
 }
 
 TEST_F(LivePicture, AFragmentFromAnotherCameraIsDroppedUnansweredAndThePicturesGoOn)
