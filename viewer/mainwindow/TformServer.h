@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -604,6 +605,26 @@ private:
     QSize LayoutOuterSize_;
     QMargins LayoutFrame_;
     QSize LayoutClient_;
+    // What applying the screen size left, for the picture after: while
+    // nothing of it has changed, applying it again would change nothing.
+    struct AppliedScreen {
+        bool Normal = true;
+        char SizeCode = 0;
+        bool Extra = false;
+        QRect Screen;
+        QRect Frame;
+        QRect Client;
+        QSize Panel;
+        QRect Image;
+        std::array<int, 8> Columns{};
+        bool ChannelShown = false;
+        QPoint ChannelAt;
+        bool MessageShown = false;
+        QPoint MessageAt;
+        bool operator==(const AppliedScreen&) const = default;
+    };
+    AppliedScreen CurrentScreen() const;
+    std::optional<AppliedScreen> ScreenApplied_;
     // Where the recording of the live pictures joins the picture path. The
     // filter may change the alarm byte; false drops the fragment.
     bool RecordingFilterFragment(uint8_t& alarmByte);

@@ -426,14 +426,44 @@ void TformServer::Timer2Timer()
 
 // ----------------------------------------------------------- screen sizes
 
+TformServer::AppliedScreen TformServer::CurrentScreen() const
+{
+    AppliedScreen now;
+    now.Normal = NormalScreenSize;
+    now.SizeCode = SizeCode;
+    now.Extra = ExtraToolButtons;
+    now.Screen = AvailableArea();
+    now.Frame = frameGeometry();
+    now.Client = geometry();
+    now.Panel = PicturePanel->size();
+    now.Image = Image->geometry();
+    size_t i = 0;
+    for (const CameraListView* list : {lvCam, lvResult})
+        for (int column : {CameraListItem::CameraNameColumn, CameraListItem::PublisherNameColumn,
+                           CameraListItem::AddressColumn, CameraListItem::PortColumn})
+            now.Columns[i++] = list->columnWidth(column);
+    now.ChannelShown = visible(ChannelForm);
+    if (now.ChannelShown)
+        now.ChannelAt = ChannelForm->pos();
+    now.MessageShown = fcLabelMessage->isVisible();
+    if (now.MessageShown)
+        now.MessageAt = fcLabelMessage->pos();
+    return now;
+}
+
 void TformServer::ReapplyScreenSize()
 {
     if (FourChannelView)
+        return;
+    // Each picture applies the screen size again; most find it as the one
+    // before left it, and the layout's work is spared.
+    if (ScreenApplied_ && *ScreenApplied_ == CurrentScreen())
         return;
     if (NormalScreenSize)
         tbNormalClick();
     else
         tbDoubleClick();
+    ScreenApplied_ = CurrentScreen();
 }
 
 QRect TformServer::AvailableArea() const
