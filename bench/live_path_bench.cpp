@@ -53,6 +53,7 @@
 #include "viewer/mainwindow/TformServer.h"
 
 #include "bench/PlainJpegDecode.h"
+#include "bench/ViewerBenchFolder.h"
 
 using bench::plainDecode;
 
@@ -77,13 +78,6 @@ double peakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
-}
-
-uint16_t freeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::AnyIPv4, 0);
-    return probe.localPort();
 }
 
 // Runs the event loop until the camera has served `count` more pictures.
@@ -314,28 +308,16 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    char folderTemplate[] = "/tmp/live_path_bench.XXXXXX";
-    const char* made = mkdtemp(folderTemplate);
-    if (!made) {
-        std::perror("mkdtemp");
+    const std::filesystem::path folder = bench::MakeViewerFolder("live_path_bench");
+    if (folder.empty())
         return 1;
-    }
-    const std::filesystem::path folder(made);
-    std::filesystem::create_directories(folder / "program" / "DATA");
-    std::filesystem::create_directories(folder / "markers");
-    std::filesystem::permissions(folder / "markers", std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace);
-    setenv("KESTRO_PROGRAM_DIR", (folder / "program").c_str(), 1);
-    setenv("KESTRO_MARKER_DIR", (folder / "markers").c_str(), 1);
-    common::WriteJpegHeaderFiles(folder / "program");
 
     QApplication app(argc, argv);
-    setenv("KESTRO_ALARM_PORT", std::to_string(freeUdpPort()).c_str(), 1);
-    setenv("KESTRO_ALARM_PORT_SECOND", std::to_string(freeUdpPort()).c_str(), 1);
+    bench::UseFreeAlarmPorts();
     {
         QFile settings(QString::fromStdString((folder / "program" / "DATA" / "Kestro.ini").string()));
         settings.open(QIODevice::WriteOnly);
-        settings.write(("[Setup]\nPort=" + std::to_string(freeUdpPort()) + "\n").c_str());
+        settings.write(("[Setup]\nPort=" + std::to_string(bench::FreeUdpPort()) + "\n").c_str());
     }
 
     // ---- the camera answering at once, 320 x 240 ----
