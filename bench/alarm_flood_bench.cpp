@@ -46,6 +46,7 @@
 #include <QFile>
 #include <QTimer>
 
+#include "bench/EventLoopTurnaround.h"
 #include "bench/ViewerBenchFolder.h"
 #include "platform/Interaction.h"
 #include "platform/Marker.h"
@@ -61,6 +62,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::runFor;
+using bench::Turnaround;
 using testsupport::Bytes;
 
 constexpr int kFlooders = 250;
@@ -271,62 +274,6 @@ private:
     std::atomic<uint64_t> m_pushes{0};
     std::thread m_thread;
 };
-
-// Posts a call to the window's event loop every 10 ms from a thread of its
-// own and records how late each runs: the loop's turnaround.
-class Turnaround {
-public:
-    explicit Turnaround(QObject* target) : m_target(target)
-    {
-        m_thread = std::thread([this] {
-            while (!m_stop) {
-                const auto posted = Clock::now();
-                QMetaObject::invokeMethod(
-                    m_target,
-                    [this, posted] {
-                        if (m_recording)
-                            m_delays.push_back(
-                                std::chrono::duration<double, std::milli>(Clock::now() - posted).count());
-                    },
-                    Qt::QueuedConnection);
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
-    }
-    ~Turnaround()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    void start()
-    {
-        m_delays.clear();
-        m_recording = true;
-    }
-    // The p99 and the longest since start(), in ms.
-    std::pair<double, double> stop()
-    {
-        m_recording = false;
-        if (m_delays.empty())
-            return {0, 0};
-        std::sort(m_delays.begin(), m_delays.end());
-        return {m_delays[std::min(m_delays.size() - 1, m_delays.size() * 99 / 100)], m_delays.back()};
-    }
-
-private:
-    QObject* m_target;
-    std::vector<double> m_delays;  // the loop's thread only
-    bool m_recording = false;      // the loop's thread only
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 struct FolderUse {
     size_t files = 0;

@@ -52,6 +52,7 @@
 #include "viewer/mainwindow/MainWindowGlobals.h"
 #include "viewer/mainwindow/TformServer.h"
 
+#include "bench/EventLoopTurnaround.h"
 #include "bench/PlainJpegDecode.h"
 #include "bench/ViewerBenchFolder.h"
 
@@ -60,6 +61,8 @@ using bench::plainDecode;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::runFor;
+using bench::Turnaround;
 
 double clockSeconds(clockid_t clock)
 {
@@ -128,55 +131,6 @@ struct Viewer {
     }
 };
 
-// Posts a call to the window's event loop every 10 ms from a thread of its
-// own and records how late each one runs.
-class Turnaround {
-public:
-    explicit Turnaround(QObject* loopObject) : m_target(loopObject)
-    {
-        m_thread = std::thread([this] {
-            while (!m_stop) {
-                const auto posted = Clock::now();
-                QMetaObject::invokeMethod(
-                    m_target,
-                    [this, posted] {
-                        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - posted).count();
-                        if (m_recording)
-                            m_delays.push_back(ms);
-                    },
-                    Qt::QueuedConnection);
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
-    }
-    ~Turnaround()
-    {
-        m_stop = true;
-        m_thread.join();
-    }
-    void start()
-    {
-        m_delays.clear();
-        m_recording = true;
-    }
-    // p99 and max of the delays since start(), in ms.
-    std::pair<double, double> stop()
-    {
-        m_recording = false;
-        if (m_delays.empty())
-            return {0, 0};
-        std::sort(m_delays.begin(), m_delays.end());
-        return {m_delays[std::min(m_delays.size() - 1, m_delays.size() * 99 / 100)], m_delays.back()};
-    }
-
-private:
-    QObject* m_target;
-    std::vector<double> m_delays;  // the loop's thread only
-    bool m_recording = false;      // the loop's thread only
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
 // A stranger at 127.0.0.9 sending to both ports at `perSecond` each while on.
 class Stranger {
 public:
@@ -237,13 +191,6 @@ private:
     std::atomic<uint64_t> m_sent{0};
     std::thread m_thread;
 };
-
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 struct StrangerFloodResult {
     double quietRate = 0, floodRate = 0;
