@@ -598,6 +598,25 @@ void checkPage(QWidget* window, const FitRules& rules, QStringList& faults)
     }
 }
 
+// A tab page whose controls end high above its bottom: another page made the
+// tab control tall, and this one leaves a band of nothing under its rows.
+void checkEmptyBand(QTabWidget* tabs, QStringList& faults)
+{
+    QWidget* page = tabs->currentWidget();
+    if (!page || page->height() <= 0)
+        return;
+    int bottom = 0;
+    for (QWidget* w : page->findChildren<QWidget*>())
+        if (w->isVisible() && isContent(w))
+            bottom = std::max(bottom, QRect(w->mapTo(page, QPoint(0, 0)), w->size()).bottom());
+    const int band = page->height() - 1 - bottom;
+    // A quarter is what two pages of unlike length leave on the shorter one;
+    // more reads as a page left unfinished.
+    if (band * 4 > page->height())
+        faults << QString("%1: page \"%2\" leaves its lower %3 of %4 px empty")
+                      .arg(nameOf(tabs), tabs->tabText(tabs->currentIndex())).arg(band).arg(page->height());
+}
+
 void settle(QWidget* window)
 {
     for (int i = 0; i < 3; ++i) {
@@ -668,12 +687,14 @@ QStringList unfitTexts(QWidget* window, const FitRules& rules)
         if (!tabs->isVisible())
             continue;
         const int current = tabs->currentIndex();
+        checkEmptyBand(tabs, faults);
         for (int i = 0; i < tabs->count(); ++i) {
             if (i == current || !tabs->isTabEnabled(i))
                 continue;
             tabs->setCurrentIndex(i);
             settle(window);
             checkPage(window, rules, faults);
+            checkEmptyBand(tabs, faults);
         }
         tabs->setCurrentIndex(current);
         settle(window);

@@ -51,6 +51,8 @@ QRect frameOnScreen(const QWidget* window);
 // - a read-only field whose text does not stand out from its background, or
 //   a disabled field harder to read than a plain disabled one;
 // - a scroll area (a page that scrolls) showing a scroll bar;
+// - a tab page whose controls leave more than a quarter of its height empty
+//   below them;
 // - a tool bar that hides buttons behind its chevron, a menu bar that hides
 //   menus behind its own (see FitRules);
 // - a frame larger than the screen, or outside it (see FitRules);

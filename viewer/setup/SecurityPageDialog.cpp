@@ -51,6 +51,9 @@ void SecurityPageDialog::BuildPages()
     LayOutTwoPages(*this, PageControl1, tsMain, tsSecurity);
     BuildMainPage();
     BuildSecurityPage();
+    // The main page has fewer rows than the security page: rather than a
+    // band of nothing below them, they stand further apart.
+    SpreadRows(tsMain);
     FitTwoPages(tsMain, tsSecurity);
 }
 
@@ -111,12 +114,19 @@ void SecurityPageDialog::AddAlarmSourceColumn(QWidget* p, QBoxLayout* columns)
     cboxTriggerIn = platform::named(new QCheckBox("Device #1.  (Normal : Close)", p), "cboxTriggerIn");
     sources.full(cboxTriggerIn);
     AddOptionalDeviceRows(sources, cboxOptionalDevice, rgTrigger);
-    sources.gap();
-    AddSecondsRow(sources, "labTimeLag", "Time Lag to Start Guard(Trigger In or motion detect:)", editTimeLag,
+}
+
+GridRows SecurityPageDialog::AddGuardColumn(QWidget* p, QBoxLayout* columns)
+{
+    // Beside the eight devices rather than under them: the page is then no
+    // taller than its longest column of devices or mail settings.
+    GridRows guard = GridRows::column(p, columns);
+    AddSecondsRow(guard, "labTimeLag", "Time Lag to Start Guard(Trigger In or motion detect:)", editTimeLag,
                   "editTimeLag", udTimeLag, "udTimeLag", 32767, "labSec2");
-    GuardBoxes guard{};
-    AddGuardRows(sources, rbAlways, rbDaily, guard);
-    std::tie(cbStartHour, cbStartMin, cbEndHour, cbEndMin) = std::tuple(guard[0], guard[1], guard[2], guard[3]);
+    GuardBoxes boxes{};
+    AddGuardRows(guard, rbAlways, rbDaily, boxes);
+    std::tie(cbStartHour, cbStartMin, cbEndHour, cbEndMin) = std::tuple(boxes[0], boxes[1], boxes[2], boxes[3]);
+    return guard;
 }
 
 void SecurityPageDialog::LoadSharedTexts()

@@ -130,8 +130,11 @@ protected:
     void Open();
 
     // The security page's first column, the same in every dialog that has
-    // the page: what raises an alarm, and when the guard watches.
+    // the page: what raises an alarm.
     void AddAlarmSourceColumn(QWidget* page, QBoxLayout* columns);
+    // The column after it, which begins with when the guard watches; the
+    // dialog goes on with what its camera does upon a trigger.
+    GridRows AddGuardColumn(QWidget* page, QBoxLayout* columns);
     // The texts of the controls this class holds and of the frame.
     void LoadSharedTexts();
     // The handlers of the controls this class holds, the buttons' included.

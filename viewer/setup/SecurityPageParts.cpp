@@ -122,6 +122,51 @@ void FitTwoPages(QWidget* mainPage, QWidget* securityPage)
 
 namespace {
 
+// Lets a form row grow by at most `room` beyond what its controls need.
+class RowRoom : public QSpacerItem {
+public:
+    RowRoom(int maxHeight) : QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), m_max(maxHeight) {}
+    QSize maximumSize() const override { return QSize(QWIDGETSIZE_MAX, m_max); }
+
+private:
+    int m_max;
+};
+
+}  // namespace
+
+void SpreadRows(QWidget* page)
+{
+    // More than this between rows no longer reads as one group: the rest
+    // of the height stays below them.
+    constexpr int kMostRoom = 14;
+    for (QWidget* holder : PageBody(page)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        auto* column = qobject_cast<QVBoxLayout*>(holder->layout());
+        QGridLayout* grid = column && column->count() > 0 ? qobject_cast<QGridLayout*>(column->itemAt(0)->layout())
+                                                          : nullptr;
+        if (!grid)
+            continue;
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            // A gap between groups keeps its own height, and a row without
+            // a caption (the second line of a value) stays with the row
+            // above it.
+            if (!grid->itemAtPosition(r, 0))
+                continue;
+            int height = 0;
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (QLayoutItem* item = grid->itemAtPosition(r, c))
+                    height = std::max(height, item->sizeHint().height());
+            grid->setRowStretch(r, 1);
+            // Fields keep their height: the row grows round them, and they
+            // stand in its middle beside their captions.
+            grid->addItem(new RowRoom(height + kMostRoom), r, 0);
+        }
+        // The rows take the height first, the space below them the rest.
+        column->setStretch(0, 1);
+    }
+}
+
+namespace {
+
 // The rows of a column keep their own heights; spare height goes below. Each
 // column is a widget of its own, so Tab reads it whole before the next.
 QGridLayout* topAligned(QWidget* page, QBoxLayout* columns)
@@ -211,7 +256,8 @@ QLabel* GridRows::heading(const char* name, const char* caption)
     // A heading below other rows stands apart from them.
     if (row > 0)
         gap();
-    grid->addWidget(label, row++, 0, 1, 2);
+    // Next to the rows it heads when rows share out a taller page.
+    grid->addWidget(label, row++, 0, 1, 2, Qt::AlignBottom);
     return label;
 }
 

@@ -34,6 +34,9 @@ QWidget* PageBody(QWidget* page);
 // Once the pages are built: each page as wide as its controls and as tall as
 // they are or the screen allows.
 void FitTwoPages(QWidget* mainPage, QWidget* securityPage);
+// The rows of the page's columns share out its height, where another page
+// makes it taller than they need.
+void SpreadRows(QWidget* page);
 
 // A column of captioned rows under bold headings: captions and check boxes
 // in the first column, the controls (or a row of them) in the second.

@@ -213,6 +213,7 @@ void TfrmFlowControl::HandleStatusReply(const Datagram& reply)
         timerTestVersion->stop();
         Supported = true;
         FlowValueAtOpen = reply[16];
+        ShowPictureArea(true);
         // Moving the bar sends the value back, as any move does.
         sbFlowControl->setValue(reply[16]);
         btnOk->setEnabled(true);
@@ -245,6 +246,19 @@ void TfrmFlowControl::timerTestVersionTimer()
     timerTestVersion->stop();
     sbServerPanel1->setText(GetLangString(282));
     btnOk->setEnabled(false);
+    // No picture will come: an empty frame would pose as a preview that
+    // failed. A usable reply that comes after all brings it back.
+    ShowPictureArea(false);
+}
+
+void TfrmFlowControl::ShowPictureArea(bool on)
+{
+    if (Image->isVisibleTo(this) == on)
+        return;
+    Image->setVisible(on);
+    // The window takes the height the picture leaves, or needs.
+    layout()->activate();
+    adjustSize();
 }
 
 // ---- The flow value ----

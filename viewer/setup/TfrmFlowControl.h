@@ -101,6 +101,8 @@ private:
     // camera says moves the window from then on.
     void Stop();
     void ShowImage(const QByteArray& jpeg);
+    // The picture's place in the window, shown while pictures can come.
+    void ShowPictureArea(bool on);
     void LoadLanguage();
 
     link::MainWindowServices& m_services;

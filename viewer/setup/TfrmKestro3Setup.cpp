@@ -125,9 +125,10 @@ void TfrmKestro3Setup::BuildSecurityPage()
 
     AddAlarmSourceColumn(p, columns);
 
-    // What the camera does upon a trigger.
-    GridRows actions = GridRows::column(p, columns);
+    // When the guard watches, and what the camera does upon a trigger.
+    GridRows actions = AddGuardColumn(p, columns);
     QGridLayout* grid = actions.grid;
+    actions.gap();
     AddTriggerOutputRows(actions);
 
     actions.heading("labUponTrigger", "Upon Trigger");

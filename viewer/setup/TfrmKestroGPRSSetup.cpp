@@ -96,8 +96,9 @@ void TfrmKestroGPRSSetup::BuildSecurityPage()
 
     AddAlarmSourceColumn(p, columns);
 
-    // What the camera does upon a trigger, and its dial-up line.
-    GridRows actions = GridRows::column(p, columns);
+    // When the guard watches and what the camera does upon a trigger; then
+    // its trigger output and its dial-up line.
+    GridRows actions = AddGuardColumn(p, columns);
     const auto pair = [&](QCheckBox*& check, const char* checkName, const char* checkCaption, QLineEdit* e,
                           const char* label, const char* caption) {
         check = named(new QCheckBox(checkCaption, p), checkName);
@@ -111,6 +112,7 @@ void TfrmKestroGPRSSetup::BuildSecurityPage()
     std::array<LimitedEdit*, 4> trig{};
     AddTriggerIpRow(actions, trig);
     std::tie(editTriggerIPA, editTriggerIPB, editTriggerIPC, editTriggerIPD) = std::tuple(trig[0], trig[1], trig[2], trig[3]);
+    actions = GridRows::column(p, columns);
     AddTriggerOutputRows(actions);
 
     actions.gap();

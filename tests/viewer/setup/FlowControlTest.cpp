@@ -69,6 +69,7 @@ TEST_F(FlowControlTest, VersionDigitsDecideWhetherTheBarWorks)
         fake.camera().clearReceived();
         fake.setVersion(c.first, c.second);
         TfrmFlowControl window(nullptr, services);
+        window.show();
         ASSERT_TRUE(waitFor([&] { return !fake.camera().received(Kind::CommandRequest, Cmd::StatusQuery).empty(); }));
         const auto login = fake.camera().received(Kind::LoginRequest);
         ASSERT_EQ(login.size(), 1u);
@@ -78,6 +79,7 @@ TEST_F(FlowControlTest, VersionDigitsDecideWhetherTheBarWorks)
             ASSERT_TRUE(waitFor([&] { return window.btnOk->isEnabled(); }));
             EXPECT_TRUE(window.sbFlowControl->isEnabled());
             EXPECT_FALSE(window.timerTestVersion->isActive());
+            EXPECT_TRUE(window.Image->isVisible());
         } else {
             platform::pumpFor(100);
             EXPECT_FALSE(window.btnOk->isEnabled());
@@ -86,6 +88,11 @@ TEST_F(FlowControlTest, VersionDigitsDecideWhetherTheBarWorks)
             EXPECT_EQ(window.sbServerPanel1->text(), T(282));
             EXPECT_FALSE(window.sbFlowControl->isEnabled());
             EXPECT_TRUE(fake.camera().received(Kind::CommandRequest, 0).empty()) << "no picture is pulled";
+            // No empty picture frame is left standing: the window shrinks
+            // to the bar, its labels, the buttons and the message.
+            EXPECT_FALSE(window.Image->isVisible());
+            EXPECT_LT(window.height(), window.Image->height());
+            EXPECT_TRUE(window.sbServerPanel1->isVisible());
         }
     }
 }
@@ -95,12 +102,19 @@ TEST_F(FlowControlTest, LateUsableReplyStillEnablesTheBar)
     fake.holdPictures(true);
     fake.setStatusDelayMs(300);
     TfrmFlowControl window(nullptr, services);
+    window.show();
     ASSERT_TRUE(waitFor([&] { return window.timerTestVersion->isActive(); }));
     window.timerTestVersionTimer();  // the test's time is up before the answer
     EXPECT_FALSE(window.btnOk->isEnabled());
+    EXPECT_FALSE(window.Image->isVisible());
     ASSERT_TRUE(waitFor([&] { return window.btnOk->isEnabled(); }));
     EXPECT_TRUE(window.sbFlowControl->isEnabled());
     EXPECT_EQ(window.sbServerPanel1->text(), T(282));
+    // The picture gets its place back, whole, above the bar.
+    EXPECT_TRUE(window.Image->isVisible());
+    EXPECT_EQ(window.Image->size(), QSize(320, 240));
+    EXPECT_LT(window.Image->geometry().bottom(), window.sbFlowControl->geometry().top());
+    EXPECT_GT(window.height(), window.Image->height());
 }
 
 TEST_F(FlowControlTest, ValueFoundIsSentBackAndEveryCloseButOkRestoresIt)
