@@ -31,6 +31,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -45,6 +46,7 @@
 #include <QFile>
 #include <QTimer>
 
+#include "bench/EventLoopTurnaround.h"
 #include "bench/ViewerBenchFolder.h"
 #include "platform/Interaction.h"
 #include "platform/Marker.h"
@@ -60,6 +62,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::runFor;
+using bench::Turnaround;
 using testsupport::Bytes;
 
 constexpr int kFlooders = 250;
@@ -271,13 +275,6 @@ private:
     std::thread m_thread;
 };
 
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 struct FolderUse {
     size_t files = 0;
     uintmax_t bytes = 0;
@@ -335,6 +332,7 @@ int main(int argc, char** argv)
     }
 
     double quietRate = 0, floodRate = 0;
+    double floodP99 = 1e9, floodLongest = 0;
     // The viewer's share of one core: the whole process less the cameras'
     // own threads (Qt's threads count as the viewer's).
     double quietShare = 1e9, floodShare = 1e9;
@@ -368,6 +366,7 @@ int main(int argc, char** argv)
         form->SendLogin("127.0.0.1", camera.port());
         Flood flood(form->udpServer1->localPort(), form->udpServer->localPort(), pushesPerSecond, strangersPerSecond,
                     sizeCode, picturesPerRecording);
+        Turnaround turnaround(form.get());
         runFor(1000);  // warm-up
 
         const std::filesystem::path records = form->RecordFolder;
@@ -385,9 +384,11 @@ int main(int argc, char** argv)
                     return clockSeconds(CLOCK_PROCESS_CPUTIME_ID) - camera.cpuSeconds() - flood.cpuSeconds();
                 };
                 const double cpu0 = viewerCpu();
+                turnaround.start();
                 const auto t0 = Clock::now();
                 runFor(roundMs);
                 const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+                const auto [p99, longest] = turnaround.stop();
                 const double rate = (source.LastFrameId() - first) / seconds;
                 const double share = 100.0 * (viewerCpu() - cpu0) / seconds;
                 if (!flooding) {
@@ -397,6 +398,10 @@ int main(int argc, char** argv)
                 }
                 floodRate = std::max(floodRate, rate);
                 floodShare = std::min(floodShare, share);
+                if (p99 < floodP99) {
+                    floodP99 = p99;
+                    floodLongest = longest;
+                }
                 const FolderUse after = use(records);
                 filesPerSecond = std::max(filesPerSecond, (after.files - before.files) / seconds);
                 bytesPerSecond = std::max(bytesPerSecond, double(after.bytes - before.bytes) / seconds);
@@ -415,6 +420,8 @@ int main(int argc, char** argv)
     std::printf("camera A under %.0f pushes a second from %d addresses and %.0f stranger datagrams a second "
                 "from %d more: %.1f pictures per second\n",
                 pushesSeen, kFlooders, strangersSeen, kStrangers, floodRate);
+    std::printf("the window's event-loop turnaround under the flood: p99 %.1f ms, longest %.1f ms\n", floodP99,
+                floodLongest);
     std::printf("share kept %.0f%%\n", quietRate > 0 ? 100.0 * floodRate / quietRate : 0.0);
     std::printf("viewer's share of a core: %.0f%% alone, %.0f%% under the flood\n", quietShare, floodShare);
     std::printf("recordings opened %.1f a second, %.2f MB written a second\n", filesPerSecond,

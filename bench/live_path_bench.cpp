@@ -6,7 +6,16 @@
 // stream of 160 x 120 pictures at 4 x 30 a second and reports the share of
 // one core the viewer uses for it. The viewer's CPU time is the whole
 // process's less the camera's thread: painting may hand work to Qt's own
-// threads. Only prints; nothing is asserted.
+// threads. A third run paces camera A at 40 pictures a second while a
+// stranger floods both of the viewer's ports at 500 datagrams a second each
+// (picture fragments, password-wanted replies, login replies and short
+// junk), in rounds that take turns with quiet ones; it reports A's picture
+// rate in both and how late a queued call from another thread runs on the
+// window's event loop (its turnaround). Each measure keeps its best of five
+// rounds. Only prints; nothing is asserted.
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +24,13 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <jpeglib.h>
@@ -30,6 +44,7 @@
 
 #include "common/JpegHeaders.h"
 #include "platform/Marker.h"
+#include "tests/support/CameraPictures.h"
 #include "tests/support/CameraProfile.h"
 #include "tests/support/FakeCamera.h"
 #include "tests/support/LivePictureSource.h"
@@ -37,13 +52,17 @@
 #include "viewer/mainwindow/MainWindowGlobals.h"
 #include "viewer/mainwindow/TformServer.h"
 
+#include "bench/EventLoopTurnaround.h"
 #include "bench/PlainJpegDecode.h"
+#include "bench/ViewerBenchFolder.h"
 
 using bench::plainDecode;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench::runFor;
+using bench::Turnaround;
 
 double clockSeconds(clockid_t clock)
 {
@@ -62,13 +81,6 @@ double peakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
-}
-
-uint16_t freeUdpPort()
-{
-    QUdpSocket probe;
-    probe.bind(QHostAddress::AnyIPv4, 0);
-    return probe.localPort();
 }
 
 // Runs the event loop until the camera has served `count` more pictures.
@@ -119,40 +131,147 @@ struct Viewer {
     }
 };
 
+// A stranger at 127.0.0.9 sending to both ports at `perSecond` each while on.
+class Stranger {
+public:
+    Stranger(uint16_t viewing, uint16_t listener, int perSecond) : m_ports{viewing, listener}, m_period(1000000 / perSecond)
+    {
+        m_fd = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(0x7F000009u);
+        bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        const auto picture = testsupport::EncodeCameraPicture('A', 3);
+        for (const QByteArray& f : testsupport::SplitIntoFragments(picture, {.FrameId = 77}))
+            m_datagrams.emplace_back(f.begin(), f.end());
+        m_datagrams.push_back(testsupport::FakeCamera::reply(0x91, 0, 20));  // supervisor password wanted
+        m_datagrams.push_back(testsupport::FakeCamera::reply(0x89, 0, 0, {{18, 2}}));
+        m_datagrams.push_back(testsupport::FakeCamera::reply(0x91, 0, 9));  // a camera name
+        m_datagrams.push_back({'j', 'u', 'n', 'k'});
+        m_thread = std::thread([this] { run(); });
+    }
+    ~Stranger()
+    {
+        m_stop = true;
+        m_thread.join();
+        close(m_fd);
+    }
+    void flooding(bool on) { m_on = on; }
+    uint64_t sent() const { return m_sent; }
+
+private:
+    void run()
+    {
+        auto next = Clock::now();
+        size_t turn = 0;
+        while (!m_stop) {
+            std::this_thread::sleep_until(next);
+            next += m_period;
+            if (!m_on) {
+                next = Clock::now();
+                continue;
+            }
+            const testsupport::Bytes& d = m_datagrams[turn++ % m_datagrams.size()];
+            for (uint16_t port : m_ports) {
+                sockaddr_in to{};
+                to.sin_family = AF_INET;
+                to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                to.sin_port = htons(port);
+                sendto(m_fd, d.data(), d.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+                ++m_sent;
+            }
+        }
+    }
+    int m_fd = -1;
+    std::array<uint16_t, 2> m_ports;
+    std::chrono::microseconds m_period;
+    std::vector<testsupport::Bytes> m_datagrams;
+    std::atomic<bool> m_on{false};
+    std::atomic<bool> m_stop{false};
+    std::atomic<uint64_t> m_sent{0};
+    std::thread m_thread;
+};
+
+struct StrangerFloodResult {
+    double quietRate = 0, floodRate = 0;
+    double quietP99 = 1e9, floodP99 = 1e9, floodMax = 0;
+};
+
+StrangerFloodResult strangerFlood()
+{
+    StrangerFloodResult result;
+    testsupport::LivePictureSource::Options options;
+    options.SizeCode = 'A';
+    options.Frames = 16;
+    testsupport::LivePictureSource source(options);
+    Viewer v(0xA2);
+    constexpr int kCameraRate = 40;
+    const auto period = std::chrono::microseconds(1000000 / kCameraRate);
+    auto next = Clock::now();
+    v.camera.answerPictures([&] {
+        const auto now = Clock::now();
+        if (next < now)
+            next = now;
+        std::this_thread::sleep_until(next);
+        next += period;
+        return source.Next();
+    });
+    v.form->show();
+    v.connect();
+    Stranger stranger(v.form->udpServer->localPort(), v.form->udpServer1->localPort(), 500);
+    Turnaround turnaround(v.form.get());
+    runFor(1000);
+    for (int r = 0; r < 5; ++r) {
+        for (bool flooding : {false, true}) {
+            stranger.flooding(flooding);
+            runFor(300);
+            v.camera.clearReceived();
+            const uint32_t first = source.LastFrameId();
+            turnaround.start();
+            const auto t0 = Clock::now();
+            runFor(3000);
+            const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+            const auto [p99, max] = turnaround.stop();
+            const double rate = (source.LastFrameId() - first) / seconds;
+            if (flooding) {
+                result.floodRate = std::max(result.floodRate, rate);
+                if (p99 < result.floodP99) {
+                    result.floodP99 = p99;
+                    result.floodMax = max;
+                }
+            } else {
+                result.quietRate = std::max(result.quietRate, rate);
+                result.quietP99 = std::min(result.quietP99, p99);
+            }
+        }
+    }
+    stranger.flooding(false);
+    return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    char folderTemplate[] = "/tmp/live_path_bench.XXXXXX";
-    const char* made = mkdtemp(folderTemplate);
-    if (!made) {
-        std::perror("mkdtemp");
+    const std::filesystem::path folder = bench::MakeViewerFolder("live_path_bench");
+    if (folder.empty())
         return 1;
-    }
-    const std::filesystem::path folder(made);
-    std::filesystem::create_directories(folder / "program" / "DATA");
-    std::filesystem::create_directories(folder / "markers");
-    std::filesystem::permissions(folder / "markers", std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace);
-    setenv("KESTRO_PROGRAM_DIR", (folder / "program").c_str(), 1);
-    setenv("KESTRO_MARKER_DIR", (folder / "markers").c_str(), 1);
-    common::WriteJpegHeaderFiles(folder / "program");
 
     QApplication app(argc, argv);
-    setenv("KESTRO_ALARM_PORT", std::to_string(freeUdpPort()).c_str(), 1);
-    setenv("KESTRO_ALARM_PORT_SECOND", std::to_string(freeUdpPort()).c_str(), 1);
+    bench::UseFreeAlarmPorts();
     {
         QFile settings(QString::fromStdString((folder / "program" / "DATA" / "Kestro.ini").string()));
         settings.open(QIODevice::WriteOnly);
-        settings.write(("[Setup]\nPort=" + std::to_string(freeUdpPort()) + "\n").c_str());
+        settings.write(("[Setup]\nPort=" + std::to_string(bench::FreeUdpPort()) + "\n").c_str());
     }
 
     // ---- the camera answering at once, 320 x 240 ----
     double pathCpu = 0, wall = 0, decodeCpu = 0;
     uint32_t pathPictures = 0;
     double peakAfter1000 = 0, peakAfter10000 = 0;
+    double bestPathRatio = 0;
     constexpr uint32_t measured = 1000;
     {
         testsupport::LivePictureSource::Options options;
@@ -176,20 +295,26 @@ int main(int argc, char** argv)
         // check sees it: the pictures served are counted, not the ones asked.
         size_t sink = 0;
         uint32_t served = 0;
+        double bestRatio = 1e9;
         const uint32_t round = measured / 5;
         for (int r = 0; r < 5; ++r) {
             const uint32_t first = source.LastFrameId();
             const double cpu0 = v.cpuSeconds();
             const auto t0 = Clock::now();
             pull(source, v.camera, round);
-            pathCpu += v.cpuSeconds() - cpu0;
+            const double roundCpu = v.cpuSeconds() - cpu0;
+            pathCpu += roundCpu;
             wall += std::chrono::duration<double>(Clock::now() - t0).count();
-            served += source.LastFrameId() - first;
+            const uint32_t roundServed = source.LastFrameId() - first;
+            served += roundServed;
             const double d0 = threadCpuSeconds();
             for (uint32_t i = 0; i < round; ++i)
                 sink += plainDecode(jpegs[i % jpegs.size()]);
-            decodeCpu += threadCpuSeconds() - d0;
+            const double roundDecode = threadCpuSeconds() - d0;
+            decodeCpu += roundDecode;
+            bestRatio = std::min(bestRatio, (roundCpu / roundServed) / (roundDecode / round));
         }
+        bestPathRatio = bestRatio;
         pathPictures = served;
         peakAfter1000 = peakMegabytes();
         pull(source, v.camera, 10000 - served - 100);
@@ -220,14 +345,25 @@ int main(int argc, char** argv)
         });
         v.connect();
         pull(source, v.camera, 60);
-        const uint32_t first = source.LastFrameId();
-        const double cpu0 = v.cpuSeconds();
-        const auto t0 = Clock::now();
-        pull(source, v.camera, 360);
-        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        quadShare = 100.0 * (v.cpuSeconds() - cpu0) / seconds;
-        std::printf("four-channel pictures per second %.1f\n", (source.LastFrameId() - first) / seconds);
+        quadShare = 1e9;
+        double rate = 0;
+        for (int r = 0; r < 5; ++r) {
+            const uint32_t first = source.LastFrameId();
+            const double cpu0 = v.cpuSeconds();
+            const auto t0 = Clock::now();
+            pull(source, v.camera, 240);
+            const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+            const double share = 100.0 * (v.cpuSeconds() - cpu0) / seconds;
+            if (share < quadShare) {
+                quadShare = share;
+                rate = (source.LastFrameId() - first) / seconds;
+            }
+        }
+        std::printf("four-channel pictures per second %.1f\n", rate);
     }
+
+    // ---- camera A at 40 a second, a stranger flooding both ports ----
+    StrangerFloodResult flood = strangerFlood();
 
     const double pathPerPicture = pathCpu / pathPictures * 1e6;
     const double decodePerPicture = decodeCpu / measured * 1e6;
@@ -237,7 +373,11 @@ int main(int argc, char** argv)
     std::printf("peak memory after 1000 pictures %.1f MB, after 10000 %.1f MB\n", peakAfter1000, peakAfter10000);
     std::printf("four-channel core share %.1f%%\n", quadShare);
     std::printf("memory growth %.1f MB\n", peakAfter10000 - peakAfter1000);
-    std::printf("ratio %.2f\n", pathPerPicture / decodePerPicture);
+    std::printf("ratio %.2f (all rounds), best round %.2f\n", pathPerPicture / decodePerPicture, bestPathRatio);
+    std::printf("camera A alone %.1f pictures per second, under the stranger flood %.1f (%.0f%% kept)\n",
+                flood.quietRate, flood.floodRate, flood.quietRate > 0 ? 100.0 * flood.floodRate / flood.quietRate : 0.0);
+    std::printf("event-loop turnaround p99 %.1f ms alone, %.1f ms under the flood (max %.1f ms)\n",
+                flood.quietP99, flood.floodP99, flood.floodMax);
     std::filesystem::remove_all(folder);
     return 0;
 }

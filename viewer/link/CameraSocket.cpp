@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <deque>
+#include <mutex>
 #include <utility>
+
+#include <QThread>
 
 namespace viewer::link {
 
@@ -22,6 +25,13 @@ std::deque<std::pair<CameraEndpoint, Secret>>& grants()
     return all;
 }
 
+// The window grants; a socket's reading thread checks its own requests.
+std::mutex& grantsLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 Secret trimmed(std::span<const uint8_t> secret)
 {
     size_t length = secret.size();
@@ -37,6 +47,7 @@ void Grant(const CameraEndpoint& camera, std::span<const uint8_t> secret)
     Secret key = trimmed(secret);
     if (key.empty() || !camera.Usable())
         return;
+    const std::lock_guard<std::mutex> hold(grantsLock());
     auto& all = grants();
     const auto same = [&](const auto& g) { return g.first == camera && g.second == key; };
     all.erase(std::remove_if(all.begin(), all.end(), same), all.end());
@@ -50,6 +61,7 @@ bool BelongsTo(std::span<const uint8_t> secret, const CameraEndpoint& camera)
     const Secret key = trimmed(secret);
     if (key.empty())
         return true;
+    const std::lock_guard<std::mutex> hold(grantsLock());
     const auto& all = grants();
     return std::any_of(all.begin(), all.end(), [&](const auto& g) { return g.first == camera && g.second == key; });
 }
@@ -66,6 +78,7 @@ bool BelongsTo(const Password& password, const CameraEndpoint& camera)
 
 void ForgetAll()
 {
+    const std::lock_guard<std::mutex> hold(grantsLock());
     grants().clear();
 }
 
@@ -114,6 +127,8 @@ bool CameraSocket::Send(const CameraEndpoint& to, std::span<const uint8_t> datag
 {
     if (!to.Usable())
         return false;
+    if (BeforeSend && QThread::currentThread() == thread())
+        BeforeSend(to);
     const uint8_t kind = datagram.size() > 1 ? datagram[1] : 0;
     const uint8_t sub = datagram.size() > 2 ? datagram[2] : 0;
     std::vector<uint8_t> blanked;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -69,6 +70,12 @@ public:
     {
         return Send(CameraEndpoint(host, port), datagram);
     }
+
+    // Runs before each datagram that the socket's own thread sends, with
+    // its destination: the owner makes known there whom it now talks to,
+    // before any answer can come. Sends from a receive filter's thread do
+    // not run it.
+    std::function<void(const CameraEndpoint&)> BeforeSend;
 };
 
 }  // namespace viewer::link

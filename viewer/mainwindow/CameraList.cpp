@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -103,8 +105,31 @@ private:
     };
 
     // `text` wrapped at word boundaries (and between CJK characters) into
-    // lines `width` wide.
+    // lines `width` wide. The layout is asked again with every live picture
+    // (the screen size is applied anew), so the few captions' answers are
+    // kept rather than shaped again each time.
     static Wrapped Wrap(const QString& text, const QFont& font, int width)
+    {
+        struct Key {
+            QString text;
+            QString font;
+            int width;
+            bool operator==(const Key&) const = default;
+        };
+        static thread_local std::vector<std::pair<Key, Wrapped>> known;
+        Key key{text, font.key(), width};
+        for (const auto& [k, w] : known)
+            if (k == key)
+                return w;
+        const Wrapped wrapped = Shape(text, font, width);
+        // Captions change only with the language: a full cache is dropped.
+        if (known.size() >= 64)
+            known.clear();
+        known.emplace_back(std::move(key), wrapped);
+        return wrapped;
+    }
+
+    static Wrapped Shape(const QString& text, const QFont& font, int width)
     {
         QTextLayout layout(text, font);
         QTextOption option;

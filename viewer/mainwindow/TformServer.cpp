@@ -168,6 +168,7 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
     RZ62Attached = FourChannelServer = MotionUponTriggerAvailable = DuskhareAC = DuskhareB = false;
     TriggerSlots = {};
 
+    SetUpLiveReading();
     FormCreate();
     ApplyFirstLayout();
     // The keyboard starts on the bookmark list, not on the page tabs above
@@ -180,6 +181,7 @@ TformServer::TformServer(QWidget* parent) : QMainWindow(parent)
 
 TformServer::~TformServer()
 {
+    StopLiveReading();
     FormDestroy();
     if (formServer == static_cast<MainWindowServices*>(this))
         formServer = nullptr;

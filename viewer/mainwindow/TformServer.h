@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "viewer/link/MainWindowServices.h"
 #include "viewer/mainwindow/CameraConnection.h"
 #include "viewer/mainwindow/DirectoryServers.h"
+#include "viewer/mainwindow/LivePictureReader.h"
 #include "viewer/mainwindow/MainRecording.h"
 #include "viewer/mainwindow/OverlayLine.h"
 #include "viewer/mainwindow/ReplyPeers.h"
@@ -160,6 +162,11 @@ public:
     // ---- Handlers that other work fills ----
     void HandleInfoServerReply(std::span<const uint8_t> reply);
     void HandleImageFragment(std::span<const uint8_t> fragment);
+    // Tells both reading threads what the window decides now: whom it hears,
+    // and whether they collect the chosen camera's pictures. Every datagram
+    // the window handles and every request it sends does so; whoever
+    // changes whom it hears by other means calls it.
+    void PublishLiveView();
     void HandleNameReply(const QString& host, int port, const QString& name, int code);
     void AddDirectoryEntry(std::span<const uint8_t> entry, const QString& address);
 
@@ -598,6 +605,26 @@ private:
     QSize LayoutOuterSize_;
     QMargins LayoutFrame_;
     QSize LayoutClient_;
+    // What applying the screen size left, for the picture after: while
+    // nothing of it has changed, applying it again would change nothing.
+    struct AppliedScreen {
+        bool Normal = true;
+        char SizeCode = 0;
+        bool Extra = false;
+        QRect Screen;
+        QRect Frame;
+        QRect Client;
+        QSize Panel;
+        QRect Image;
+        std::array<int, 8> Columns{};
+        bool ChannelShown = false;
+        QPoint ChannelAt;
+        bool MessageShown = false;
+        QPoint MessageAt;
+        bool operator==(const AppliedScreen&) const = default;
+    };
+    AppliedScreen CurrentScreen() const;
+    std::optional<AppliedScreen> ScreenApplied_;
     // Where the recording of the live pictures joins the picture path. The
     // filter may change the alarm byte; false drops the fragment.
     bool RecordingFilterFragment(uint8_t& alarmByte);
@@ -625,6 +652,26 @@ private:
     QString CaptionForSender() const;
     void ReportHeaderFailure(const QString& text);
     bool HeaderFailureReported_ = false;
+    // The steps every finished picture takes, from either path: the
+    // window's own collection (`requestNext`: it asks for the next picture
+    // itself) or a reading thread's. A null `decoded` is decoded here.
+    void CompletePicture(const QByteArray* stream, const QString& headerFailure, QImage* decoded, uint32_t frameId,
+                         bool requestNext);
+
+    // ---- the viewing sockets' reading threads (LivePictureReader.h) ----
+    void SetUpLiveReading();
+    void StopLiveReading();
+    // Pictures collected so far are not shown: the view changed.
+    void RestartLivePictures();
+    // The plain live view of the chosen camera, which a reading thread may
+    // collect for the window.
+    bool LiveCollecting() const;
+    void ShowLivePicture(LivePicture& picture);
+    void SendOwedRequest(LivePictureReader& reader, link::CameraSocket& socket);
+    std::unique_ptr<LivePictureReader> ViewingReader_;
+    std::unique_ptr<LivePictureReader> ListenerReader_;
+    uint64_t LiveGeneration_ = 1;
+    link::CameraEndpoint LiveCamera_;
     // The peers whose datagrams the dispatcher takes now.
     PeerSet Peers() const;
     // A directory entry of the list being fetched.

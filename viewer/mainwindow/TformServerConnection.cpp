@@ -76,6 +76,7 @@ void TformServer::SendLogout(const QString& host, int port)
     Connection.LoggedOut(host, port);
     udpServer->Send(host, port, BuildLogoutRequest());
     LoggedIn = false;
+    RestartLivePictures();
     Timer2->stop();
     Heartbeat = false;
     RepaintStatusBar();

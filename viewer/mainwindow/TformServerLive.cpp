@@ -27,6 +27,7 @@
 #include "viewer/mainwindow/TformServer.h"
 #include "viewer/panels/PanelForms.h"
 #include "viewer/panels/TChannelForm.h"
+#include "viewer/panels/TSwitchForm.h"
 #include "viewer/videoserver/TForm4ChannelSetup.h"
 #include "viewer/videoserver/TFormDuskhareSetup.h"
 
@@ -197,37 +198,173 @@ void TformServer::HandleImageFragment(std::span<const uint8_t> fragment)
     if (!filed.Completed)
         return;
 
-    Timer2->stop();
     QByteArray stream;
-    bool haveStream = true;
+    QString headerFailure;
     try {
         stream = PictureList->Rebuild(SizeCode, *filed.Completed);
-        HeaderFailureReported_ = false;
     } catch (const JpegHeaderFileError& e) {
-        haveStream = false;
-        ReportHeaderFailure(QString::fromStdString(e.what()));
+        headerFailure = QString::fromStdString(e.what());
     }
+    const uint32_t frameId = filed.Completed->FrameId();
+    PictureList->Release(filed.Completed);
+    CompletePicture(headerFailure.isEmpty() ? &stream : nullptr, headerFailure, nullptr, frameId, true);
+}
+
+void TformServer::CompletePicture(const QByteArray* stream, const QString& headerFailure, QImage* decoded,
+                                  uint32_t frameId, bool requestNext)
+{
+    Timer2->stop();
+    if (stream)
+        HeaderFailureReported_ = false;
+    else
+        ReportHeaderFailure(headerFailure);
     if (const StoredJpegHeader* entry = FindStoredJpegHeader(SizeCode)) {
         mmFullSize->setChecked(entry->MenuItem == ImageSizeItem::FullSize);
         mmHalfSize->setChecked(entry->MenuItem == ImageSizeItem::HalfSize);
         mmSmallSize->setChecked(entry->MenuItem == ImageSizeItem::SmallSize);
     }
     ReapplyScreenSize();
-    if (haveStream) {
-        RecordingStorePicture(stream);
-        QImage& decoded = DecodedFrames[NextDecodedFrame];
-        NextDecodedFrame = (NextDecodedFrame + 1) % DecodedFrames.size();
-        if (common::DecodeJpegInto({reinterpret_cast<const uint8_t*>(stream.constData()), size_t(stream.size())},
-                                   decoded)) {
-            PictureStream = stream;
-            ShowFrame(decoded, filed.Completed->FrameId());
+    if (stream) {
+        RecordingStorePicture(*stream);
+        if (!decoded) {
+            decoded = &DecodedFrames[NextDecodedFrame];
+            NextDecodedFrame = (NextDecodedFrame + 1) % DecodedFrames.size();
+            if (!common::DecodeJpegInto(
+                    {reinterpret_cast<const uint8_t*>(stream->constData()), size_t(stream->size())}, *decoded))
+                *decoded = QImage();
+        }
+        if (!decoded->isNull()) {
+            PictureStream = *stream;
+            ShowFrame(*decoded, frameId);
             PictureShown();
         }
     }
-    PictureList->Release(filed.Completed);
     Timer2->setInterval(LivePictureLoop::IntervalAfterPicture(Timer2->interval()));
-    RequestNextImage();
+    if (requestNext)
+        RequestNextImage();
     Timer2->start();
+}
+
+// ------------------------------------------------------ reading threads
+
+void TformServer::SetUpLiveReading()
+{
+    // Each finished picture is one queued call; a picture that arrives
+    // after the window has gone is dropped with the call.
+    const auto deliverFrom = [this](bool listener) {
+        return [this, listener](LivePicture&& picture) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, listener, picture = std::move(picture)]() mutable {
+                    try {
+                        ShowLivePicture(picture);
+                    } catch (const std::exception& e) {
+                        platform::Application::showException(e);
+                    }
+                    // Handled even when showing failed, or the camera would
+                    // wait for the window from then on.
+                    SendOwedRequest(listener ? *ListenerReader_ : *ViewingReader_,
+                                    listener ? *udpServer1 : *udpServer);
+                },
+                Qt::QueuedConnection);
+        };
+    };
+    ViewingReader_ = std::make_unique<LivePictureReader>(ProgramFolder, false, deliverFrom(false));
+    ListenerReader_ = std::make_unique<LivePictureReader>(ProgramFolder, true, deliverFrom(true));
+    udpServer->setReceiveFilter(ViewingReader_.get());
+    udpServer1->setReceiveFilter(ListenerReader_.get());
+    // Whom the window talks to is published before each request leaves,
+    // so the answer finds it known.
+    udpServer->BeforeSend = [this](const CameraEndpoint& to) {
+        ViewingReader_->Asked(to);
+        PublishLiveView();
+    };
+    udpServer1->BeforeSend = [this](const CameraEndpoint& to) {
+        ListenerReader_->Asked(to);
+        PublishLiveView();
+    };
+    PublishLiveView();
+}
+
+void TformServer::StopLiveReading()
+{
+    // The threads end their use of the readers (and of the sockets' hooks,
+    // through their sends) before either goes.
+    udpServer->setReceiveFilter(nullptr);
+    udpServer1->setReceiveFilter(nullptr);
+    udpServer->BeforeSend = nullptr;
+    udpServer1->BeforeSend = nullptr;
+}
+
+bool TformServer::LiveCollecting() const
+{
+    // Before the login is taken and after the logout the window's own path
+    // decides about every fragment, as it always did.
+    return LoggedIn && !AlarmMode && AlarmCamera.IsEmpty() && !IgnoreTraffic && !WaitingForStop;
+}
+
+void TformServer::PublishLiveView()
+{
+    if (!ViewingReader_)
+        return;
+    LivePictureReader::View view;
+    view.Peers = Peers();
+    // Another camera: nothing collected of the one before is shown.
+    if (!(view.Peers.Connected == LiveCamera_)) {
+        LiveCamera_ = view.Peers.Connected;
+        ++LiveGeneration_;
+    }
+    view.Generation = LiveGeneration_;
+    view.Device = CurrentStampDevice();
+    view.Collect = LiveCollecting();
+    view.MayRequest = !(SwitchForm && SwitchForm->NameBlockBusy);
+    ViewingReader_->Publish(view);
+    ListenerReader_->Publish(std::move(view));
+}
+
+void TformServer::RestartLivePictures()
+{
+    ++LiveGeneration_;
+    PublishLiveView();
+}
+
+void TformServer::ShowLivePicture(LivePicture& picture)
+{
+    if (picture.Generation != LiveGeneration_ || picture.From != ConnectedCamera())
+        return;
+    if (!LiveCollecting()) {
+        // The thread collected under a view the window has left: it hears
+        // so now, and the window's own path takes the pictures again.
+        PublishLiveView();
+        return;
+    }
+    // The steps the window's own path takes for each fragment, taken once
+    // for the picture.
+    SenderHost = picture.From.Host();
+    SenderPort = picture.From.Port();
+    SizeCode = picture.SizeCode;
+    uint8_t alarmByte = 0;
+    if (!RecordingFilterFragment(alarmByte))
+        return;
+    tbDisconnect->setEnabled(true);
+    tbSetup->setEnabled(true);
+    setWindowTitle(CaptionForSender());
+    RecordingStartStop(alarmByte);
+    StartQuadSizeCycle();
+    if (picture.Stamp)
+        ApplyStamp(*picture.Stamp, CurrentStampDevice());
+    CompletePicture(picture.HeaderFailure.isEmpty() ? &picture.Stream : nullptr, picture.HeaderFailure,
+                    &picture.Decoded, picture.FrameId, false);
+}
+
+void TformServer::SendOwedRequest(LivePictureReader& reader, CameraSocket& socket)
+{
+    const auto owed = reader.Handled();
+    // A request held back for a view the window has left stays unsent: the
+    // window's own path asks from here on.
+    if (owed && owed->Generation == LiveGeneration_ && owed->Camera == ConnectedCamera() && LiveCollecting() &&
+        !(SwitchForm && SwitchForm->NameBlockBusy))
+        socket.Send(owed->Camera, BuildNextPictureRequest());
 }
 
 void TformServer::ShowFrame(QImage& picture, uint32_t frameId)
@@ -289,14 +426,44 @@ void TformServer::Timer2Timer()
 
 // ----------------------------------------------------------- screen sizes
 
+TformServer::AppliedScreen TformServer::CurrentScreen() const
+{
+    AppliedScreen now;
+    now.Normal = NormalScreenSize;
+    now.SizeCode = SizeCode;
+    now.Extra = ExtraToolButtons;
+    now.Screen = AvailableArea();
+    now.Frame = frameGeometry();
+    now.Client = geometry();
+    now.Panel = PicturePanel->size();
+    now.Image = Image->geometry();
+    size_t i = 0;
+    for (const CameraListView* list : {lvCam, lvResult})
+        for (int column : {CameraListItem::CameraNameColumn, CameraListItem::PublisherNameColumn,
+                           CameraListItem::AddressColumn, CameraListItem::PortColumn})
+            now.Columns[i++] = list->columnWidth(column);
+    now.ChannelShown = visible(ChannelForm);
+    if (now.ChannelShown)
+        now.ChannelAt = ChannelForm->pos();
+    now.MessageShown = fcLabelMessage->isVisible();
+    if (now.MessageShown)
+        now.MessageAt = fcLabelMessage->pos();
+    return now;
+}
+
 void TformServer::ReapplyScreenSize()
 {
     if (FourChannelView)
+        return;
+    // Each picture applies the screen size again; most find it as the one
+    // before left it, and the layout's work is spared.
+    if (ScreenApplied_ && *ScreenApplied_ == CurrentScreen())
         return;
     if (NormalScreenSize)
         tbNormalClick();
     else
         tbDoubleClick();
+    ScreenApplied_ = CurrentScreen();
 }
 
 QRect TformServer::AvailableArea() const
@@ -437,6 +604,7 @@ void TformServer::miFourChannelClick()
     tbDouble->setEnabled(false);
     if (ChannelForm)
         ChannelForm->close();
+    RestartLivePictures();
 }
 
 void TformServer::miOneChannelClick()
@@ -465,6 +633,7 @@ void TformServer::miOneChannelClick()
     tbDouble->setEnabled(true);
     if (ChannelForm)
         ChannelForm->show();
+    RestartLivePictures();
 }
 
 void TformServer::StartQuadSizeCycle()

@@ -64,6 +64,12 @@ PeerSet TformServer::Peers() const
 void TformServer::udpServerDataReceived(int NumberBytes, const QString& FromIP, int Port)
 {
     auto* socket = qobject_cast<platform::UdpSocket*>(sender());
+    // Whatever this datagram changes of whom the window hears, the reading
+    // threads judge the next datagrams by it.
+    struct Republish {
+        TformServer* form;
+        ~Republish() { form->PublishLiveView(); }
+    } republish{this};
     const CameraEndpoint from(FromIP, Port);
     const CameraEndpoint connected = ConnectedCamera();
     // The picture timer counts from the last datagram of the camera the
@@ -146,6 +152,7 @@ void TformServer::HandleAlarmPush(const QString& host, int port)
     // The slot is taken before anything can run a nested event loop, so a
     // push arriving inside the message below finds it taken.
     const AlarmSlots::Claim claim = AlarmSlots(TriggerSlots).ClaimFor(host, port);
+    PublishLiveView();
     if (claim.Slot >= 0)
         StartAlarmRecording(claim.Slot, host);
     if (claim.MaxReached)

@@ -79,6 +79,7 @@ protected:
     {
         viewer->ConnectedHost = QString::fromStdString(camera.address());
         viewer->ConnectedPort = camera.port();
+        viewer->PublishLiveView();
     }
     bool shown(QToolButton* button) const
     {
@@ -493,6 +494,7 @@ TEST_F(CommandReplies, PanelRetriesGoToThePanelsCamera)
     Form9903->PanelHost = "127.0.0.3";
     Form9903->PanelPort = decoder.port();
     Form9903->LastWrite = common::RegisterWrite{0x10, 0x33};
+    w.PublishLiveView();
     w.SetStatusText("busy");
     env.script.modal([&](QDialog* d) {
         auto* prompt = qobject_cast<TdlgPassWord*>(d);
@@ -512,6 +514,7 @@ TEST_F(CommandReplies, PanelRetriesGoToThePanelsCamera)
     SwitchForm->RZ62IDEdit->setText("1907");
     SwitchForm->SwitchType = 0x44;
     SwitchForm->SwitchCode = 0x05;
+    w.PublishLiveView();
     env.script.modal(enterPassword("panelpw"));
     reply(controller, CmdReply::Rz62Password);
     ASSERT_TRUE(controller.waitForRequests(1, Kind::CommandRequest, Cmd::Rz62Frame, 5000));

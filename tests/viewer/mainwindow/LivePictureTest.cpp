@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -93,18 +97,43 @@ TEST_F(LivePicture, PicturesFlowOneByOneAndTheBoxShowsWhatTheDecoderMakesOfThem)
     ASSERT_TRUE(QTest::qWaitFor([&] { return source.LastFrameId() >= 10; }, 10000));
     camera.clearScript();
     const uint32_t last = source.LastFrameId();
-    // The request that follows the last picture tells it has been shown.
+    // The request that follows the last picture tells it is complete; it
+    // is shown soon after.
     ASSERT_TRUE(camera.waitForRequests(last + 1, Kind::CommandRequest, Cmd::NextPicture, 5000));
     const auto decoded = common::DecodeJpeg(source.JpegOf(last));
     ASSERT_TRUE(decoded.ok());
-    EXPECT_EQ(shown(w.Image), decoded.Image);
-    EXPECT_EQ(w.PictureList->Collecting(), 0u);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown(w.Image) == decoded.Image; }, 5000));
+    // Nothing is left half collected on the window's own path either.
+    EXPECT_TRUE(!w.PictureList || w.PictureList->Collecting() == 0u);
     EXPECT_EQ(w.Timer2->interval(), 800);
     EXPECT_TRUE(w.mmHalfSize->isChecked());
     EXPECT_FALSE(w.mmFullSize->isChecked());
     // One request per picture and none of the timer's: the pull never has
     // two pictures in flight.
     EXPECT_EQ(camera.received(Kind::CommandRequest, Cmd::NextPicture).size(), size_t(last) + 1);
+}
+
+TEST_F(LivePicture, AWindowThatFallsBehindHoldsTheCameraBackAndPicturesDoNotPileUp)
+{
+    LivePictureSource source;
+    FakeCamera camera;
+    source.Serve(camera);
+    TformServer& w = startConnectedTo(camera, 0xA2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source.LastFrameId() >= 3; }, 10000));
+
+    // The window's thread is busy elsewhere while the camera answers at
+    // once: the reading thread asks for one more picture at most, not one
+    // for each it finishes.
+    const size_t before = camera.received(Kind::CommandRequest, Cmd::NextPicture).size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    const size_t during = camera.received(Kind::CommandRequest, Cmd::NextPicture).size() - before;
+    EXPECT_LE(during, 2u);
+
+    // Once the window shows again, the pictures it held back are asked for
+    // and flow as before.
+    const uint32_t from = source.LastFrameId();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return source.LastFrameId() >= from + 5; }, 10000));
+    EXPECT_TRUE(w.LoggedIn);
 }
 
 TEST_F(LivePicture, AFragmentFromAnotherCameraIsDroppedUnansweredAndThePicturesGoOn)
@@ -392,3 +421,114 @@ TEST_F(LivePicture, LeavingTheFourChannelViewStopsItsTimersAndChoosingACameraLea
 }
 
 }  // namespace
+
+// ------------------------------------------------- the reading threads
+
+namespace {
+
+// Records every caption the window takes: each shown picture names its
+// sender's row in the caption, so a caption of the camera left behind
+// after the one chosen shows a picture of the wrong camera.
+struct Captions {
+    explicit Captions(TformServer& w)
+    {
+        QObject::connect(&w, &QWidget::windowTitleChanged, &w, [this](const QString& t) { seen.push_back(t); });
+    }
+    // Every caption from the first `caption` on is that one.
+    bool onlyFrom(const QString& caption) const
+    {
+        const auto it = std::find(seen.begin(), seen.end(), caption);
+        return it != seen.end() && std::all_of(it, seen.end(), [&](const QString& t) { return t == caption; });
+    }
+    std::vector<QString> seen;
+};
+
+}  // namespace
+
+TEST_F(LivePicture, AfterASwitchNoPictureOfTheCameraLeftIsShownAndItsFragmentsAreNotCollected)
+{
+    LivePictureSource pictures;
+    LivePictureSource otherPictures;
+    FakeCamera first("127.0.0.1");
+    FakeCamera second("127.0.0.2");
+    pictures.Serve(first);
+    TformServer& w = startConnectedTo(first, 0xA2, "Camera One");
+    // The rows keep the names given: the cameras' own names are not asked.
+    w.TimerGetCameraName->stop();
+    w.timerSearchName->stop();
+    Captions captions(w);
+    CameraProfile profile;
+    profile.model = 0xA2;
+    profile.cameraName = "Camera Two";
+    testsupport::ServeAsCamera(second, profile);
+    otherPictures.Serve(second);
+    CameraListItem* row = addRow(w.lvCam, second);
+    row->setText(CameraListItem::CameraNameColumn, "Camera Two");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pictures.LastFrameId() >= 5; }, 10000));
+
+    // The first camera is streaming, fragments on the way, when the user
+    // chooses the second.
+    click(w.lvCam, row);
+    w.timerMsgTimer();
+    w.timerMsgTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otherPictures.LastFrameId() >= 5; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.windowTitle() == "Camera Two"; }, 5000));
+    first.clearScript();
+    first.clearReceived();
+
+    // Whole pictures of the camera left behind, unasked: they are a
+    // stranger's now, and nothing completes them into a picture (a finished
+    // picture would be answered with a request).
+    for (uint32_t id = 500; id < 505; ++id)
+        for (const QByteArray& f :
+             testsupport::SplitIntoFragments(testsupport::EncodeCameraPicture('A', 7), {.FrameId = id}))
+            toViewingPort(first, Bytes(f.begin(), f.end()));
+    syncAfter(first, false);
+    const uint32_t before = otherPictures.LastFrameId();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return otherPictures.LastFrameId() >= before + 5; }, 10000));
+    EXPECT_TRUE(captions.onlyFrom("Camera Two"));
+    EXPECT_TRUE(first.received(Kind::CommandRequest, Cmd::NextPicture).empty());
+    EXPECT_EQ(w.windowTitle(), "Camera Two");
+}
+
+TEST_F(LivePicture, TheReadingThreadsStopAndStartWithEveryChangeOfTheView)
+{
+    LivePictureSource pictures;
+    LivePictureSource otherPictures;
+    FakeCamera first("127.0.0.1");
+    FakeCamera second("127.0.0.2");
+    pictures.Serve(first);
+    TformServer& w = startConnectedTo(first, 0xA2, "Camera One");
+    CameraProfile profile;
+    profile.model = 0xA2;
+    testsupport::ServeAsCamera(second, profile);
+    otherPictures.Serve(second);
+    CameraListItem* rows[2] = {w.lvCam->Row(0), addRow(w.lvCam, second)};
+    LivePictureSource* sources[2] = {&pictures, &otherPictures};
+    const auto flowing = [&](int camera) {
+        const uint32_t from = sources[camera]->LastFrameId();
+        return QTest::qWaitFor([&] { return sources[camera]->LastFrameId() >= from + 3; }, 10000);
+    };
+
+    for (int round = 0; round < 3; ++round) {
+        const int camera = (round + 1) % 2;
+        click(w.lvCam, rows[camera]);
+        w.timerMsgTimer();
+        w.timerMsgTimer();
+        ASSERT_TRUE(flowing(camera)) << round;
+        w.miFourChannel->trigger();
+        ASSERT_TRUE(flowing(camera)) << round;
+        w.miOneChannel->trigger();
+        w.tbDouble->click();
+        ASSERT_TRUE(flowing(camera)) << round;
+        w.tbNormal->click();
+        w.mmDisconnectClick();
+        EXPECT_FALSE(w.LoggedIn);
+    }
+    // The window goes while a camera streams: its threads end with it.
+    click(w.lvCam, rows[0]);
+    w.timerMsgTimer();
+    w.timerMsgTimer();
+    ASSERT_TRUE(flowing(0));
+    viewer.reset();
+}

@@ -502,6 +502,7 @@ TEST_F(MainWindow, TheReceiveHandlerDropsOverlongDatagramsAndZeroesTheBufferFirs
     ASSERT_TRUE(camera.bind(QHostAddress::LocalHost, 0));
     w.ConnectedHost = "127.0.0.1";
     w.ConnectedPort = camera.localPort();
+    w.PublishLiveView();
     const auto sendAndWait = [&](QUdpSocket& from, const QByteArray& datagram) {
         w.IoBuffer.fill(0xEE);
         from.writeDatagram(datagram, QHostAddress::LocalHost, w.udpServer->localPort());

@@ -331,6 +331,8 @@ protected:
         SwitchForm->BlockWritten[0] = false;
         Form9903->PanelHost = w.ConnectedHost;
         Form9903->PanelPort = w.ConnectedPort;
+        // The panels asked nothing yet: the viewer learns of them here.
+        w.PublishLiveView();
         FormTestYUV->show();
         return w;
     }

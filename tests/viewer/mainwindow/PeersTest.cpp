@@ -156,6 +156,7 @@ TEST_F(Peers, AStrangerFloodingBothPortsChangesNothingAndGetsNothing)
     SwitchForm->PanelPort = QString::number(w.ConnectedPort);
     SwitchForm->RZ62IDEdit->setText("1234");
     SwitchForm->Device1Edit->setText("Gate");
+    w.PublishLiveView();
     CameraListItem* row = w.lvCam->Row(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return row->text(CameraListItem::CameraNameColumn) == "Fake camera"; }, 5000));
     ASSERT_TRUE(picturesGoOn());

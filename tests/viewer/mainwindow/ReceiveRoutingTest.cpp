@@ -43,6 +43,7 @@ protected:
         viewer->TriggerSlots[slot].InUse = true;
         viewer->TriggerSlots[slot].CameraAddress = "10.9.9.9";
         viewer->TriggerSlots[slot].Port = static_cast<int>(100 + slot);
+        viewer->PublishLiveView();
     }
 };
 
@@ -253,10 +254,12 @@ protected:
     }
     // The panel's camera, as the device information of the connected
     // camera sets it.
-    static void pointPanelAt(const FakeCamera& camera)
+    void pointPanelAt(const FakeCamera& camera)
     {
         SwitchForm->PanelHost = QString::fromStdString(camera.address());
         SwitchForm->PanelPort = QString::number(camera.port());
+        // As the panel's own request would, before the camera answers.
+        viewer->PublishLiveView();
     }
     static Bytes block(uint8_t code, uint8_t number)
     {

@@ -74,27 +74,44 @@ protected:
     {
         viewer->DirectoryServersAsked[1] =
             viewer::link::CameraEndpoint(QString::fromStdString(from.address()), from.port());
+        viewer->PublishLiveView();
     }
     // Datagrams of one sender to one socket are handled in order, each as
-    // the socket announces it: once a marker sent after the others has been
-    // announced, the viewer's handler has seen every one before it, whoever
-    // sent them and whatever it made of them.
+    // the socket's reading thread reads it: once a marker sent after the
+    // others has been read there and its word has come through the queue
+    // behind them, the viewer has seen every one before it, whoever sent
+    // them and whatever it made of them (the reading thread drops a
+    // stranger's datagrams unannounced).
     void syncAfter(FakeCamera& from, bool alarmListener)
     {
         viewer::link::CameraSocket* socket = alarmListener ? viewer->udpServer1 : viewer->udpServer;
-        const QString ip = QString::fromStdString(from.address());
         static const Bytes marker{'s', 'y', 'n', 'c', '!'};
+        struct MarkerTap : platform::UdpSocket::ReceiveFilter {
+            platform::UdpSocket::ReceiveFilter* inner = nullptr;
+            QString ip;
+            int port = 0;
+            bool* seen = nullptr;
+            bool Take(platform::UdpSocket& s, const platform::UdpSocket::Received& d) override
+            {
+                if (d.FromIp == ip && d.Port == port && Bytes(d.Data.begin(), d.Data.end()) == marker) {
+                    QMetaObject::invokeMethod(&s, [flag = seen] { *flag = true; }, Qt::QueuedConnection);
+                    return true;
+                }
+                return inner && inner->Take(s, d);
+            }
+        };
         bool seen = false;
-        const QMetaObject::Connection watch = QObject::connect(
-            socket, &platform::UdpSocket::dataReceived, [&](int count, const QString& fromIp, int port) {
-                Bytes got(static_cast<size_t>(count));
-                if (fromIp == ip && port == from.port() && socket->readBuffer(got.data(), got.size()) == marker.size() &&
-                    got == marker)
-                    seen = true;
-            });
+        MarkerTap tap;
+        tap.inner = socket->receiveFilter();
+        tap.ip = QString::fromStdString(from.address());
+        tap.port = from.port();
+        tap.seen = &seen;
+        socket->setReceiveFilter(&tap);
         alarmListener ? toAlarmListener(from, marker) : toViewingPort(from, marker);
         EXPECT_TRUE(QTest::qWaitFor([&] { return seen; }, 5000));
-        QObject::disconnect(watch);
+        socket->setReceiveFilter(tap.inner);
+        // The word may still be queued when the wait gives up.
+        QCoreApplication::removePostedEvents(socket, QEvent::MetaCall);
     }
 
     viewer::mainwindow::CameraListItem* addRow(viewer::mainwindow::CameraListView* list, const FakeCamera& camera)
