@@ -47,6 +47,7 @@
 #include <QTimer>
 
 #include "bench/EventLoopTurnaround.h"
+#include "bench/PacedPictures.h"
 #include "bench/ViewerBenchFolder.h"
 #include "platform/Interaction.h"
 #include "platform/Marker.h"
@@ -346,16 +347,7 @@ int main(int argc, char** argv)
         testsupport::CameraProfile profile;
         profile.model = 0xA2;
         testsupport::ServeAsCamera(camera, profile);
-        const auto period = std::chrono::microseconds(1000000 / kCameraRate);
-        auto next = Clock::now();
-        camera.answerPictures([&] {
-            const auto now = Clock::now();
-            if (next < now)
-                next = now;
-            std::this_thread::sleep_until(next);
-            next += period;
-            return source.Next();
-        });
+        bench::AnswerPicturesAt(camera, source, kCameraRate);
 
         auto form = std::make_unique<viewer::mainwindow::TformServer>();
         form->RequestTerminate = [] {};

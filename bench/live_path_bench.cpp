@@ -53,6 +53,7 @@
 #include "viewer/mainwindow/TformServer.h"
 
 #include "bench/EventLoopTurnaround.h"
+#include "bench/PacedPictures.h"
 #include "bench/PlainJpegDecode.h"
 #include "bench/ViewerBenchFolder.h"
 
@@ -206,16 +207,7 @@ StrangerFloodResult strangerFlood()
     testsupport::LivePictureSource source(options);
     Viewer v(0xA2);
     constexpr int kCameraRate = 40;
-    const auto period = std::chrono::microseconds(1000000 / kCameraRate);
-    auto next = Clock::now();
-    v.camera.answerPictures([&] {
-        const auto now = Clock::now();
-        if (next < now)
-            next = now;
-        std::this_thread::sleep_until(next);
-        next += period;
-        return source.Next();
-    });
+    bench::AnswerPicturesAt(v.camera, source, kCameraRate);
     v.form->show();
     v.connect();
     Stranger stranger(v.form->udpServer->localPort(), v.form->udpServer1->localPort(), 500);

@@ -45,6 +45,8 @@ std::shared_ptr<const NameService>& nameService()
     return service;
 }
 
+void endLookups();
+
 // Where answers go: an object of the GUI thread that ends with the
 // application. A worker posts to it under the lock, and the application's end
 // takes it away under the same lock, before the application's event loop is
@@ -87,6 +89,7 @@ private:
             std::swap(target, delivery.m_target);
         }
         delete target;  // and the answers still waiting for it
+        endLookups();
     }
 
     std::mutex m_mutex;
@@ -158,19 +161,35 @@ public:
         return m_workers;
     }
 
+    // The application ends: what waits its turn is dropped, idle workers end
+    // now, and a worker still asking ends as soon as its answer comes, which
+    // is waited for a moment. One that the system resolver holds longer
+    // cannot be stopped; it ends with the process, its answer dropped.
+    void end()
+    {
+        std::unique_lock lock(m_mutex);
+        m_jobs.clear();
+        m_ending = true;
+        m_wake.notify_all();
+        m_ended.wait_for(lock, kEndWait, [this] { return m_workers == 0; });
+        m_ending = false;
+    }
+
 private:
     static constexpr int kMaxWorkers = 4;
     static constexpr auto kIdleEnd = std::chrono::seconds(5);
+    static constexpr auto kEndWait = std::chrono::seconds(1);
 
     void work()
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
             ++m_idle;
-            const bool woken = m_wake.wait_for(lock, kIdleEnd, [this] { return !m_jobs.empty(); });
+            const bool woken = m_wake.wait_for(lock, kIdleEnd, [this] { return !m_jobs.empty() || m_ending; });
             --m_idle;
-            if (!woken) {
+            if (!woken || m_ending) {
                 --m_workers;
+                m_ended.notify_all();
                 return;
             }
             Job job = std::move(m_jobs.front());
@@ -192,10 +211,17 @@ private:
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_ended;
     std::deque<Job> m_jobs;
     int m_workers = 0;
     int m_idle = 0;
+    bool m_ending = false;
 };
+
+void endLookups()
+{
+    LookupPool::instance().end();
+}
 
 }  // namespace
 

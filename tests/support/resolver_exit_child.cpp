@@ -92,6 +92,12 @@ int main(int argc, char** argv)
             });
         }
         waitUntil([&] { return server.waiting() == 0; });
+        // The workers that answered ended with the application, not seconds
+        // after it.
+        if (platform::LookupWorkers() != 0) {
+            std::fprintf(stderr, "%d lookup workers outlived the application\n", platform::LookupWorkers());
+            return 4;
+        }
     } else if (std::strcmp(mode, "never") == 0) {
         // Never released: the server outlives main, as a dead name server
         // does, and the worker still waits in it while the program ends.

@@ -139,11 +139,11 @@ void LivePictureReader::collect(platform::UdpSocket& socket, const View& view, c
     bool askNow = false;
     {
         const std::lock_guard<std::mutex> hold(m_handOverLock);
+        // Nothing is owed while nothing waits: each picture handled takes
+        // what was held back.
         if (view.MayRequest) {
             askNow = m_handedOver == 0;
-            if (askNow)
-                m_owed.reset();
-            else
+            if (!askNow)
                 m_owed = Owed{view.Generation, sender};
         }
         ++m_handedOver;

@@ -69,6 +69,28 @@ protected:
             viewer->HandleImageFragment(span(f));
         }
     }
+    // Two cameras that stream: the first, "Camera One", connected; the
+    // second, "Camera Two", listed as `secondRow`. The sources outlive the
+    // cameras whose threads serve them.
+    struct TwoCameras {
+        LivePictureSource pictures;
+        LivePictureSource otherPictures;
+        FakeCamera first{"127.0.0.1"};
+        FakeCamera second{"127.0.0.2"};
+    };
+    TformServer& startWithTwo(TwoCameras& cameras, CameraListItem*& secondRow)
+    {
+        cameras.pictures.Serve(cameras.first);
+        TformServer& w = startConnectedTo(cameras.first, 0xA2, "Camera One");
+        CameraProfile profile;
+        profile.model = 0xA2;
+        profile.cameraName = "Camera Two";
+        testsupport::ServeAsCamera(cameras.second, profile);
+        cameras.otherPictures.Serve(cameras.second);
+        secondRow = addRow(w.lvCam, cameras.second);
+        secondRow->setText(CameraListItem::CameraNameColumn, "Camera Two");
+        return w;
+    }
     // The viewer as connected to 127.0.0.1:`port`, without traffic.
     TformServer& startOffline(int port = 4000)
     {
@@ -447,23 +469,14 @@ struct Captions {
 
 TEST_F(LivePicture, AfterASwitchNoPictureOfTheCameraLeftIsShownAndItsFragmentsAreNotCollected)
 {
-    LivePictureSource pictures;
-    LivePictureSource otherPictures;
-    FakeCamera first("127.0.0.1");
-    FakeCamera second("127.0.0.2");
-    pictures.Serve(first);
-    TformServer& w = startConnectedTo(first, 0xA2, "Camera One");
+    TwoCameras cameras;
+    auto& [pictures, otherPictures, first, second] = cameras;
+    CameraListItem* row = nullptr;
+    TformServer& w = startWithTwo(cameras, row);
     // The rows keep the names given: the cameras' own names are not asked.
     w.TimerGetCameraName->stop();
     w.timerSearchName->stop();
     Captions captions(w);
-    CameraProfile profile;
-    profile.model = 0xA2;
-    profile.cameraName = "Camera Two";
-    testsupport::ServeAsCamera(second, profile);
-    otherPictures.Serve(second);
-    CameraListItem* row = addRow(w.lvCam, second);
-    row->setText(CameraListItem::CameraNameColumn, "Camera Two");
     ASSERT_TRUE(QTest::qWaitFor([&] { return pictures.LastFrameId() >= 5; }, 10000));
 
     // The first camera is streaming, fragments on the way, when the user
@@ -493,17 +506,11 @@ TEST_F(LivePicture, AfterASwitchNoPictureOfTheCameraLeftIsShownAndItsFragmentsAr
 
 TEST_F(LivePicture, TheReadingThreadsStopAndStartWithEveryChangeOfTheView)
 {
-    LivePictureSource pictures;
-    LivePictureSource otherPictures;
-    FakeCamera first("127.0.0.1");
-    FakeCamera second("127.0.0.2");
-    pictures.Serve(first);
-    TformServer& w = startConnectedTo(first, 0xA2, "Camera One");
-    CameraProfile profile;
-    profile.model = 0xA2;
-    testsupport::ServeAsCamera(second, profile);
-    otherPictures.Serve(second);
-    CameraListItem* rows[2] = {w.lvCam->Row(0), addRow(w.lvCam, second)};
+    TwoCameras cameras;
+    auto& [pictures, otherPictures, first, second] = cameras;
+    CameraListItem* secondRow = nullptr;
+    TformServer& w = startWithTwo(cameras, secondRow);
+    CameraListItem* rows[2] = {w.lvCam->Row(0), secondRow};
     LivePictureSource* sources[2] = {&pictures, &otherPictures};
     const auto flowing = [&](int camera) {
         const uint32_t from = sources[camera]->LastFrameId();
